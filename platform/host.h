@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+class QWidget;
+
+namespace platform {
+
+enum class MessageIcon { None, Exclamation, Critical };
+enum class MessageButtons { Ok, YesNo };
+enum class MessageAnswer { Ok, Yes, No };
+
+// The application title that every message box without a title of its own carries.
+inline const QString kApplicationTitle = QStringLiteral("Wendle Journal 95");
+
+// What the windows need from outside: dialogs, the beep, the clock, the folder of the journal's files and
+// ending the program. The program hands the real one to the title window, which passes it on; tests hand
+// in a scripted one, so no window ever opens a dialog or reads the clock by itself.
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // A modal message box; returns the button chosen (No when a Yes/No box is closed without an answer).
+    virtual MessageAnswer messageBox(QWidget* parent, const QString& text, const QString& title, MessageIcon icon,
+                                     MessageButtons buttons) = 0;
+    // A modal input dialog with one line and an empty default; returns the text typed, or the empty text
+    // on Cancel or when the dialog is closed. A masked dialog hides what is typed.
+    virtual QString inputBox(QWidget* parent, const QString& prompt, const QString& title, bool masked) = 0;
+    virtual void beep() = 0;
+
+    virtual QDateTime now() = 0;
+    // The folder that holds entries.dat, entries.tmp and password.dat.
+    virtual QString folder() = 0;
+
+    // Ends the program at once: every window closes and no further event runs. Records written before are
+    // already in their files. The caller stops its own steps right after this returns.
+    virtual void endProgram() = 0;
+};
+
+}  // namespace platform

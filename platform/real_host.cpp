@@ -1,0 +1,59 @@
+#include "platform/real_host.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QWidget>
+
+namespace platform {
+
+MessageAnswer RealHost::messageBox(QWidget* parent, const QString& text, const QString& title, MessageIcon icon,
+                                   MessageButtons buttons) {
+    QMessageBox box(parent);
+    box.setObjectName(QStringLiteral("messageBox"));
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (icon) {
+        case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+        case MessageIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+        case MessageIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    }
+    if (buttons == MessageButtons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    const int chosen = box.exec();
+    if (buttons == MessageButtons::YesNo) return chosen == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+    return MessageAnswer::Ok;
+}
+
+QString RealHost::inputBox(QWidget* parent, const QString& prompt, const QString& title, bool masked) {
+    QInputDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("inputBox"));
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+    dialog.setTextValue(QString());
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.textValue();
+}
+
+void RealHost::beep() { QApplication::beep(); }
+
+QDateTime RealHost::now() { return QDateTime::currentDateTime(); }
+
+QString RealHost::folder() { return QDir::currentPath(); }
+
+void RealHost::endProgram() {
+    // Hide every window at once, so nothing more shows, then leave every running event loop, modal ones too.
+    for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
+    QCoreApplication::exit(0);
+}
+
+}  // namespace platform

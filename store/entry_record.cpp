@@ -1,0 +1,33 @@
+#include "store/entry_record.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace store {
+
+EntryRecord::EntryRecord() {
+    DayName.fill(' ');
+    DateText.fill(' ');
+    EntryText.fill(' ');
+}
+
+void encodeEntryRecord(const EntryRecord& record, EntryBytes& bytes) {
+    std::memcpy(bytes.data() + kDayNameOffset, record.DayName.data(), record.DayName.size());
+    std::memcpy(bytes.data() + kDateTextOffset, record.DateText.data(), record.DateText.size());
+    std::memcpy(bytes.data() + kEntryTextOffset, record.EntryText.data(), record.EntryText.size());
+    const auto rating = static_cast<uint16_t>(record.Rating);
+    bytes[kRatingOffset] = static_cast<unsigned char>(rating & 0xFF);
+    bytes[kRatingOffset + 1] = static_cast<unsigned char>(rating >> 8);
+}
+
+EntryRecord decodeEntryRecord(const EntryBytes& bytes) {
+    EntryRecord record;
+    std::memcpy(record.DayName.data(), bytes.data() + kDayNameOffset, record.DayName.size());
+    std::memcpy(record.DateText.data(), bytes.data() + kDateTextOffset, record.DateText.size());
+    std::memcpy(record.EntryText.data(), bytes.data() + kEntryTextOffset, record.EntryText.size());
+    record.Rating = static_cast<int16_t>(static_cast<uint16_t>(bytes[kRatingOffset]) |
+                                         static_cast<uint16_t>(bytes[kRatingOffset + 1]) << 8);
+    return record;
+}
+
+}  // namespace store

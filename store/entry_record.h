@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace store {
+
+// One journal entry as it lies in entries.dat (and entries.tmp): 6057 bytes, no header, no gaps.
+//
+//   offset  size  field
+//        0    20  DayName    text, left-justified, filled with spaces
+//       20    35  DateText   text, left-justified, filled with spaces
+//       55  6000  EntryText  text, left-justified, filled with spaces; a line break is CR LF
+//     6055     2  Rating     16-bit signed, little-endian: 0 none, 1 Very Bad ... 5 Very Good
+//
+// Text is one byte per character (Windows-1252). Rating starts at an odd offset on purpose: the fields
+// follow each other with no alignment. Any byte and any Rating value is accepted as read.
+struct EntryRecord {
+    static constexpr size_t kDayNameWidth = 20;
+    static constexpr size_t kDateTextWidth = 35;
+    static constexpr size_t kEntryTextWidth = 6000;
+
+    // A fresh record is the empty entry: spaces in every text byte, Rating 0.
+    EntryRecord();
+
+    std::array<char, kDayNameWidth> DayName;
+    std::array<char, kDateTextWidth> DateText;
+    std::array<char, kEntryTextWidth> EntryText;
+    int16_t Rating = 0;
+
+    bool operator==(const EntryRecord&) const = default;
+};
+
+constexpr int32_t kEntryRecordLength = 6057;
+constexpr size_t kDayNameOffset = 0;
+constexpr size_t kDateTextOffset = 20;
+constexpr size_t kEntryTextOffset = 55;
+constexpr size_t kRatingOffset = 6055;
+
+using EntryBytes = std::array<unsigned char, kEntryRecordLength>;
+
+void encodeEntryRecord(const EntryRecord& record, EntryBytes& bytes);
+EntryRecord decodeEntryRecord(const EntryBytes& bytes);
+
+template <size_t N>
+std::string_view fieldText(const std::array<char, N>& field) {
+    return {field.data(), N};
+}
+
+}  // namespace store

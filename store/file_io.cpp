@@ -1,0 +1,118 @@
+#include "store/file_io.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "store/store_error.h"
+#include "store/sys_calls.h"
+
+namespace store {
+
+std::string pathIn(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    if (folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+int openFile(const std::string& path) {
+    for (;;) {
+        const int fd = sysCalls().open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) return fd;
+        if (errno != EINTR) throw StoreError(path, "open", errno);
+    }
+}
+
+void closeFile(int fd, const std::string& path) {
+    // close(2) must not be retried on EINTR: the descriptor is gone either way.
+    if (sysCalls().close(fd) != 0 && errno != EINTR) throw StoreError(path, "close", errno);
+}
+
+size_t readAt(int fd, const std::string& path, void* buffer, size_t count, int64_t offset) {
+    auto* bytes = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t got = sysCalls().pread(fd, bytes + done, count - done, offset + static_cast<int64_t>(done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw StoreError(path, "read", errno);
+        }
+        if (got == 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
+void writeAt(int fd, const std::string& path, const void* buffer, size_t count, int64_t offset) {
+    const auto* bytes = static_cast<const char*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t put =
+            sysCalls().pwrite(fd, bytes + done, count - done, offset + static_cast<int64_t>(done));
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            throw StoreError(path, "write", errno);
+        }
+        if (put == 0) throw StoreError(path, "write", ENOSPC);
+        done += static_cast<size_t>(put);
+    }
+}
+
+int64_t fileLength(int fd, const std::string& path) {
+    struct stat info {};
+    if (sysCalls().fstat(fd, &info) != 0) throw StoreError(path, "read the length of", errno);
+    return static_cast<int64_t>(info.st_size);
+}
+
+void syncFile(int fd, const std::string& path) {
+    for (;;) {
+        if (sysCalls().fsync(fd) == 0) return;
+        if (errno != EINTR) throw StoreError(path, "flush", errno);
+    }
+}
+
+bool isPresent(const std::string& folder, const std::string& name) {
+    const std::string where = folder.empty() ? "." : folder;
+    DIR* dir = sysCalls().opendir(where.c_str());
+    if (dir == nullptr) throw StoreError(where, "read the folder", errno);
+    bool found = false;
+    errno = 0;
+    while (struct dirent* entry = sysCalls().readdir(dir)) {
+        if (name == entry->d_name) {
+            found = true;
+            break;
+        }
+    }
+    const int readError = found ? 0 : errno;
+    sysCalls().closedir(dir);
+    if (readError != 0) throw StoreError(where, "read the folder", readError);
+    return found;
+}
+
+void removeFile(const std::string& path) {
+    if (sysCalls().unlink(path.c_str()) != 0) throw StoreError(path, "delete", errno);
+}
+
+void renameFile(const std::string& from, const std::string& to) {
+    if (sysCalls().rename(from.c_str(), to.c_str()) != 0) throw StoreError(from, "rename", errno);
+}
+
+void syncFolder(const std::string& folder) {
+    const std::string where = folder.empty() ? "." : folder;
+    int fd = -1;
+    for (;;) {
+        fd = sysCalls().open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+        if (fd >= 0) break;
+        if (errno != EINTR) throw StoreError(where, "open the folder", errno);
+    }
+    try {
+        syncFile(fd, where);
+    } catch (...) {
+        sysCalls().close(fd);
+        throw;
+    }
+    closeFile(fd, where);
+}
+
+}  // namespace store

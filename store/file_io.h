@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace store {
+
+// Thin wrappers over the system calls of the table in sys_calls.h. Each one throws StoreError naming the
+// file on failure; none retries except where the system asks for it (EINTR, a short transfer).
+
+// The path of a plain file name in a folder.
+std::string pathIn(const std::string& folder, const std::string& name);
+
+// Opens for reading and writing, creating the file empty (owner-only, 0600) where it does not exist.
+int openFile(const std::string& path);
+void closeFile(int fd, const std::string& path);
+
+// Reads up to `count` bytes at `offset`; fewer only where the file ends. Returns the bytes read.
+size_t readAt(int fd, const std::string& path, void* buffer, size_t count, int64_t offset);
+// Writes all `count` bytes at `offset`, extending the file where needed.
+void writeAt(int fd, const std::string& path, const void* buffer, size_t count, int64_t offset);
+
+int64_t fileLength(int fd, const std::string& path);
+void syncFile(int fd, const std::string& path);
+
+// True when the folder holds an entry of exactly this name, same letter case, found by reading the folder
+// itself, so that a file system that folds case still tells "Password.dat" from "password.dat".
+bool isPresent(const std::string& folder, const std::string& name);
+
+void removeFile(const std::string& path);
+// One rename(2): at every instant either the old or the new file stands at `to`.
+void renameFile(const std::string& from, const std::string& to);
+// Makes a rename or removal in the folder durable.
+void syncFolder(const std::string& folder);
+
+}  // namespace store

@@ -1,0 +1,14 @@
+#include "store/store_error.h"
+
+#include <cstring>
+
+namespace store {
+
+StoreError::StoreError(std::string file, std::string operation, int errorNumber)
+    : std::runtime_error("cannot " + operation + " " + file + ": " + std::strerror(errorNumber)),
+      file_(std::move(file)),
+      operation_(std::move(operation)),
+      reason_(std::strerror(errorNumber)),
+      errorNumber_(errorNumber) {}
+
+}  // namespace store

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace store {
+
+// Every system call the store makes goes through this table. The program uses the real calls; a test
+// swaps in its own entries to make any one call fail, or the k-th call of a command, and then checks
+// that nothing written before is lost.
+struct SysCalls {
+    int (*open)(const char* path, int flags, mode_t mode);
+    ssize_t (*pread)(int fd, void* buffer, size_t count, off_t offset);
+    ssize_t (*pwrite)(int fd, const void* buffer, size_t count, off_t offset);
+    int (*fsync)(int fd);
+    int (*fstat)(int fd, struct stat* info);
+    int (*close)(int fd);
+    int (*rename)(const char* from, const char* to);
+    int (*unlink)(const char* path);
+    DIR* (*opendir)(const char* path);
+    struct dirent* (*readdir)(DIR* dir);
+    int (*closedir)(DIR* dir);
+};
+
+// The table in use. Tests replace entries through ScopedSysCalls (tests/support), never by hand.
+SysCalls& sysCalls();
+
+// The real calls, for restoring the table and for wrappers that fail some calls and pass the rest on.
+const SysCalls& realSysCalls();
+
+}  // namespace store

@@ -1,0 +1,61 @@
+#include "tests/support/fault_injection.h"
+
+#include <cerrno>
+
+namespace testing_support {
+namespace {
+
+int gCalls = 0;
+int gFailAt = 0;
+int gError = EIO;
+bool gFailed = false;
+
+// True when this call is the one to fail; sets errno for it.
+bool failThis() {
+    ++gCalls;
+    if (gCalls != gFailAt) return false;
+    gFailed = true;
+    errno = gError;
+    return true;
+}
+
+const store::SysCalls& real() { return store::realSysCalls(); }
+
+int countedOpen(const char* p, int f, mode_t m) { return failThis() ? -1 : real().open(p, f, m); }
+ssize_t countedPread(int fd, void* b, size_t c, off_t o) { return failThis() ? -1 : real().pread(fd, b, c, o); }
+ssize_t countedPwrite(int fd, const void* b, size_t c, off_t o) {
+    return failThis() ? -1 : real().pwrite(fd, b, c, o);
+}
+int countedFsync(int fd) { return failThis() ? -1 : real().fsync(fd); }
+int countedFstat(int fd, struct stat* s) { return failThis() ? -1 : real().fstat(fd, s); }
+int countedClose(int fd) {
+    if (failThis()) {
+        real().close(fd);  // a failed close still releases the descriptor, as on Linux
+        return -1;
+    }
+    return real().close(fd);
+}
+int countedRename(const char* a, const char* b) { return failThis() ? -1 : real().rename(a, b); }
+int countedUnlink(const char* p) { return failThis() ? -1 : real().unlink(p); }
+DIR* countedOpendir(const char* p) { return failThis() ? nullptr : real().opendir(p); }
+struct dirent* countedReaddir(DIR* d) { return failThis() ? nullptr : real().readdir(d); }
+int countedClosedir(DIR* d) { return real().closedir(d); }
+
+}  // namespace
+
+FailNthCall::FailNthCall(int failAt, int error) {
+    gCalls = 0;
+    gFailAt = failAt;
+    gError = error;
+    gFailed = false;
+    store::sysCalls() = store::SysCalls{countedOpen,   countedPread,  countedPwrite, countedFsync,
+                                        countedFstat,  countedClose,  countedRename, countedUnlink,
+                                        countedOpendir, countedReaddir, countedClosedir};
+}
+
+FailNthCall::~FailNthCall() = default;
+
+int FailNthCall::calls() const { return gCalls; }
+bool FailNthCall::hasFailed() const { return gFailed; }
+
+}  // namespace testing_support

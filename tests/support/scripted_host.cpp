@@ -1,0 +1,64 @@
+#include "tests/support/scripted_host.h"
+
+#include <gtest/gtest.h>
+
+namespace testing_support {
+
+ScriptedHost::ScriptedHost(QString folder) : folder_(std::move(folder)), now_(fixedNow()) {}
+
+QDateTime fixedNow() { return QDateTime(QDate(2026, 3, 5), QTime(10, 30)); }
+
+ScriptedHost& ScriptedHost::expectMessage(const QString& text, platform::MessageAnswer answer) {
+    script_.push_back({ShownDialog::Kind::Message, text, answer, {}});
+    return *this;
+}
+
+ScriptedHost& ScriptedHost::expectInput(const QString& prompt, const QString& answer) {
+    script_.push_back({ShownDialog::Kind::Input, prompt, platform::MessageAnswer::Ok, answer});
+    return *this;
+}
+
+std::vector<QString> ScriptedHost::takeTexts() {
+    std::vector<QString> texts;
+    for (const ShownDialog& d : dialogs_) texts.push_back(d.text);
+    dialogs_.clear();
+    return texts;
+}
+
+platform::MessageAnswer ScriptedHost::messageBox(QWidget*, const QString& text, const QString& title,
+                                                 platform::MessageIcon icon, platform::MessageButtons buttons) {
+    dialogs_.push_back({ShownDialog::Kind::Message, text, title, icon, buttons, false});
+    events_.push_back(text);
+    if (script_.empty() || script_.front().kind != ShownDialog::Kind::Message || script_.front().text != text) {
+        ADD_FAILURE() << "unexpected message box: \"" << text.toStdString() << "\""
+                      << (script_.empty() ? std::string(" (none expected)")
+                                          : " (expected \"" + script_.front().text.toStdString() + "\")");
+        return buttons == platform::MessageButtons::YesNo ? platform::MessageAnswer::No
+                                                          : platform::MessageAnswer::Ok;
+    }
+    const platform::MessageAnswer answer = script_.front().answer;
+    script_.pop_front();
+    return answer;
+}
+
+QString ScriptedHost::inputBox(QWidget*, const QString& prompt, const QString& title, bool masked) {
+    dialogs_.push_back({ShownDialog::Kind::Input, prompt, title, platform::MessageIcon::None,
+                        platform::MessageButtons::Ok, masked});
+    events_.push_back(prompt);
+    if (script_.empty() || script_.front().kind != ShownDialog::Kind::Input || script_.front().text != prompt) {
+        ADD_FAILURE() << "unexpected input dialog: \"" << prompt.toStdString() << "\"";
+        return {};
+    }
+    const QString answer = script_.front().input;
+    script_.pop_front();
+    return answer;
+}
+
+void ScriptedHost::beep() {
+    ++beeps_;
+    events_.push_back(QStringLiteral("beep"));
+}
+
+void ScriptedHost::endProgram() { ended_ = true; }
+
+}  // namespace testing_support
