@@ -1,1 +1,27 @@
-int main() { return 0; }
+// Wendle Journal: a diary kept in the working directory.
+#include <QApplication>
+#include <QFont>
+#include <QIcon>
+#include <cstdio>
+
+#include "journal_window/form3.h"
+#include "platform/real_host.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Wendle Journal"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Wendle Journal 95"));
+    QApplication::setDesktopFileName(QStringLiteral("wendle-journal"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/wendle-journal.svg")));
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(8.25);
+    QApplication::setFont(font);
+    // The program ends by its own commands and by closing the journal window, never because the title
+    // window was hidden before the journal window appeared.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    platform::RealHost host;
+    journal_window::Form3 title(host);
+    title.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,104 @@
+// Renders the program's windows to PNG files, from a small demo journal, without a display:
+//   wendle-screenshots <output folder>
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QIcon>
+#include <QLocale>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "journal_window/form1.h"
+#include "journal_window/form3.h"
+#include "platform/host.h"
+#include "store/entry_file.h"
+#include "store/file_io.h"
+#include "store/fixed_text.h"
+
+namespace {
+
+// A host that answers no dialog and keeps one fixed moment, so the pictures are the same on every run.
+class DemoHost : public platform::Host {
+public:
+    explicit DemoHost(QString folder) : folder_(std::move(folder)) {}
+    platform::MessageAnswer messageBox(QWidget*, const QString&, const QString&, platform::MessageIcon,
+                                       platform::MessageButtons) override {
+        return platform::MessageAnswer::Ok;
+    }
+    QString inputBox(QWidget*, const QString&, const QString&, bool) override { return {}; }
+    void beep() override {}
+    QDateTime now() override { return QDateTime(QDate(1996, 3, 5), QTime(9, 0)); }
+    QString folder() override { return folder_; }
+    void endProgram() override {}
+
+private:
+    QString folder_;
+};
+
+void writeDemoJournal(const std::string& folder) {
+    struct Demo {
+        const char* day;
+        const char* date;
+        const char* text;
+        int16_t rating;
+    } const entries[] = {
+        {"Saturday", "March 02, 1996", "Rain all day. Finished the bookshelf at last.", 3},
+        {"Sunday", "March 03, 1996", "Long walk by the river with Anna. The first crocuses are out.", 5},
+        {"Tuesday", "March 05, 1996",
+         "Dear diary,\r\nThe new job started today. Nervous in the morning, but the people are kind and the "
+         "coffee is good.\r\n\r\nMust remember to call Mum on Sunday.",
+         4},
+    };
+    store::EntryFile file = store::OpenEntryFile(store::pathIn(folder, "entries.dat"));
+    int32_t n = 1;
+    for (const Demo& d : entries) {
+        store::EntryRecord record;
+        store::putFixedText(record.DayName, d.day);
+        store::putFixedText(record.DateText, d.date);
+        store::putFixedText(record.EntryText, d.text);
+        record.Rating = d.rating;
+        store::WriteEntryRecord(file, n++, record);
+    }
+    store::CloseEntryFile(file);
+}
+
+bool save(QWidget& window, const QString& path) {
+    window.show();
+    QApplication::processEvents();
+    if (!window.grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: wendle-screenshots <output folder>\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QApplication app(argc, argv);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(8.25);
+    QApplication::setFont(font);
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+
+    QTemporaryDir demo;
+    writeDemoJournal(demo.path().toStdString());
+    DemoHost host(demo.path());
+
+    journal_window::Form3 title(host);
+    bool ok = save(title, out + QStringLiteral("/title-window.png"));
+    title.hide();
+    journal_window::Form1 journal(host);
+    ok = journal.Load() && ok;
+    ok = save(journal, out + QStringLiteral("/journal-window.png")) && ok;
+    return ok ? 0 : 1;
+}

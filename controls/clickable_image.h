@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QSvgRenderer;
+
+namespace controls {
+
+// An icon stretched to the control's size that runs a command on a click. Disabled, it runs nothing and
+// is drawn faded. It has no place in the tab order; its accessible name says what it does.
+class ClickableImage : public QWidget {
+    Q_OBJECT
+public:
+    ClickableImage(const QString& picture, const QString& accessibleName, QWidget* parent = nullptr);
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QSvgRenderer* renderer_;
+    bool pressed_ = false;
+};
+
+}  // namespace controls

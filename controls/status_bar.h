@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <array>
+
+namespace controls {
+
+// A status bar with three text panels, addressed by number 1 to 3. Each panel has the standard width of
+// one inch and a bevel style: 0 flat, 1 inset (the default), 2 raised.
+class StatusBar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPanels = 3;
+    static constexpr int kPanelWidth = 96;
+
+    explicit StatusBar(QWidget* parent = nullptr);
+
+    void setPanelText(int panel, const QString& text);
+    QString panelText(int panel) const;
+    void setPanelBevel(int panel, int bevel);
+    int panelBevel(int panel) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Panel {
+        QString text;
+        int bevel = 1;
+    };
+    std::array<Panel, kPanels> panels_;
+};
+
+}  // namespace controls

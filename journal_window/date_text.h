@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+namespace journal_window {
+
+// The three date texts the journal shows and stamps, in the language and the date separator of the
+// given locale (the system's, unless a test fixes another).
+
+// "dddd": the weekday's full name, such as Thursday.
+QString weekdayText(const QDateTime& moment, const QLocale& locale = QLocale());
+// "m/d/yy": month and day without leading zeros, the last two digits of the year, joined by the
+// locale's date separator, such as 3/5/26.
+QString shortDateText(const QDateTime& moment, const QLocale& locale = QLocale());
+// "mmmm dd, yyyy": the month's full name, the day with a leading zero, the year, such as March 05, 2026.
+QString longDateText(const QDateTime& moment, const QLocale& locale = QLocale());
+
+}  // namespace journal_window

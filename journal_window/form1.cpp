@@ -1,0 +1,394 @@
+#include "journal_window/form1.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "controls/clickable_image.h"
+#include "controls/command3d.h"
+#include "controls/panel3d.h"
+#include "controls/picture_box.h"
+#include "controls/progress_bar.h"
+#include "controls/status_bar.h"
+#include "controls/twips.h"
+#include "journal_window/date_text.h"
+#include "journal_window/record_text.h"
+#include "store/file_io.h"
+#include "store/fixed_text.h"
+#include "store/store_error.h"
+
+namespace journal_window {
+namespace {
+
+using controls::twipsRect;
+
+const QColor kWindowGrey(128, 128, 128);
+const QColor kLightGrey(192, 192, 192);
+const QColor kHintBlue(0, 0, 255);
+
+QFont sansFont(double points, bool bold) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, const QRect& place,
+                  Qt::Alignment alignment) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(place);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+void setTextColour(QWidget* widget, const QColor& colour) {
+    QPalette p = widget->palette();
+    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(p);
+}
+
+}  // namespace
+
+Form1::Form1(platform::Host& host, QWidget* parent) : QMainWindow(parent), host_(host) {
+    setObjectName(QStringLiteral("Form1"));
+    // A fixed dialog frame: title bar, window menu and close box, no resizing, no minimise or maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/wendle-journal.svg")));
+    setFont(sansFont(8.25, true));
+    createControls();
+    createMenus();
+    createHints();
+    connectEvents();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The window's place is that of its client area, below the menu bar.
+    const QRect client = twipsRect(15, 615, 9525, 6525);
+    move(client.left(), std::max(0, client.top() - menuBar()->sizeHint().height()));
+}
+
+Form1::~Form1() = default;
+
+void Form1::createControls() {
+    background_ = new QWidget(this);
+    background_->setObjectName(QStringLiteral("Form1Background"));
+    background_->setFixedSize(twipsRect(0, 0, 9525, 6525).size());
+    background_->setAutoFillBackground(true);
+    QPalette p = background_->palette();
+    p.setColor(QPalette::Window, kWindowGrey);
+    background_->setPalette(p);
+    background_->setMouseTracking(true);
+    background_->installEventFilter(this);
+    setCentralWidget(background_);
+
+    const QColor buttonFace = palette().color(QPalette::Button);
+    const QColor windowText = palette().color(QPalette::WindowText);
+    const QColor buttonText = palette().color(QPalette::ButtonText);
+
+    auto panel = [&](const char* name, QWidget* parent, const QRect& place, const QColor& colour) {
+        auto* made = new controls::Panel3D(parent);
+        made->setObjectName(QString::fromLatin1(name));
+        made->setGeometry(place);
+        made->setBackground(colour);
+        setTextColour(made, windowText);
+        return made;
+    };
+    auto command = [&](const char* name, const QString& caption, QWidget* parent, const QRect& place) {
+        auto* made = new controls::Command3D(caption, parent);
+        made->setObjectName(QString::fromLatin1(name));
+        made->setGeometry(place);
+        made->setTextColour(windowText);
+        return made;
+    };
+    auto image = [&](const char* name, const char* picture, const QString& does, const QRect& place) {
+        auto* made = new controls::ClickableImage(QStringLiteral(":/pictures/") + QLatin1String(picture),
+                                                  does, SSPanel1);
+        made->setObjectName(QString::fromLatin1(name));
+        made->setGeometry(place);
+        return made;
+    };
+
+    // Created in the order of the tab sequence; the pictures and labels of the top come first so that the
+    // status bar and the position bar in front of it lie above everything else.
+    Picture1 = new controls::PictureBox(QStringLiteral(":/pictures/logo.svg"), background_);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setGeometry(twipsRect(-120, 0, 5055, 1095));
+    QPalette grey = Picture1->palette();
+    grey.setColor(QPalette::Window, kWindowGrey);
+    Picture1->setPalette(grey);
+
+    Label2 = makeLabel(background_, "Label2", QStringLiteral("2.00 For Windows"), twipsRect(4920, 480, 4455, 495),
+                       Qt::AlignLeft);
+    Label2->setFont(sansFont(18, true));
+    setTextColour(Label2, buttonText);
+    Label9 = makeLabel(background_, "Label9", QStringLiteral("95"), twipsRect(8160, 480, 735, 495), Qt::AlignLeft);
+    Label9->setFont(sansFont(18, true));
+    setTextColour(Label9, Qt::white);
+
+    Panel3D1 = panel("Panel3D1", background_, twipsRect(360, 1200, 8775, 735), buttonFace);
+    Panel3D2 = panel("Panel3D2", background_, twipsRect(360, 1920, 8055, 3255), buttonFace);
+    Label1 = makeLabel(Panel3D2, "Label1", QString(), twipsRect(240, 2880, 7575, 255), Qt::AlignHCenter);
+    setTextColour(Label1, kHintBlue);
+    labelDay = makeLabel(Panel3D1, "labelDay", QString(), twipsRect(120, 120, 3615, 495), Qt::AlignLeft);
+    labelDay->setFont(sansFont(24, true));
+    labelDate = makeLabel(Panel3D1, "labelDate", QString(), twipsRect(3960, 120, 4695, 495), Qt::AlignRight);
+    labelDate->setFont(sansFont(24, true));
+
+    Panel3D4 = panel("Panel3D4", background_, twipsRect(360, 5160, 8055, 735), buttonFace);
+    cmdPrevious = command("cmdPrevious", QStringLiteral("<<< Go to previous entry"), Panel3D4,
+                          twipsRect(120, 120, 3975, 495));
+    cmdNext = command("cmdNext", QStringLiteral("Go to next entry >>>"), Panel3D4, twipsRect(4080, 120, 3855, 495));
+
+    SSPanel1 = panel("SSPanel1", background_, twipsRect(8400, 1920, 735, 3975), kLightGrey);
+
+    static const char* const kOptionNames[] = {"Option1", "Option2", "Option3", "Option4", "Option5"};
+    static const char* const kLabelNames[] = {"Label4", "Label5", "Label6", "Label7", "Label8"};
+    static const char* const kLabelCaptions[] = {"Very Good", "Good", "Average", "Bad", "Very Bad"};
+    static const int kLabelWidths[] = {1095, 1215, 1215, 1215, 1215};
+    for (int i = 0; i < 5; ++i) {
+        const int top = 600 + 360 * i;
+        auto* option = new QRadioButton(Panel3D2);
+        option->setObjectName(QString::fromLatin1(kOptionNames[i]));
+        option->setGeometry(twipsRect(6480, top, 255, 255));
+        option->setAccessibleName(QString::fromLatin1(kLabelCaptions[i]));
+        options_[i] = option;
+    }
+    Label3 = makeLabel(Panel3D2, "Label3", QStringLiteral("Rate the Day:"), twipsRect(6480, 240, 1335, 255),
+                       Qt::AlignLeft);
+    for (int i = 0; i < 5; ++i) {
+        optionLabels_[i] = makeLabel(Panel3D2, kLabelNames[i], QString::fromLatin1(kLabelCaptions[i]),
+                                     twipsRect(6720, 600 + 360 * i, kLabelWidths[i], 255), Qt::AlignLeft);
+    }
+    for (QLabel* label : {Label3, optionLabels_[0], optionLabels_[1], optionLabels_[2], optionLabels_[3],
+                          optionLabels_[4]}) {
+        label->setAutoFillBackground(true);
+        QPalette lp = label->palette();
+        lp.setColor(QPalette::Window, buttonFace);
+        lp.setColor(QPalette::WindowText, buttonText);
+        label->setPalette(lp);
+    }
+    cmdLifeGraph = command("cmdLifeGraph", QStringLiteral("Life-Graph"), Panel3D2, twipsRect(6480, 2400, 1335, 375));
+
+    Text3 = new QPlainTextEdit(Panel3D2);
+    Text3->setObjectName(QStringLiteral("Text3"));
+    Text3->setGeometry(twipsRect(240, 240, 6015, 2535));
+    Text3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Text3->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Text3->setTabChangesFocus(false);
+
+    cmdAdd = image("cmdAdd", "notebook.svg", QStringLiteral("New entry"), twipsRect(120, 120, 470, 490));
+    cmdDelete = image("cmdDelete", "eraser.svg", QStringLiteral("Delete entry"), twipsRect(120, 720, 465, 495));
+    cmdSave = image("cmdSave", "floppy.svg", QStringLiteral("Save entry"), twipsRect(120, 1320, 465, 495));
+    Image1 = image("Image1", "key.svg", QStringLiteral("Set password"), twipsRect(120, 2040, 465, 495));
+    cmdSearch = image("cmdSearch", "magnifier.svg", QStringLiteral("Search entries"), twipsRect(120, 2640, 465, 495));
+    cmdExit = image("cmdExit", "stop.svg", QStringLiteral("Save and exit"), twipsRect(120, 3360, 465, 495));
+
+    StatusBar1 = new controls::StatusBar(background_);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setGeometry(twipsRect(0, 6135, 9525, 390));
+    ProgressBar1 = new controls::ProgressBar(background_);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(twipsRect(4560, 6240, 4575, 255));
+    ProgressBar1->setMinimum(1);
+
+    setTabOrder(cmdPrevious, cmdNext);
+    setTabOrder(cmdNext, options_[0]);
+    for (int i = 0; i + 1 < 5; ++i) setTabOrder(options_[i], options_[i + 1]);
+    setTabOrder(options_[4], cmdLifeGraph);
+    setTabOrder(cmdLifeGraph, Text3);
+}
+
+void Form1::createMenus() {
+    auto item = [this](QMenu* menu, const char* name, const QString& caption) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuFileNew = item(mnuFile, "mnuFileNew", QStringLiteral("&New Entry"));
+    mnuFileSave = item(mnuFile, "mnuFileSave", QStringLiteral("&Save Entry"));
+    mnuFileDelete = item(mnuFile, "mnuFileDelete", QStringLiteral("&Delete Entry"));
+    mnuFileExit = item(mnuFile, "mnuFileExit", QStringLiteral("E&xit"));
+    mnuPassword = menuBar()->addMenu(QStringLiteral("&Password Options"));
+    mnuPassword->setObjectName(QStringLiteral("mnuPassword"));
+    mnuPasswordDisablePassword = item(mnuPassword, "mnuPasswordDisablePassword", QStringLiteral("&Disable Password"));
+    mnuPasswordSetPassword = item(mnuPassword, "mnuPasswordSetPassword", QStringLiteral("&Set Password"));
+}
+
+void Form1::createHints() {
+    hints_ = {
+        {cmdPrevious, QStringLiteral("Moves back one record in the Journal")},
+        {cmdNext, QStringLiteral("Moves to the next entry")},
+        {cmdAdd, QStringLiteral("Selecting this will add a new entry")},
+        {cmdDelete, QStringLiteral("Removes the current entry from the journal")},
+        {cmdSave, QStringLiteral("Saves changes made to this entry")},
+        {Image1, QStringLiteral("Password protects your journal for security")},
+        {cmdSearch, QStringLiteral("Searches all entries for specific text")},
+        {cmdExit, QStringLiteral("Saves the current entry (if not already saved) and exits.")},
+        {cmdLifeGraph, QStringLiteral("Creates a chart showing day ratings.  Better to use with 5 entries or more!")},
+        {Picture1, QStringLiteral("Wendle Journal 95, version 2.00, made by the Wendle Journal team")},
+    };
+    for (const auto& [control, hint] : hints_) {
+        auto* widget = static_cast<QWidget*>(control);
+        widget->setMouseTracking(true);
+        widget->installEventFilter(this);
+        widget->setAccessibleDescription(hint);
+    }
+}
+
+void Form1::connectEvents() {
+    auto on = [this](auto* sender, auto signal, void (Form1::*handler)()) {
+        connect(sender, signal, this, [this, handler] { runEvent(handler); });
+    };
+    on(cmdPrevious, &controls::Command3D::clicked, &Form1::cmdPrevious_Click);
+    on(cmdNext, &controls::Command3D::clicked, &Form1::cmdNext_Click);
+    on(cmdLifeGraph, &controls::Command3D::clicked, &Form1::cmdLifeGraph_Click);
+    on(cmdAdd, &controls::ClickableImage::clicked, &Form1::cmdAdd_Click);
+    on(cmdDelete, &controls::ClickableImage::clicked, &Form1::cmdDelete_Click);
+    on(cmdSave, &controls::ClickableImage::clicked, &Form1::cmdSave_Click);
+    on(Image1, &controls::ClickableImage::clicked, &Form1::Image1_Click);
+    on(cmdSearch, &controls::ClickableImage::clicked, &Form1::cmdSearch_Click);
+    on(cmdExit, &controls::ClickableImage::clicked, &Form1::cmdExit_Click);
+    on(mnuFileNew, &QAction::triggered, &Form1::mnuFileNew_Click);
+    on(mnuFileSave, &QAction::triggered, &Form1::mnuFileSave_Click);
+    on(mnuFileDelete, &QAction::triggered, &Form1::mnuFileDelete_Click);
+    on(mnuFileExit, &QAction::triggered, &Form1::mnuFileExit_Click);
+    on(mnuPasswordDisablePassword, &QAction::triggered, &Form1::mnuPasswordDisablePassword_Click);
+    on(mnuPasswordSetPassword, &QAction::triggered, &Form1::mnuPasswordSetPassword_Click);
+    on(Text3, &QPlainTextEdit::textChanged, &Form1::Text3_Change);
+}
+
+bool Form1::Load() {
+    runEvent(&Form1::Form_Load);
+    return !ended_;
+}
+
+void Form1::runEvent(void (Form1::*handler)()) {
+    if (ended_) return;
+    try {
+        (this->*handler)();
+    } catch (const store::StoreError& error) {
+        reportFailure(error);
+    } catch (const ProgramEnded&) {
+    }
+}
+
+void Form1::reportFailure(const store::StoreError& error) {
+    host_.messageBox(this,
+                     QStringLiteral("Wendle Journal 95 cannot %1 %2: %3.")
+                         .arg(QString::fromStdString(error.operation()), QString::fromStdString(error.file()),
+                              QString::fromStdString(error.reason())),
+                     platform::kApplicationTitle, platform::MessageIcon::Critical, platform::MessageButtons::Ok);
+    ended_ = true;
+    host_.endProgram();
+}
+
+void Form1::endProgram() {
+    ended_ = true;
+    host_.endProgram();
+    throw ProgramEnded{};
+}
+
+std::string Form1::journalPath(const char* name) const {
+    return store::pathIn(host_.folder().toStdString(), name);
+}
+
+void Form1::Form_Load() {
+    // The password gate will stand here, first: before the journal is opened.
+    RecordLength = store::kEntryRecordLength;
+    JournalFileNo = store::OpenEntryFile(journalPath("entries.dat"));
+    EntryCount = store::CountEntries(JournalFileNo);
+    CurrentEntry = EntryCount;
+    ShowEntry();
+}
+
+QString Form1::positionText() const {
+    // Numbers are shown with the sign place of a non-negative number: one space in front.
+    return QLatin1Char(' ') + QString::number(CurrentEntry) + QStringLiteral("/ ") + QString::number(EntryCount);
+}
+
+void Form1::selectRating(int16_t rating) {
+    // No rating, or a value the program never writes, leaves the selection of the entry shown before.
+    if (rating >= 1 && rating <= 5) options_[5 - rating]->setChecked(true);
+}
+
+void Form1::ShowEntry() {
+    store::ReadEntryRecord(JournalFileNo, CurrentEntry, EntryBuffer);
+    labelDay->setText(textFromField(store::trimSpaces(store::fieldText(EntryBuffer.DayName))));
+    labelDate->setText(textFromField(store::trimSpaces(store::fieldText(EntryBuffer.DateText))));
+    Text3->setPlainText(textFromField(store::trimSpaces(store::fieldText(EntryBuffer.EntryText))));
+    selectRating(EntryBuffer.Rating);
+    setWindowTitle(QStringLiteral("Wendle Journal Entry ") + positionText());
+    ProgressBar1->setMaximum(std::max(EntryCount, 1));
+    ProgressBar1->setValue(CurrentEntry);
+    // Written straight back, so the file holds exactly what the window shows.
+    StoreEntry();
+    const QDateTime now = host_.now();
+    StatusBar1->setPanelText(1, positionText());
+    StatusBar1->setPanelBevel(1, 1);
+    StatusBar1->setPanelText(2, weekdayText(now));
+    StatusBar1->setPanelBevel(2, 1);
+    StatusBar1->setPanelText(3, shortDateText(host_.now()));
+    StatusBar1->setPanelBevel(3, 1);
+}
+
+void Form1::StoreEntry() {
+    store::putFixedText(EntryBuffer.DayName, fieldFromText(labelDay->text()));
+    store::putFixedText(EntryBuffer.DateText, fieldFromText(labelDate->text()));
+    store::putFixedText(EntryBuffer.EntryText, fieldFromText(rawText(*Text3)));
+    // Each option is tested on its own; with none selected the rating read last stays.
+    for (int i = 0; i < 5; ++i) {
+        if (options_[i]->isChecked()) EntryBuffer.Rating = static_cast<int16_t>(5 - i);
+    }
+    store::WriteEntryRecord(JournalFileNo, CurrentEntry, EntryBuffer);
+    cmdSave->setEnabled(true);
+}
+
+void Form1::Text3_Change() { cmdSave->setEnabled(true); }
+
+void Form1::setCommandsEnabled(bool enabled) {
+    cmdAdd->setEnabled(enabled);
+    cmdNext->setEnabled(enabled);
+    cmdPrevious->setEnabled(enabled);
+}
+
+void Form1::cmdExit_Click() { ExitJournal(); }
+void Form1::mnuFileExit_Click() { ExitJournal(); }
+
+void Form1::ExitJournal() {
+    StoreEntry();
+    endProgram();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    // Closing by the frame ends the program without storing: what was typed since the last store is lost.
+    event->accept();
+    if (!ended_) {
+        ended_ = true;
+        host_.endProgram();
+    }
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove) {
+        if (watched == background_) {
+            const auto* move = static_cast<QMouseEvent*>(event);
+            if (background_->childAt(move->position().toPoint()) == nullptr) Label1->clear();
+        } else if (auto hint = hints_.find(watched); hint != hints_.end()) {
+            // A disabled control takes no pointer movement, so it leaves the hint line as it is.
+            if (static_cast<QWidget*>(watched)->isEnabled()) Label1->setText(hint->second);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace journal_window

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "platform/host.h"
+#include "store/entry_file.h"
+#include "store/entry_record.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QRadioButton;
+
+namespace store {
+class StoreError;
+}
+
+namespace controls {
+class ClickableImage;
+class Command3D;
+class Panel3D;
+class PictureBox;
+class ProgressBar;
+class StatusBar;
+}  // namespace controls
+
+namespace journal_window {
+
+// The journal window: one entry at a time, its commands, and the open journal file for the whole run.
+class Form1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Form1(platform::Host& host, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // The window's Load step, run before it first appears. False when the program ended during it (a
+    // refused password, a failure of the file system); the window must then not be shown.
+    bool Load();
+
+    // The journal's numbers, for the commands of other windows and for tests.
+    int32_t currentEntry() const { return CurrentEntry; }
+    int32_t entryCount() const { return EntryCount; }
+    bool hasEnded() const { return ended_; }
+
+    // Reads record CurrentEntry into the window and writes it straight back in the form the window shows,
+    // then shows the position in the caption, the position bar and the status bar.
+    void ShowEntry();
+    // Writes the window's day, date, text and rating to record CurrentEntry.
+    void StoreEntry();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Thrown by endProgram() to leave the handler that ended the program; caught in runEvent().
+    struct ProgramEnded {};
+
+    void createControls();
+    void createMenus();
+    void createHints();
+    void connectEvents();
+
+    // Runs one event's handler. A failure of the file system is reported and ends the program there;
+    // once the program has ended no handler runs any more.
+    void runEvent(void (Form1::*handler)());
+    void reportFailure(const store::StoreError& error);
+    [[noreturn]] void endProgram();
+
+    // Event handlers, one per event of one control or menu item.
+    void Form_Load();
+    void cmdPrevious_Click();
+    void cmdNext_Click();
+    void cmdAdd_Click();
+    void mnuFileNew_Click();
+    void cmdSave_Click();
+    void mnuFileSave_Click();
+    void cmdDelete_Click();
+    void mnuFileDelete_Click();
+    void cmdSearch_Click();
+    void Image1_Click();
+    void mnuPasswordSetPassword_Click();
+    void mnuPasswordDisablePassword_Click();
+    void cmdLifeGraph_Click();
+    void cmdExit_Click();
+    void mnuFileExit_Click();
+    void Text3_Change();
+
+    // The commands that run from more than one event.
+    void NewEntry();
+    void SaveEntry();
+    void DeleteEntry();
+    void ExitJournal();
+
+    void selectRating(int16_t rating);
+    void setCommandsEnabled(bool enabled);
+    QString positionText() const;
+    std::string journalPath(const char* name) const;
+
+    platform::Host& host_;
+    bool ended_ = false;
+
+    // The open journal, for the whole run.
+    store::EntryRecord EntryBuffer;
+    store::EntryFile JournalFileNo;
+    int32_t RecordLength = 0;
+    int32_t CurrentEntry = 0;
+    int32_t EntryCount = 0;
+
+    QWidget* background_ = nullptr;
+    controls::PictureBox* Picture1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label9 = nullptr;
+    controls::Panel3D* Panel3D1 = nullptr;
+    QLabel* labelDay = nullptr;
+    QLabel* labelDate = nullptr;
+    controls::Panel3D* Panel3D2 = nullptr;
+    QPlainTextEdit* Text3 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label3 = nullptr;
+    std::array<QRadioButton*, 5> options_{};  // Option1 (Very Good) to Option5 (Very Bad)
+    std::array<QLabel*, 5> optionLabels_{};   // Label4 to Label8
+    controls::Command3D* cmdLifeGraph = nullptr;
+    controls::Panel3D* Panel3D4 = nullptr;
+    controls::Command3D* cmdPrevious = nullptr;
+    controls::Command3D* cmdNext = nullptr;
+    controls::Panel3D* SSPanel1 = nullptr;
+    controls::ClickableImage* cmdAdd = nullptr;
+    controls::ClickableImage* cmdDelete = nullptr;
+    controls::ClickableImage* cmdSave = nullptr;
+    controls::ClickableImage* Image1 = nullptr;
+    controls::ClickableImage* cmdSearch = nullptr;
+    controls::ClickableImage* cmdExit = nullptr;
+    controls::StatusBar* StatusBar1 = nullptr;
+    controls::ProgressBar* ProgressBar1 = nullptr;
+
+    QMenu* mnuFile = nullptr;
+    QAction* mnuFileNew = nullptr;
+    QAction* mnuFileSave = nullptr;
+    QAction* mnuFileDelete = nullptr;
+    QAction* mnuFileExit = nullptr;
+    QMenu* mnuPassword = nullptr;
+    QAction* mnuPasswordDisablePassword = nullptr;
+    QAction* mnuPasswordSetPassword = nullptr;
+
+    std::map<QObject*, QString> hints_;
+};
+
+}  // namespace journal_window

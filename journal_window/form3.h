@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "platform/host.h"
+
+namespace controls {
+class Command3D;
+}
+
+namespace journal_window {
+
+class Form1;
+
+// The title window the program opens on: the logo, the version, and OK, the only way on. It has no title
+// bar, no close box and no task-bar button.
+class Form3 : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form3(platform::Host& host, QWidget* parent = nullptr);
+    ~Form3() override;
+
+    // The journal window that OK opened, or null before OK.
+    Form1* journalWindow() const { return journal_.get(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void SSCommand1_Click();
+
+    platform::Host& host_;
+    QWidget* client_ = nullptr;
+    controls::Command3D* SSCommand1 = nullptr;
+    std::unique_ptr<Form1> journal_;
+    bool leaving_ = false;
+};
+
+}  // namespace journal_window

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <span>
+#include <string>
+#include <string_view>
+
+class QPlainTextEdit;
+
+namespace journal_window {
+
+// Between the bytes of a record's text field and what the window shows.
+//
+// The bytes are Windows-1252, one character each, and every byte value comes back as it went in, so that
+// showing an entry never changes a byte the user did not change. A line break is CR LF in the record and
+// a line break in the window. A lone LF shows as a line break too, kept apart as U+2028 so it goes back
+// as a lone LF; a lone CR, which the text box would turn into a line break, is kept as a private-use
+// character for the same reason.
+QString textFromField(std::string_view bytes);
+std::string fieldFromText(const QString& text);
+
+// The text as a text box holds it, with its paragraph breaks as plain LF: QTextDocument::toPlainText
+// would also turn no-break spaces into spaces, which would change byte 0xA0.
+QString rawText(const QPlainTextEdit& box);
+
+}  // namespace journal_window
