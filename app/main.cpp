@@ -10,7 +10,9 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Wendle Journal"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Wendle Journal 95"));
+    // No application display name: Qt would append it to every window title, so that the journal window's
+    // title bar read "Wendle Journal Entry  1/ 1 — Wendle Journal 95". Message boxes carry the title
+    // themselves.
     QApplication::setDesktopFileName(QStringLiteral("wendle-journal"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/wendle-journal.svg")));
     QFont font(QStringLiteral("Liberation Sans"));
