@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# `cmake --install` into a fresh prefix gives the program, the launcher, a valid desktop entry and the
+# icon; the launcher refuses to start without a display and otherwise starts the program in the journal
+# folder of the data-folder rule, private to the user.
+#   install.sh <program> <cmake> <build folder>
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+cmake_command=$2
+build=$3
+sources="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+need_tools desktop-file-validate
+
+prefix="$e2e_dir/prefix"
+"$cmake_command" --install "$build" --prefix "$prefix" >"$e2e_dir/install.log" 2>&1 ||
+    fail "cmake --install: $(cat "$e2e_dir/install.log")"
+launcher="$prefix/bin/wendle-journal"
+for program in "$launcher" "$prefix/libexec/wendle-journal/wendle-journal"; do
+    [ -x "$program" ] || fail "no program ${program#"$prefix"/} in the prefix"
+done
+desktop="$prefix/share/applications/wendle-journal.desktop"
+[ -f "$desktop" ] || fail "no desktop entry ${desktop#"$prefix"/}"
+desktop-file-validate "$desktop" >"$e2e_dir/validate.out" 2>&1 || fail "the desktop entry: $(cat "$e2e_dir/validate.out")"
+[ ! -s "$e2e_dir/validate.out" ] || fail "the desktop entry: $(cat "$e2e_dir/validate.out")"
+for line in "Name=Wendle Journal" "Exec=wendle-journal" "Icon=wendle-journal" "Categories=Office;" "Terminal=false"; do
+    grep -qxF "$line" "$desktop" || fail "the desktop entry has no line \"$line\""
+done
+cmp -s "$sources/resources/wendle-journal.svg" "$prefix/share/icons/hicolor/scalable/apps/wendle-journal.svg" ||
+    fail "the icon is not installed as share/icons/hicolor/scalable/apps/wendle-journal.svg"
+step "installed: launcher, program, desktop entry, icon"
+
+# Without a display the launcher says so in one line, and creates nothing.
+set +e
+env -u DISPLAY -u WAYLAND_DISPLAY HOME="$e2e_dir/home" XDG_DATA_HOME= "$launcher" >"$e2e_dir/out" 2>"$e2e_dir/err"
+status=$?
+set -e
+[ "$status" = 1 ] || fail "without a display the launcher ended with status $status, expected 1"
+[ ! -s "$e2e_dir/out" ] && [ "$(wc -l <"$e2e_dir/err")" = 1 ] && grep -q 'no display.*xvfb-run' "$e2e_dir/err" ||
+    fail "without a display the launcher said \"$(cat "$e2e_dir/out" "$e2e_dir/err")\", expected one line naming xvfb-run"
+[ ! -e "$e2e_dir/home" ] || fail "without a display the launcher still created $e2e_dir/home"
+step "without a display: $(cat "$e2e_dir/err")"
+
+start_x
+
+# Starts the launcher from a folder of its own with the environment given, and leaves by File, Exit.
+run_launcher() {
+    mkdir -p "$e2e_dir/started-from"
+    start_program "$e2e_dir/started-from" env "$@" "$launcher"
+    wait_title_window
+    click_ok
+    wait_window '^Wendle Journal Entry  1/ 1'
+    choose_menu f x
+    wait_exit
+}
+
+expect_journal_in() {
+    local folder=$1
+    [ "$(stat -c %a "$folder")" = 700 ] || fail "the journal folder $folder has mode $(stat -c %a "$folder"), expected 700"
+    [ "$(stat -c %s "$folder/entries.dat" 2>/dev/null)" = 6057 ] || fail "no journal of one entry in $folder"
+    [ -z "$(ls -A "$e2e_dir/started-from")" ] || fail "the launcher left files where it was started: $(ls -A "$e2e_dir/started-from")"
+    step "the journal is in ${folder#"$e2e_dir"/}"
+}
+
+# An existing folder of the journal is made private too.
+mkdir -p -m 0755 "$e2e_dir/data/wendle-journal"
+run_launcher HOME="$e2e_dir/home" XDG_DATA_HOME="$e2e_dir/data"
+expect_journal_in "$e2e_dir/data/wendle-journal"
+
+# A relative XDG_DATA_HOME is ignored, and the folder under HOME is created.
+run_launcher HOME="$e2e_dir/home" XDG_DATA_HOME=data
+expect_journal_in "$e2e_dir/home/.local/share/wendle-journal"

@@ -1,0 +1,318 @@
+# Shared steps of the end-to-end tests. A test sources this file and works the real program as a person
+# would: a private X server (Xvfb) with openbox as the window manager, the program in a fresh folder, and
+# xdotool to click where the layout puts a control, to type and to use the access keys.
+#
+#   start_x                       X server and window manager on a display of their own
+#   start_app [folder]            the program, with folder (default: a fresh one) as its working directory
+#   start_program folder cmd...   any command, such as the installed launcher, in place of the program
+#   wait_title_window             the title window; sets window and the client-area origin
+#   wait_window regex             a window of the program whose name matches; the same
+#   expect_window_name name       the title bar of the window found last shows name
+#   click_ok                      OK of the title window
+#   click_control l t w h         the middle of a control given in twips within the journal window's client
+#   click_text3                   into the entry's text box
+#   type_text text                types text, a "\n" in it as the Enter key
+#   choose_menu letter item       opens a menu by its access key and chooses an item by its own
+#   window_text                   prints the text box's text, copied through the clipboard
+#   wait_exit [status]            waits for the program to end with status (default 0)
+#   stop_x                        ends the program, the window manager and the X server (also on exit)
+#   record_bytes day date text r  prints one entry record as the journal file holds it
+#   expect_file_bytes file what   compares a file with the bytes on standard input
+#
+# Each helper that waits gives up after E2E_WAIT seconds (default 20) and says what it waited for. The
+# program, the window manager and the X server end on every exit of the test, passing or not.
+
+set -euo pipefail
+export LC_ALL=C
+
+e2e_wait=${E2E_WAIT:-20}
+e2e_dir=$(mktemp -d "${TMPDIR:-/tmp}/wendle-e2e.XXXXXX")
+e2e_journal="$e2e_dir/journal"
+xvfb_pid=""
+wm_pid=""
+app_pid=""
+app_runs=0
+window=""
+client_x=0
+client_y=0
+
+# The client area of the journal window, below its menu bar, in pixels.
+readonly journal_client_height=435
+# The title window draws its own dialog border, this many pixels wide, round its client area.
+readonly title_border=3
+
+e2e_started=${EPOCHREALTIME/[.,]/}
+# Each line carries the seconds since the test began, which shows where a slow run spends its time.
+step() {
+    local now=${EPOCHREALTIME/[.,]/}
+    local tenths=$(((now - e2e_started) / 100000))
+    echo "e2e: [$((tenths / 10)).$((tenths % 10))s] $*"
+}
+
+fail() {
+    echo "e2e: FAILED: $*" >&2
+    exit 1
+}
+
+# Ends what the test started, in the order that lets each go quietly: the program, then the window
+# manager, then the X server.
+stop_x() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    app_pid="" wm_pid="" xvfb_pid=""
+}
+
+e2e_cleanup() {
+    local status=$?
+    trap - EXIT
+    kill "$watchdog_pid" 2>/dev/null || true
+    stop_x
+    wait 2>/dev/null || true
+    if [ "$status" -ne 0 ]; then
+        local log
+        for log in "$e2e_dir"/*.log; do
+            [ -s "$log" ] || continue
+            echo "---- ${log##*/}" >&2
+            tail -n 40 "$log" >&2
+        done
+    fi
+    if [ "${E2E_KEEP:-0}" = 1 ]; then
+        echo "e2e: kept $e2e_dir" >&2
+    else
+        rm -rf "$e2e_dir"
+    fi
+    exit "$status"
+}
+trap e2e_cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Should the test itself be killed, as a runner does on its time limit, this ends what it left behind.
+e2e_watchdog() {
+    while kill -0 "$1" 2>/dev/null; do sleep 1; done
+    local pid_file
+    for pid_file in "$e2e_dir"/app.pid "$e2e_dir"/wm.pid "$e2e_dir"/xvfb.pid; do
+        [ -s "$pid_file" ] && kill "$(cat "$pid_file")" 2>/dev/null
+    done
+    sleep 1
+    rm -rf "$e2e_dir"
+}
+e2e_watchdog $$ </dev/null >/dev/null 2>&1 &
+watchdog_pid=$!
+
+# Runs "$@" until it succeeds, for at most E2E_WAIT seconds.
+wait_for() {
+    local what=$1
+    shift
+    local deadline=$((SECONDS + e2e_wait))
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "waited ${e2e_wait}s for $what"
+        sleep 0.1
+    done
+}
+
+need_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing; scripts/setup installs it"
+    done
+}
+
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+start_x() {
+    need_tools Xvfb openbox xdotool xprop xclip
+    # The server picks a free display number itself and writes it once it accepts connections, so tests
+    # running side by side never race for one.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$e2e_dir/display" >"$e2e_dir/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    echo "$xvfb_pid" >"$e2e_dir/xvfb.pid"
+    wait_for "Xvfb to choose a display" test -s "$e2e_dir/display"
+    local number
+    read -r number <"$e2e_dir/display"
+    export DISPLAY=":$number"
+    unset WAYLAND_DISPLAY
+    export QT_QPA_PLATFORM=xcb
+    # Nothing of the user's own desktop settings may change the test: openbox reads its default
+    # configuration, and the program and its toolkit keep their run-time files here.
+    export XDG_CONFIG_HOME="$e2e_dir/config" XDG_CACHE_HOME="$e2e_dir/cache" XDG_RUNTIME_DIR="$e2e_dir/runtime"
+    mkdir -p -m 0700 "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+    openbox --sm-disable >"$e2e_dir/openbox.log" 2>&1 &
+    wm_pid=$!
+    echo "$wm_pid" >"$e2e_dir/wm.pid"
+    wait_for "openbox to manage display $DISPLAY" wm_running
+    step "X server on $DISPLAY with openbox"
+}
+
+# The program's process id, read from the wrapper below, or empty while the wrapper has not started it.
+app_started() { [ -s "$e2e_dir/app.pid" ] && read -r app_pid <"$e2e_dir/app.pid"; }
+
+start_program() {
+    local folder=$1
+    shift
+    mkdir -p "$folder"
+    rm -f "$e2e_dir/app.pid" "$e2e_dir/app.status"
+    app_runs=$((app_runs + 1))
+    # The wrapper keeps the program's exit status, so that wait_exit can wait for it with a time limit.
+    (
+        set +e
+        cd "$folder" || exit 1
+        "$@" >>"$e2e_dir/app.log" 2>&1 &
+        echo $! >"$e2e_dir/app.pid"
+        wait $!
+        echo $? >"$e2e_dir/app.status"
+    ) </dev/null >/dev/null 2>&1 &
+    wait_for "the program to start" app_started
+    step "started run $app_runs: $* (pid $app_pid) in ${folder/#$e2e_dir/<temp>}"
+}
+
+start_app() { start_program "${1:-$e2e_journal}" "$WENDLE_PROGRAM"; }
+
+find_windows() { xdotool search --all --onlyvisible --pid "$app_pid" "$@" 2>/dev/null; }
+
+# Waits for one visible window of the program that xdotool search matches with the arguments given.
+wait_window_matching() {
+    local what=$1
+    shift
+    local found=""
+    local deadline=$((SECONDS + e2e_wait))
+    until found=$(find_windows "$@" | head -n 1) && [ -n "$found" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "waited ${e2e_wait}s for $what"
+        sleep 0.1
+    done
+    window=$found
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    win_x=$X win_y=$Y win_width=$WIDTH win_height=$HEIGHT
+}
+
+# The title window has no name: it is the program's one window of its class before OK.
+wait_title_window() {
+    wait_window_matching "the title window" --classname '^wendle-journal$'
+    client_x=$((win_x + title_border))
+    client_y=$((win_y + title_border))
+    step "title window at $win_x,$win_y, ${win_width}x$win_height"
+}
+
+# A window whose name matches; its client area is what lies below the menu bar.
+wait_window() {
+    wait_window_matching "a window named like \"$1\"" --name "$1"
+    local menu_bar=$((win_height - journal_client_height))
+    [ "$menu_bar" -gt 0 ] && [ "$menu_bar" -lt 100 ] ||
+        fail "window \"$(xdotool getwindowname "$window")\" is ${win_width}x$win_height; expected a menu bar above 435 px"
+    client_x=$win_x
+    client_y=$((win_y + menu_bar))
+    step "window \"$(xdotool getwindowname "$window")\" at $win_x,$win_y, ${win_width}x$win_height"
+    # Keys go where the X server has its focus; openbox gives it to a new window, but only once it has
+    # handled the window's mapping, so the keys a test sends next wait for that.
+    focused || xdotool windowactivate "$window" 2>/dev/null || true
+    wait_for "the keyboard focus on window $window" focused
+}
+
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]; }
+
+# The name that the window manager shows in the title bar.
+window_name() { xdotool getwindowname "$window"; }
+
+expect_window_name() {
+    local name
+    name=$(window_name)
+    [ "$name" = "$1" ] || fail "the window's title is \"$name\", expected \"$1\""
+}
+
+click_at_client() {
+    local x=$((client_x + $1)) y=$((client_y + $2))
+    # No --sync: it waits for a movement, and there is none when the pointer is already there. The X
+    # server takes the fake motion and the click in their order, so the click lands at the new place.
+    xdotool mousemove "$x" "$y" click 1
+}
+
+# Clicks the middle of a control whose place and size are given in twips (15 to the pixel).
+click_control() {
+    click_at_client $((($1 + $3 / 2) / 15)) $((($2 + $4 / 2) / 15))
+}
+
+click_ok() { click_control 4320 2280 1095 375; }
+
+# Text3 lies within Panel3D2 at 360, 1920 of the journal window's client area.
+click_text3() { click_control $((360 + 240)) $((1920 + 240)) 6015 2535; }
+
+type_text() {
+    local text=$1 line
+    local first=1
+    while IFS= read -r line || [ -n "$line" ]; do
+        [ "$first" = 1 ] || xdotool key Return
+        first=0
+        [ -z "$line" ] || xdotool type --delay 20 -- "$line"
+    done <<<"$text"
+}
+
+popup_count() { { find_windows --name '' || true; } | wc -l; }
+
+# Opens a menu of the menu bar with alt and its access key, waits for it and chooses an item by its key.
+choose_menu() {
+    local before
+    before=$(popup_count)
+    xdotool key "alt+$1"
+    wait_for "the menu of alt+$1 to open" test "$(popup_count)" -gt "$before"
+    xdotool key "$2"
+}
+
+clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
+
+# Selects all of the focused text box, copies it and prints it as the clipboard gives it. A mark goes on
+# the clipboard first, so that what was copied before cannot pass for the text box's text; an empty text
+# box copies nothing, so this never gives the empty text.
+window_text() {
+    local mark="e2e: nothing copied yet" copied=""
+    printf %s "$mark" | xclip -i -selection clipboard >/dev/null 2>&1
+    xdotool key ctrl+a ctrl+c
+    local deadline=$((SECONDS + e2e_wait))
+    until copied=$(clipboard) && [ "$copied" != "$mark" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "waited ${e2e_wait}s for the text box's text on the clipboard"
+        sleep 0.1
+    done
+    printf '%s\n' "$copied"
+}
+
+ended() { [ -s "$e2e_dir/app.status" ]; }
+
+wait_exit() {
+    local expected=${1:-0} status
+    wait_for "the program (pid $app_pid) to end" ended
+    read -r status <"$e2e_dir/app.status"
+    app_pid=""
+    [ "$status" = "$expected" ] || fail "the program ended with status $status, expected $expected"
+    step "the program ended with status $status"
+}
+
+# One entry record: DayName 20, DateText 35, EntryText 6000 bytes, each filled up with spaces, then the
+# Rating as a 16-bit little-endian number. A "\n" in the text is stored as carriage return, line feed.
+record_bytes() {
+    local day=$1 date=$2 text=${3//$'\n'/$'\r\n'} rating=$(($4 & 0xffff))
+    printf '%-20.20s%-35.35s%-6000.6000s' "$day" "$date" "$text"
+    printf "\\x$(printf %02x $((rating & 0xff)))\\x$(printf %02x $((rating >> 8)))"
+}
+
+# Compares a file with the bytes on standard input and names the first difference.
+expect_file_bytes() {
+    local file=$1 what=$2
+    cat >"$e2e_dir/expected"
+    [ -f "$file" ] || fail "$what: ${file##*/} does not exist"
+    if ! cmp "$e2e_dir/expected" "$file" >"$e2e_dir/cmp.out" 2>&1; then
+        local first offset
+        first=$(cmp -l "$e2e_dir/expected" "$file" 2>/dev/null | awk 'NR == 1 { print $1 }' || true)
+        if [ -n "$first" ]; then
+            offset=$((first - 1))
+        else
+            # The shorter one is the start of the longer: show where it ends.
+            offset=$(stat -c %s "$e2e_dir/expected" "$file" | sort -n | head -n 1)
+        fi
+        fail "$what: ${file##*/} ($(stat -c %s "$file") bytes) differs from the expected $(stat -c %s "$e2e_dir/expected") bytes: $(cat "$e2e_dir/cmp.out")
+  expected from offset $offset: $(od -An -tx1 -j "$offset" -N 16 "$e2e_dir/expected" | tr -s ' \n' ' ')
+  found from offset $offset:    $(od -An -tx1 -j "$offset" -N 16 "$file" | tr -s ' \n' ' ')"
+    fi
+    step "$what: ${file##*/} holds the expected $(stat -c %s "$file") bytes"
+}
+
+[ -n "${WENDLE_PROGRAM:-}" ] || WENDLE_PROGRAM=${1:-}
+[ -n "$WENDLE_PROGRAM" ] || fail "give the program's path as the first argument"
