@@ -207,6 +207,9 @@ void Form1::createControls() {
 }
 
 void Form1::createMenus() {
+    // The menu bar belongs to the window's layout, so it stays in the window even on desktops with a
+    // global menu.
+    menuBar()->setNativeMenuBar(false);
     auto item = [this](QMenu* menu, const char* name, const QString& caption) {
         QAction* action = menu->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
