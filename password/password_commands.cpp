@@ -18,7 +18,7 @@ void removePasswordFile(const std::string& folder) {
 }  // namespace
 
 void SetPassword(platform::Host& host, QWidget* parent, PasswordState& state, bool confirm) {
-    const std::string folder = folderPath(host);
+    const std::string folder = platform::folderPath(host);
     OpenPasswordFile(state, folder);
     PasswordFileGuard guard(state);
 

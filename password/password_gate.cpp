@@ -1,6 +1,5 @@
 #include "password/password_gate.h"
 
-#include <optional>
 #include <string>
 
 #include "password/password_support.h"
@@ -10,14 +9,14 @@
 namespace password {
 namespace {
 
-bool matchesARecord(PasswordState& state, const std::optional<std::string>& typed) {
+bool matchesARecord(PasswordState& state, const std::string& typed) {
     // The gate reads into a record of its own: the window's buffer belongs to the password commands.
     PasswordRecord stored;
     for (int32_t i = 1; i <= state.PasswordCount; ++i) {
         ReadPasswordRecord(state, i, stored);
         const std::string_view text =
             store::trimSpaces({stored.PasswordText.data(), stored.PasswordText.size()});
-        if (typed && *typed == store::upperCaseBytes(text)) return true;
+        if (typed == store::upperCaseBytes(text)) return true;
     }
     return false;
 }
@@ -32,7 +31,7 @@ bool endAtGate(platform::Host& host, QWidget* parent, PasswordState& state, cons
 }  // namespace
 
 bool PasswordGate(platform::Host& host, QWidget* parent, PasswordState& state) {
-    const std::string folder = folderPath(host);
+    const std::string folder = platform::folderPath(host);
     if (!PasswordFilePresent(folder)) return true;
 
     OpenPasswordFile(state, folder);
@@ -46,8 +45,9 @@ bool PasswordGate(platform::Host& host, QWidget* parent, PasswordState& state) {
 
     // Typed blanks count, stored ones do not: only the stored side is trimmed. Both sides go through the
     // same byte table for upper case, so a text keeps its length and "ß" never turns into "SS".
-    std::optional<std::string> typed = exactCodePageBytes(answer);
-    if (typed) *typed = store::upperCaseBytes(*typed);
+    // The answer is encoded as Set Password stored it, a character the code page lacks as "?", so that a
+    // password typed as it was set always opens the journal again.
+    const std::string typed = store::upperCaseBytes(codePageBytes(answer));
 
     if (!matchesARecord(state, typed))
         return endAtGate(host, parent, state, QStringLiteral("Password INCORRECT!"));

@@ -115,8 +115,9 @@ const GateCase kGateCases[] = {
     {"SharpSStaysOneLetter",                  rec("stra\xDF" "e"),                         QString::fromUtf8("STRAßE"), true, "", 1, {1}},
     {"SharpSIsNotDoubleS",                    rec("stra\xDF" "e"),                         "STRASSE", false,  kIncorrect, 1, {1}},
     {"AccentedLettersFold",                   rec("\xE9t\xE9"),                            QString::fromUtf8("ÉTÉ"), true, "", 1, {1}},
-    {"OutsideTheCodePageNeverEqualsQuestionMark", rec("pass?"),                            QString::fromUtf8("pass✓"), false, kIncorrect, 1, {1}},
-    {"SurrogatePairNeverEqualsQuestionMark",  rec("pass?"),                                QString::fromUtf8("pass😀"), false, kIncorrect, 1, {1}},
+    {"OutsideTheCodePageTypedAsItWasSet",     rec("pass?"),                                QString::fromUtf8("pass✓"), true,  "",         1, {1}},
+    {"SurrogatePairIsOneCharacter",           rec("pass?"),                                QString::fromUtf8("pass😀"), true,  "",         1, {1}},
+    {"OutsideTheCodePageDiffersFromALetter",   rec("passx"),                                QString::fromUtf8("pass✓"), false, kIncorrect, 1, {1}},
 };
 // clang-format on
 
