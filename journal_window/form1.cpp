@@ -18,6 +18,7 @@
 #include "controls/twips.h"
 #include "journal_window/date_text.h"
 #include "journal_window/record_text.h"
+#include "password/password_gate.h"
 #include "store/file_io.h"
 #include "store/fixed_text.h"
 #include "store/store_error.h"
@@ -207,6 +208,9 @@ void Form1::createControls() {
 }
 
 void Form1::createMenus() {
+    // The menu bar belongs to the window's layout, so it stays in the window even on desktops with a
+    // global menu.
+    menuBar()->setNativeMenuBar(false);
     auto item = [this](QMenu* menu, const char* name, const QString& caption) {
         QAction* action = menu->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
@@ -299,11 +303,15 @@ void Form1::endProgram() {
 }
 
 std::string Form1::journalPath(const char* name) const {
-    return store::pathIn(host_.folder().toStdString(), name);
+    return store::pathIn(platform::folderPath(host_), name);
 }
 
 void Form1::Form_Load() {
-    // The password gate will stand here, first: before the journal is opened.
+    // The password comes first: a refused password ends the program before the journal is opened.
+    if (!password::PasswordGate(host_, this, passwordState_)) {
+        ended_ = true;
+        throw ProgramEnded{};
+    }
     RecordLength = store::kEntryRecordLength;
     JournalFileNo = store::OpenEntryFile(journalPath("entries.dat"));
     EntryCount = store::CountEntries(JournalFileNo);

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "password/password_file.h"
 #include "platform/host.h"
 #include "store/entry_file.h"
 #include "store/entry_record.h"
@@ -112,6 +113,10 @@ private:
     int32_t RecordLength = 0;
     int32_t CurrentEntry = 0;
     int32_t EntryCount = 0;
+
+    // The password file's numbers and the buffer of the password commands; the file is open only inside
+    // the gate and those commands.
+    password::PasswordState passwordState_;
 
     QWidget* background_ = nullptr;
     controls::PictureBox* Picture1 = nullptr;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFile>
 #include <QString>
+#include <string>
 
 class QWidget;
 
@@ -37,5 +39,8 @@ public:
     // already in their files. The caller stops its own steps right after this returns.
     virtual void endProgram() = 0;
 };
+
+// The host's folder as the file system spells it, for building the paths of the journal's files.
+inline std::string folderPath(Host& host) { return QFile::encodeName(host.folder()).toStdString(); }
 
 }  // namespace platform

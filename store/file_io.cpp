@@ -9,6 +9,16 @@
 #include "store/sys_calls.h"
 
 namespace store {
+namespace {
+
+// Throws the error of the call that just failed. errno is read first, before building the error's strings
+// allocates and perhaps changes it.
+[[noreturn]] void fail(const std::string& file, const char* operation) {
+    const int error = errno;
+    throw StoreError(file, operation, error);
+}
+
+}  // namespace
 
 std::string pathIn(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
@@ -20,13 +30,13 @@ int openFile(const std::string& path) {
     for (;;) {
         const int fd = sysCalls().open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd >= 0) return fd;
-        if (errno != EINTR) throw StoreError(path, "open", errno);
+        if (errno != EINTR) fail(path, "open");
     }
 }
 
 void closeFile(int fd, const std::string& path) {
     // close(2) must not be retried on EINTR: the descriptor is gone either way.
-    if (sysCalls().close(fd) != 0 && errno != EINTR) throw StoreError(path, "close", errno);
+    if (sysCalls().close(fd) != 0 && errno != EINTR) fail(path, "close");
 }
 
 size_t readAt(int fd, const std::string& path, void* buffer, size_t count, int64_t offset) {
@@ -36,7 +46,7 @@ size_t readAt(int fd, const std::string& path, void* buffer, size_t count, int64
         const ssize_t got = sysCalls().pread(fd, bytes + done, count - done, offset + static_cast<int64_t>(done));
         if (got < 0) {
             if (errno == EINTR) continue;
-            throw StoreError(path, "read", errno);
+            fail(path, "read");
         }
         if (got == 0) break;
         done += static_cast<size_t>(got);
@@ -52,7 +62,7 @@ void writeAt(int fd, const std::string& path, const void* buffer, size_t count, 
             sysCalls().pwrite(fd, bytes + done, count - done, offset + static_cast<int64_t>(done));
         if (put < 0) {
             if (errno == EINTR) continue;
-            throw StoreError(path, "write", errno);
+            fail(path, "write");
         }
         if (put == 0) throw StoreError(path, "write", ENOSPC);
         done += static_cast<size_t>(put);
@@ -61,21 +71,21 @@ void writeAt(int fd, const std::string& path, const void* buffer, size_t count, 
 
 int64_t fileLength(int fd, const std::string& path) {
     struct stat info {};
-    if (sysCalls().fstat(fd, &info) != 0) throw StoreError(path, "read the length of", errno);
+    if (sysCalls().fstat(fd, &info) != 0) fail(path, "read the length of");
     return static_cast<int64_t>(info.st_size);
 }
 
 void syncFile(int fd, const std::string& path) {
     for (;;) {
         if (sysCalls().fsync(fd) == 0) return;
-        if (errno != EINTR) throw StoreError(path, "flush", errno);
+        if (errno != EINTR) fail(path, "flush");
     }
 }
 
 bool isPresent(const std::string& folder, const std::string& name) {
     const std::string where = folder.empty() ? "." : folder;
     DIR* dir = sysCalls().opendir(where.c_str());
-    if (dir == nullptr) throw StoreError(where, "read the folder", errno);
+    if (dir == nullptr) fail(where, "read the folder");
     bool found = false;
     errno = 0;
     while (struct dirent* entry = sysCalls().readdir(dir)) {
@@ -91,11 +101,11 @@ bool isPresent(const std::string& folder, const std::string& name) {
 }
 
 void removeFile(const std::string& path) {
-    if (sysCalls().unlink(path.c_str()) != 0) throw StoreError(path, "delete", errno);
+    if (sysCalls().unlink(path.c_str()) != 0) fail(path, "delete");
 }
 
 void renameFile(const std::string& from, const std::string& to) {
-    if (sysCalls().rename(from.c_str(), to.c_str()) != 0) throw StoreError(from, "rename", errno);
+    if (sysCalls().rename(from.c_str(), to.c_str()) != 0) fail(from, "rename");
 }
 
 void syncFolder(const std::string& folder) {
@@ -104,7 +114,7 @@ void syncFolder(const std::string& folder) {
     for (;;) {
         fd = sysCalls().open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
         if (fd >= 0) break;
-        if (errno != EINTR) throw StoreError(where, "open the folder", errno);
+        if (errno != EINTR) fail(where, "open the folder");
     }
     try {
         syncFile(fd, where);

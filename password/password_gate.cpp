@@ -1,0 +1,58 @@
+#include "password/password_gate.h"
+
+#include <string>
+
+#include "password/password_support.h"
+#include "store/code_page.h"
+#include "store/fixed_text.h"
+
+namespace password {
+namespace {
+
+bool matchesARecord(PasswordState& state, const std::string& typed) {
+    // The gate reads into a record of its own: the window's buffer belongs to the password commands.
+    PasswordRecord stored;
+    for (int32_t i = 1; i <= state.PasswordCount; ++i) {
+        ReadPasswordRecord(state, i, stored);
+        const std::string_view text =
+            store::trimSpaces({stored.PasswordText.data(), stored.PasswordText.size()});
+        if (typed == store::upperCaseBytes(text)) return true;
+    }
+    return false;
+}
+
+bool endAtGate(platform::Host& host, QWidget* parent, PasswordState& state, const QString& message) {
+    showPasswordMessage(host, parent, message);
+    ClosePasswordFile(state);
+    host.endProgram();
+    return false;
+}
+
+}  // namespace
+
+bool PasswordGate(platform::Host& host, QWidget* parent, PasswordState& state) {
+    const std::string folder = platform::folderPath(host);
+    if (!PasswordFilePresent(folder)) return true;
+
+    OpenPasswordFile(state, folder);
+    PasswordFileGuard guard(state);
+    state.PasswordCount = CountPasswords(state);
+
+    const QString answer = host.inputBox(parent, QStringLiteral("Enter password:"),
+                                         QStringLiteral("PASSWORD GATE"), /*masked=*/true);
+    if (answer.isEmpty())
+        return endAtGate(host, parent, state, QStringLiteral("Sorry, you must enter a password"));
+
+    // Typed blanks count, stored ones do not: only the stored side is trimmed. Both sides go through the
+    // same byte table for upper case, so a text keeps its length and "ß" never turns into "SS".
+    // The answer is encoded as Set Password stored it, a character the code page lacks as "?", so that a
+    // password typed as it was set always opens the journal again.
+    const std::string typed = store::upperCaseBytes(codePageBytes(answer));
+
+    if (!matchesARecord(state, typed))
+        return endAtGate(host, parent, state, QStringLiteral("Password INCORRECT!"));
+    ClosePasswordFile(state);
+    return true;
+}
+
+}  // namespace password

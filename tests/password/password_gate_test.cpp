@@ -1,0 +1,129 @@
+#include "password/password_gate.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "store/sys_calls.h"
+#include "tests/support/fault_injection.h"
+#include "tests/support/scripted_host.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using namespace testing_support;
+
+// One 20-byte record as the file holds it.
+std::string rec(const std::string& text) {
+    return text + std::string(20 - text.size(), ' ');
+}
+
+// The record numbers the gate read, in order, seen at the system call so that no layer above can hide
+// a read.
+std::vector<int32_t> gRecordsRead;
+ssize_t recordingPread(int fd, void* buffer, size_t count, off_t offset) {
+    const auto n = static_cast<int32_t>(offset / 20 + 1);
+    if (gRecordsRead.empty() || gRecordsRead.back() != n) gRecordsRead.push_back(n);
+    return store::realSysCalls().pread(fd, buffer, count, offset);
+}
+
+const QString kIncorrect = QStringLiteral("Password INCORRECT!");
+const QString kMustEnter = QStringLiteral("Sorry, you must enter a password");
+
+struct GateCase {
+    const char* name;
+    std::optional<std::string> file;  // the bytes of the password file; none: no file
+    QString answer;                   // typed at the prompt ("" is Cancel)
+    bool passes;
+    QString message;  // shown before the end; empty: none
+    int32_t count = 0;
+    std::vector<int32_t> read = {};
+    bool asked = true;  // whether the prompt comes
+    const char* fileName = "password.dat";
+};
+
+void PrintTo(const GateCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PasswordGateTest : public testing::TestWithParam<GateCase> {};
+
+TEST_P(PasswordGateTest, LetsThroughExactlyTheStoredPasswords) {
+    const GateCase& c = GetParam();
+    TempFolder folder;
+    if (c.file) writeBytes(folder.file(c.fileName), *c.file);
+    ScriptedHost host(QString::fromStdString(folder.path()));
+    if (c.asked) host.expectInput(QStringLiteral("Enter password:"), c.answer);
+    if (!c.message.isEmpty()) host.expectMessage(c.message);
+
+    password::PasswordState state;
+    state.record.PasswordText.fill('w');  // the window's buffer, which only the password commands touch
+    const password::PasswordRecord windowBuffer = state.record;
+    ScopedSysCalls restore;
+    gRecordsRead.clear();
+    store::sysCalls().pread = recordingPread;
+
+    EXPECT_EQ(password::PasswordGate(host, nullptr, state), c.passes);
+
+    EXPECT_TRUE(host.scriptDone());
+    EXPECT_EQ(host.ended(), !c.passes);
+    EXPECT_EQ(gRecordsRead, c.read);
+    if (c.asked) {
+        EXPECT_EQ(state.PasswordCount, c.count);
+    }
+    EXPECT_EQ(state.PasswordFileNo, -1);
+    EXPECT_EQ(state.record, windowBuffer);
+    if (c.file) {
+        EXPECT_EQ(readBytes(folder.file(c.fileName)), *c.file);  // the gate never writes
+    }
+    for (const ShownDialog& d : host.dialogs()) {
+        SCOPED_TRACE(d.text.toStdString());
+        if (d.kind == ShownDialog::Kind::Input) {
+            EXPECT_EQ(d.title, QStringLiteral("PASSWORD GATE"));
+            EXPECT_TRUE(d.masked);
+        } else {
+            EXPECT_EQ(d.title, platform::kApplicationTitle);
+            EXPECT_EQ(d.icon, platform::MessageIcon::None);
+            EXPECT_EQ(d.buttons, platform::MessageButtons::Ok);
+        }
+    }
+}
+
+// clang-format off
+const GateCase kGateCases[] = {
+    // name                                    password.dat                                 typed      passes  message  count  records read  asked
+    {"NoFileAsksNothing",                     std::nullopt,                                "",        true,   "",         0, {},           false},
+    {"NameInOtherLetterCaseIsNoFile",         rec("secret"),                               "",        true,   "",         0, {},           false, "Password.dat"},
+    {"MixedCaseTypedInLowerCase",             rec("SeCrEt"),                               "secret",  true,   "",         1, {1}},
+    {"MixedCaseTypedInUpperCase",             rec("SeCrEt"),                               "SECRET",  true,   "",         1, {1}},
+    {"LeadingBlankTyped",                     rec("SeCrEt"),                               " secret", false,  kIncorrect, 1, {1}},
+    {"TrailingBlankTyped",                    rec("SeCrEt"),                               "secret ", false,  kIncorrect, 1, {1}},
+    {"StoredBlanksAreTrimmed",                rec("  secret"),                             "secret",  true,   "",         1, {1}},
+    {"CancelEndsBeforeAnyRead",               rec("secret"),                               "",        false,  kMustEnter, 1, {}},
+    {"EmptyFileAcceptsNothing",               "",                                          "secret",  false,  kIncorrect, 0, {}},
+    {"TenBytesHoldNoRecord",                  "secret    ",                                "secret",  false,  kIncorrect, 0, {}},
+    {"ElevenBytesAreOneRecordFilledWithSpaces", "secretsauce",                             "SecretSauce", true, "",       1, {1}},
+    {"TwentyNineBytesLeaveTheirTailUnread",   rec("alpha") + "betagamma",                  "betagamma",  false, kIncorrect, 1, {1}},
+    {"ThirtyBytesHoldAHalfSecondRecord",      rec("alpha") + "betagamma!",                 "betagamma!", true,  "",         2, {1, 2}},
+    {"FiftyBytesCountTwo",                    rec("alpha") + rec("beta") + "gamma     ",   "gamma",   false,  kIncorrect, 2, {1, 2}},
+    {"SeventyBytesCountFour",                 rec("alpha") + rec("beta") + rec("gamma") + "delta     ", "delta", true, "", 4, {1, 2, 3, 4}},
+    {"AnyRecordPassesAndLaterOnesAreNotRead", rec("alpha") + rec("beta") + rec("gamma") + rec("delta"), "BETA", true, "", 4, {1, 2}},
+    {"BlankRecordsNeverMatch",                rec("") + rec(""),                           " ",       false,  kIncorrect, 2, {1, 2}},
+    {"SharpSStaysOneLetter",                  rec("stra\xDF" "e"),                         QString::fromUtf8("STRAßE"), true, "", 1, {1}},
+    {"SharpSIsNotDoubleS",                    rec("stra\xDF" "e"),                         "STRASSE", false,  kIncorrect, 1, {1}},
+    {"AccentedLettersFold",                   rec("\xE9t\xE9"),                            QString::fromUtf8("ÉTÉ"), true, "", 1, {1}},
+    {"OutsideTheCodePageTypedAsItWasSet",     rec("pass?"),                                QString::fromUtf8("pass✓"), true,  "",         1, {1}},
+    {"SurrogatePairIsOneCharacter",           rec("pass?"),                                QString::fromUtf8("pass😀"), true,  "",         1, {1}},
+    {"OutsideTheCodePageDiffersFromALetter",   rec("passx"),                                QString::fromUtf8("pass✓"), false, kIncorrect, 1, {1}},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Gate, PasswordGateTest, testing::ValuesIn(kGateCases),
+                         [](const testing::TestParamInfo<GateCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
