@@ -31,6 +31,7 @@ e2e_journal="$e2e_dir/journal"
 xvfb_pid=""
 wm_pid=""
 app_pid=""
+app_wrapper_pid=""
 app_runs=0
 window=""
 client_x=0
@@ -57,10 +58,14 @@ fail() {
 # Ends what the test started, in the order that lets each go quietly: the program, then the window
 # manager, then the X server.
 stop_x() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    app_pid="" wm_pid="" xvfb_pid=""
+    local pid
+    for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+        [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    done
+    for pid in "$app_wrapper_pid" "$wm_pid" "$xvfb_pid"; do
+        [ -n "$pid" ] && wait "$pid" 2>/dev/null || true
+    done
+    app_pid="" app_wrapper_pid="" wm_pid="" xvfb_pid=""
 }
 
 e2e_cleanup() {
@@ -100,7 +105,8 @@ e2e_watchdog() {
 e2e_watchdog $$ </dev/null >/dev/null 2>&1 &
 watchdog_pid=$!
 
-# Runs "$@" until it succeeds, for at most E2E_WAIT seconds.
+# Runs "$@" until it succeeds, for at most E2E_WAIT seconds. The arguments are expanded once, by the
+# caller: a condition that must be looked at anew each time belongs in a function.
 wait_for() {
     local what=$1
     shift
@@ -120,28 +126,59 @@ need_tools() {
 
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
-start_x() {
-    need_tools Xvfb openbox xdotool xprop xclip
-    # The server picks a free display number itself and writes it once it accepts connections, so tests
-    # running side by side never race for one.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$e2e_dir/display" >"$e2e_dir/xvfb.log" 2>&1 &
+# A child that has ended stays a zombie until it is waited for, and kill -0 still finds a zombie.
+alive() {
+    local state
+    state=$(ps -o stat= -p "$1" 2>/dev/null) && [[ $state != Z* ]]
+}
+
+# One try at an X server and openbox on a display number picked at random. Fails when the number turns
+# out to be taken, by a test beside this one too, or when either does not come up.
+start_x_once() {
+    local number=$((100 + RANDOM % 800))
+    [ ! -e "/tmp/.X$number-lock" ] && [ ! -e "/tmp/.X11-unix/X$number" ] || return 1
+    : >"$e2e_dir/display"
+    # The server writes the display number once it accepts connections.
+    Xvfb ":$number" -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp \
+        3>"$e2e_dir/display" >>"$e2e_dir/xvfb.log" 2>&1 &
     xvfb_pid=$!
     echo "$xvfb_pid" >"$e2e_dir/xvfb.pid"
-    wait_for "Xvfb to choose a display" test -s "$e2e_dir/display"
-    local number
-    read -r number <"$e2e_dir/display"
+    local deadline=$((SECONDS + 10))
+    until [ -s "$e2e_dir/display" ]; do
+        alive "$xvfb_pid" && [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
     export DISPLAY=":$number"
+    openbox --sm-disable >>"$e2e_dir/openbox.log" 2>&1 &
+    wm_pid=$!
+    echo "$wm_pid" >"$e2e_dir/wm.pid"
+    until wm_running; do
+        alive "$wm_pid" && [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
+start_x() {
+    need_tools Xvfb openbox xdotool xprop xclip
     unset WAYLAND_DISPLAY
     export QT_QPA_PLATFORM=xcb
     # Nothing of the user's own desktop settings may change the test: openbox reads its default
     # configuration, and the program and its toolkit keep their run-time files here.
     export XDG_CONFIG_HOME="$e2e_dir/config" XDG_CACHE_HOME="$e2e_dir/cache" XDG_RUNTIME_DIR="$e2e_dir/runtime"
     mkdir -p -m 0700 "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-    openbox --sm-disable >"$e2e_dir/openbox.log" 2>&1 &
-    wm_pid=$!
-    echo "$wm_pid" >"$e2e_dir/wm.pid"
-    wait_for "openbox to manage display $DISPLAY" wm_running
-    step "X server on $DISPLAY with openbox"
+    # This session has no message bus. Without an address the bus library under the toolkit tries to
+    # start one by running dbus-launch from the program, and that failing attempt leaves a buffer that
+    # the leak check reports; an address where nothing listens fails at once, as on a desktop without one.
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$e2e_dir/no-session-bus"
+    local attempt
+    for attempt in 1 2 3 4 5; do
+        if start_x_once; then
+            step "X server on $DISPLAY with openbox"
+            return 0
+        fi
+        stop_x
+    done
+    fail "waited for Xvfb with openbox on a free display; five tries failed"
 }
 
 # The program's process id, read from the wrapper below, or empty while the wrapper has not started it.
@@ -162,6 +199,7 @@ start_program() {
         wait $!
         echo $? >"$e2e_dir/app.status"
     ) </dev/null >/dev/null 2>&1 &
+    app_wrapper_pid=$!
     wait_for "the program to start" app_started
     step "started run $app_runs: $* (pid $app_pid) in ${folder/#$e2e_dir/<temp>}"
 }
@@ -246,14 +284,19 @@ type_text() {
     done <<<"$text"
 }
 
-popup_count() { { find_windows --name '' || true; } | wc -l; }
+# A menu of the menu bar is open: the program shows a window of the drop-down menu type.
+menu_open() {
+    local w
+    for w in $(find_windows --name '' || true); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DROPDOWN_MENU && return 0
+    done
+    return 1
+}
 
 # Opens a menu of the menu bar with alt and its access key, waits for it and chooses an item by its key.
 choose_menu() {
-    local before
-    before=$(popup_count)
     xdotool key "alt+$1"
-    wait_for "the menu of alt+$1 to open" test "$(popup_count)" -gt "$before"
+    wait_for "the menu of alt+$1 to open" menu_open
     xdotool key "$2"
 }
 
