@@ -16,6 +16,7 @@
 #include "controls/progress_bar.h"
 #include "controls/status_bar.h"
 #include "controls/twips.h"
+#include "graph/form2.h"
 #include "journal_window/date_text.h"
 #include "journal_window/record_text.h"
 #include "password/password_gate.h"
@@ -75,7 +76,8 @@ Form1::Form1(platform::Host& host, QWidget* parent) : QMainWindow(parent), host_
     move(client.left(), std::max(0, client.top() - menuBar()->sizeHint().height()));
 }
 
-Form1::~Form1() = default;
+// A graph window still open when the journal window is destroyed goes with it.
+Form1::~Form1() { delete graphWindow_.data(); }
 
 void Form1::createControls() {
     background_ = new QWidget(this);
