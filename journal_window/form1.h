@@ -98,6 +98,8 @@ private:
     void DeleteEntry();
     void ExitJournal();
 
+    // Steps of StoreEntry that Save shares: the window into EntryBuffer, then record CurrentEntry.
+    void fillAndWriteEntry();
     void selectRating(int16_t rating);
     void setCommandsEnabled(bool enabled);
     QString positionText() const;
