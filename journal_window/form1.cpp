@@ -352,6 +352,11 @@ void Form1::ShowEntry() {
 }
 
 void Form1::StoreEntry() {
+    fillAndWriteEntry();
+    cmdSave->setEnabled(true);
+}
+
+void Form1::fillAndWriteEntry() {
     store::putFixedText(EntryBuffer.DayName, fieldFromText(labelDay->text()));
     store::putFixedText(EntryBuffer.DateText, fieldFromText(labelDate->text()));
     store::putFixedText(EntryBuffer.EntryText, fieldFromText(rawText(*Text3)));
@@ -360,7 +365,6 @@ void Form1::StoreEntry() {
         if (options_[i]->isChecked()) EntryBuffer.Rating = static_cast<int16_t>(5 - i);
     }
     store::WriteEntryRecord(JournalFileNo, CurrentEntry, EntryBuffer);
-    cmdSave->setEnabled(true);
 }
 
 void Form1::Text3_Change() { cmdSave->setEnabled(true); }

@@ -42,6 +42,10 @@ namespace journal_window {
 // The journal window: one entry at a time, its commands, and the open journal file for the whole run.
 class Form1 : public QMainWindow, public graph::JournalView {
     Q_OBJECT
+    // The benchmarks drive the handlers directly, so that a figure holds the command's work and no event
+    // dispatch; the probe is defined in the benchmark that uses it.
+    friend class Form1Probe;
+
 public:
     explicit Form1(platform::Host& host, QWidget* parent = nullptr);
     ~Form1() override;
@@ -112,6 +116,8 @@ private:
     void DeleteEntry();
     void ExitJournal();
 
+    // Steps of StoreEntry that Save shares: the window into EntryBuffer, then record CurrentEntry.
+    void fillAndWriteEntry();
     void selectRating(int16_t rating);
     void setCommandsEnabled(bool enabled);
     QString positionText() const;
