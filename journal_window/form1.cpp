@@ -71,9 +71,12 @@ Form1::Form1(platform::Host& host, QWidget* parent) : QMainWindow(parent), host_
     createHints();
     connectEvents();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    // The window's place is that of its client area, below the menu bar.
+    layout()->activate();
+    // The window's place is that of its client area, below the menu bar. setGeometry places the inside of
+    // the window; move() would place the outside of the frame, which shifts the client area by the frame.
     const QRect client = twipsRect(15, 615, 9525, 6525);
-    move(client.left(), std::max(0, client.top() - menuBar()->sizeHint().height()));
+    setGeometry(
+        QRect(QPoint(client.left(), std::max(0, client.top() - menuBar()->sizeHint().height())), size()));
 }
 
 // A graph window still open when the journal window is destroyed goes with it.

@@ -37,7 +37,11 @@ QString textFromField(std::string_view bytes) {
 std::string fieldFromText(const QString& text) {
     std::string bytes;
     bytes.reserve(static_cast<size_t>(text.size()) + 64);
-    for (QChar ch : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        // A character beyond the first 65536 takes two UTF-16 units; it is one character the code page
+        // cannot hold, so it becomes one "?", not two.
+        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ++i;
         switch (ch.unicode()) {
             case u'\n':
             case QChar::ParagraphSeparator:
