@@ -20,6 +20,7 @@
 #include "journal_window/record_text.h"
 #include "store/file_io.h"
 #include "store/fixed_text.h"
+#include "store/journal_rebuild.h"
 #include "store/store_error.h"
 
 namespace journal_window {
@@ -305,6 +306,10 @@ std::string Form1::journalPath(const char* name) const {
 void Form1::Form_Load() {
     // The password gate will stand here, first: before the journal is opened.
     RecordLength = store::kEntryRecordLength;
+    // A deletion cut after its copy was finished may have left the journal only as entries.tmp (the old way
+    // of replacing the file removed entries.dat before the rename). Take that copy back as the journal
+    // rather than start an empty one.
+    store::recoverJournal(host_.folder().toStdString());
     JournalFileNo = store::OpenEntryFile(journalPath("entries.dat"));
     EntryCount = store::CountEntries(JournalFileNo);
     CurrentEntry = EntryCount;

@@ -53,6 +53,12 @@ public:
     void ShowEntry();
     // Writes the window's day, date, text and rating to record CurrentEntry.
     void StoreEntry();
+    // Makes entry n the current one and shows it, for the commands of other windows; the caller keeps
+    // 1 <= n <= entryCount().
+    void showEntryNumber(int32_t n) {
+        CurrentEntry = n;
+        ShowEntry();
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
