@@ -22,6 +22,7 @@
 #include "password/password_gate.h"
 #include "store/file_io.h"
 #include "store/fixed_text.h"
+#include "store/journal_rebuild.h"
 #include "store/store_error.h"
 
 namespace journal_window {
@@ -318,6 +319,10 @@ void Form1::Form_Load() {
         throw ProgramEnded{};
     }
     RecordLength = store::kEntryRecordLength;
+    // A deletion cut after its copy was finished may have left the journal only as entries.tmp (the old way
+    // of replacing the file removed entries.dat before the rename). Take that copy back as the journal
+    // rather than start an empty one.
+    store::recoverJournal(host_.folder().toStdString());
     JournalFileNo = store::OpenEntryFile(journalPath("entries.dat"));
     EntryCount = store::CountEntries(JournalFileNo);
     CurrentEntry = EntryCount;
