@@ -20,7 +20,7 @@ void Form1::DeleteEntry() {
     // The entry shown is not stored first: its unsaved changes go with it. Should the rebuild fail once the
     // journal is closed, JournalFileNo stays closed and the failure ends the program, so nothing writes
     // through it again.
-    store::rebuildJournalWithout(JournalFileNo, host_.folder().toStdString(), EntryCount, CurrentEntry);
+    store::rebuildJournalWithout(JournalFileNo, platform::folderPath(host_), EntryCount, CurrentEntry);
     // A journal always has an entry 1, even when the only one was deleted.
     EntryCount = std::max(EntryCount - 1, 1);
     CurrentEntry = std::min(CurrentEntry, EntryCount);

@@ -322,7 +322,7 @@ void Form1::Form_Load() {
     // A deletion cut after its copy was finished may have left the journal only as entries.tmp (the old way
     // of replacing the file removed entries.dat before the rename). Take that copy back as the journal
     // rather than start an empty one.
-    store::recoverJournal(host_.folder().toStdString());
+    store::recoverJournal(platform::folderPath(host_));
     JournalFileNo = store::OpenEntryFile(journalPath("entries.dat"));
     EntryCount = store::CountEntries(JournalFileNo);
     CurrentEntry = EntryCount;
