@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "controls/command3d.h"
+#include "graph/form2.h"
 #include "journal_window/form1.h"
 #include "journal_window/form3.h"
 #include "platform/host.h"
@@ -43,6 +45,10 @@ void writeDemoJournal(const std::string& folder) {
         const char* text;
         int16_t rating;
     } const entries[] = {
+        {"Monday", "February 26, 1996", "Snow overnight. Built a lopsided snowman with the children next door.", 4},
+        {"Wednesday", "February 28, 1996", "A cold coming on. Early night with tea and a good book.", 2},
+        {"Thursday", "February 29, 1996", "A leap day! Spent the extra day sorting old photographs.", 3},
+        {"Friday", "March 01, 1996", "Interview went well; they will call next week. Pizza to celebrate.", 4},
         {"Saturday", "March 02, 1996", "Rain all day. Finished the bookshelf at last.", 3},
         {"Sunday", "March 03, 1996", "Long walk by the river with Anna. The first crocuses are out.", 5},
         {"Tuesday", "March 05, 1996",
@@ -100,5 +106,13 @@ int main(int argc, char** argv) {
     journal_window::Form1 journal(host);
     ok = journal.Load() && ok;
     ok = save(journal, out + QStringLiteral("/journal-window.png")) && ok;
+
+    // The graph of the demo journal, as Life-Graph draws it; it walks the journal and hides the journal window.
+    journal.findChild<controls::Command3D*>(QStringLiteral("cmdLifeGraph"))->click();
+    graph::Form2* graphWindow = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* form2 = qobject_cast<graph::Form2*>(window)) graphWindow = form2;
+    }
+    ok = graphWindow != nullptr && save(*graphWindow, out + QStringLiteral("/graph-window.png")) && ok;
     return ok ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QSvgRenderer>
+#include <algorithm>
 
 namespace controls {
 
@@ -17,7 +18,10 @@ void PictureBox::paintEvent(QPaintEvent*) {
 }
 
 Line::Line(QPoint from, QPoint to, QWidget* parent) : QWidget(parent) {
-    setGeometry(QRect(from, to).normalized().adjusted(0, 0, 1, 1));
+    // One pixel wide and both end points drawn, whichever way round the ends are given (normalizing a
+    // QRect of reversed ends would drop a pixel at each end).
+    setGeometry(QRect(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                      QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y()))));
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 

@@ -1,10 +1,32 @@
 // Delete: rebuilds the journal without the entry shown.
+#include <QPlainTextEdit>
+#include <algorithm>
+
 #include "journal_window/form1.h"
+#include "store/journal_rebuild.h"
 
 namespace journal_window {
 
 void Form1::cmdDelete_Click() { DeleteEntry(); }
 void Form1::mnuFileDelete_Click() { DeleteEntry(); }
-void Form1::DeleteEntry() {}
+
+void Form1::DeleteEntry() {
+    if (host_.messageBox(this, QStringLiteral("Delete this entry?"), platform::kApplicationTitle,
+                         platform::MessageIcon::None,
+                         platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes) {
+        Text3->setFocus();
+        return;
+    }
+    // The entry shown is not stored first: its unsaved changes go with it. Should the rebuild fail once the
+    // journal is closed, JournalFileNo stays closed and the failure ends the program, so nothing writes
+    // through it again.
+    store::rebuildJournalWithout(JournalFileNo, platform::folderPath(host_), EntryCount, CurrentEntry);
+    // A journal always has an entry 1, even when the only one was deleted.
+    EntryCount = std::max(EntryCount - 1, 1);
+    CurrentEntry = std::min(CurrentEntry, EntryCount);
+    ShowEntry();
+    Text3->setFocus();
+    setCommandsEnabled(true);
+}
 
 }  // namespace journal_window

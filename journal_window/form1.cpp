@@ -16,11 +16,13 @@
 #include "controls/progress_bar.h"
 #include "controls/status_bar.h"
 #include "controls/twips.h"
+#include "graph/form2.h"
 #include "journal_window/date_text.h"
 #include "journal_window/record_text.h"
 #include "password/password_gate.h"
 #include "store/file_io.h"
 #include "store/fixed_text.h"
+#include "store/journal_rebuild.h"
 #include "store/store_error.h"
 
 namespace journal_window {
@@ -70,12 +72,16 @@ Form1::Form1(platform::Host& host, QWidget* parent) : QMainWindow(parent), host_
     createHints();
     connectEvents();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    // The window's place is that of its client area, below the menu bar.
+    layout()->activate();
+    // The window's place is that of its client area, below the menu bar. setGeometry places the inside of
+    // the window; move() would place the outside of the frame, which shifts the client area by the frame.
     const QRect client = twipsRect(15, 615, 9525, 6525);
-    move(client.left(), std::max(0, client.top() - menuBar()->sizeHint().height()));
+    setGeometry(
+        QRect(QPoint(client.left(), std::max(0, client.top() - menuBar()->sizeHint().height())), size()));
 }
 
-Form1::~Form1() = default;
+// A graph window still open when the journal window is destroyed goes with it.
+Form1::~Form1() { delete graphWindow_.data(); }
 
 void Form1::createControls() {
     background_ = new QWidget(this);
@@ -313,6 +319,10 @@ void Form1::Form_Load() {
         throw ProgramEnded{};
     }
     RecordLength = store::kEntryRecordLength;
+    // A deletion cut after its copy was finished may have left the journal only as entries.tmp (the old way
+    // of replacing the file removed entries.dat before the rename). Take that copy back as the journal
+    // rather than start an empty one.
+    store::recoverJournal(platform::folderPath(host_));
     JournalFileNo = store::OpenEntryFile(journalPath("entries.dat"));
     EntryCount = store::CountEntries(JournalFileNo);
     CurrentEntry = EntryCount;
@@ -350,6 +360,11 @@ void Form1::ShowEntry() {
 }
 
 void Form1::StoreEntry() {
+    fillAndWriteEntry();
+    cmdSave->setEnabled(true);
+}
+
+void Form1::fillAndWriteEntry() {
     store::putFixedText(EntryBuffer.DayName, fieldFromText(labelDay->text()));
     store::putFixedText(EntryBuffer.DateText, fieldFromText(labelDate->text()));
     store::putFixedText(EntryBuffer.EntryText, fieldFromText(rawText(*Text3)));
@@ -358,7 +373,6 @@ void Form1::StoreEntry() {
         if (options_[i]->isChecked()) EntryBuffer.Rating = static_cast<int16_t>(5 - i);
     }
     store::WriteEntryRecord(JournalFileNo, CurrentEntry, EntryBuffer);
-    cmdSave->setEnabled(true);
 }
 
 void Form1::Text3_Change() { cmdSave->setEnabled(true); }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <map>
 #include <string>
 
+#include "graph/journal_view.h"
 #include "password/password_file.h"
 #include "platform/host.h"
 #include "store/entry_file.h"
@@ -31,11 +33,19 @@ class ProgressBar;
 class StatusBar;
 }  // namespace controls
 
+namespace graph {
+class Form2;
+}
+
 namespace journal_window {
 
 // The journal window: one entry at a time, its commands, and the open journal file for the whole run.
-class Form1 : public QMainWindow {
+class Form1 : public QMainWindow, public graph::JournalView {
     Q_OBJECT
+    // The benchmarks drive the handlers directly, so that a figure holds the command's work and no event
+    // dispatch; the probe is defined in the benchmark that uses it.
+    friend class Form1Probe;
+
 public:
     explicit Form1(platform::Host& host, QWidget* parent = nullptr);
     ~Form1() override;
@@ -45,8 +55,8 @@ public:
     bool Load();
 
     // The journal's numbers, for the commands of other windows and for tests.
-    int32_t currentEntry() const { return CurrentEntry; }
-    int32_t entryCount() const { return EntryCount; }
+    int32_t currentEntry() const override { return CurrentEntry; }
+    int32_t entryCount() const override { return EntryCount; }
     bool hasEnded() const { return ended_; }
 
     // Reads record CurrentEntry into the window and writes it straight back in the form the window shows,
@@ -54,6 +64,19 @@ public:
     void ShowEntry();
     // Writes the window's day, date, text and rating to record CurrentEntry.
     void StoreEntry();
+    // Makes entry n the current one and shows it, for the commands of other windows; the caller keeps
+    // 1 <= n <= entryCount().
+    void showEntryNumber(int32_t n) {
+        CurrentEntry = n;
+        ShowEntry();
+    }
+
+    // What the rating graph uses of the window (life_graph_menu.cpp).
+    void setCurrentEntry(int32_t n) override;
+    void showEntry() override;
+    bool isOptionSelected(int option) const override;
+    void hideJournal() override;
+    void showJournal() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -99,6 +122,8 @@ private:
     void DeleteEntry();
     void ExitJournal();
 
+    // Steps of StoreEntry that Save shares: the window into EntryBuffer, then record CurrentEntry.
+    void fillAndWriteEntry();
     void selectRating(int16_t rating);
     void setCommandsEnabled(bool enabled);
     QString positionText() const;
@@ -155,6 +180,9 @@ private:
     QAction* mnuPasswordSetPassword = nullptr;
 
     std::map<QObject*, QString> hints_;
+
+    // The graph window while it is open; it deletes itself on closing.
+    QPointer<graph::Form2> graphWindow_;
 };
 
 }  // namespace journal_window

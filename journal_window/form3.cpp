@@ -89,6 +89,9 @@ void Form3::createControls() {
     for (const LineEnds& l : kLines) {
         auto* line = new controls::Line(QPoint(twips(l.x1), twips(l.y1)), QPoint(twips(l.x2), twips(l.y2)), client_);
         line->setObjectName(QString::fromLatin1(l.name));
+        // Lines are drawn on the window's own surface, behind the controls: the ends that reach under the
+        // logo are hidden by it, so the frame stops below and right of the logo.
+        line->lower();
     }
 }
 

@@ -1,15 +1,80 @@
 // Next, Previous, New Entry and Save.
+#include <QPlainTextEdit>
+
+#include "controls/clickable_image.h"
+#include "controls/command3d.h"
+#include "journal_window/date_text.h"
 #include "journal_window/form1.h"
+#include "journal_window/record_text.h"
+#include "store/fixed_text.h"
 
 namespace journal_window {
 
-void Form1::cmdNext_Click() {}
-void Form1::cmdPrevious_Click() {}
-void Form1::cmdAdd_Click() { NewEntry(); }
-void Form1::mnuFileNew_Click() { NewEntry(); }
-void Form1::NewEntry() {}
-void Form1::cmdSave_Click() { SaveEntry(); }
-void Form1::mnuFileSave_Click() { SaveEntry(); }
-void Form1::SaveEntry() {}
+void Form1::cmdNext_Click() {
+    if (CurrentEntry == EntryCount) {
+        // Nothing is stored here: what was typed stays in the window until a later store.
+        host_.beep();
+        host_.messageBox(this, QStringLiteral("No entries after this one!"), platform::kApplicationTitle,
+                         platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
+    } else {
+        StoreEntry();
+        ++CurrentEntry;
+        ShowEntry();
+    }
+    cmdNext->setFocus();
+}
+
+void Form1::cmdPrevious_Click() {
+    if (CurrentEntry == 1) {
+        host_.beep();
+        host_.messageBox(this, QStringLiteral("No entries prior to this one."), platform::kApplicationTitle,
+                         platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
+    } else {
+        StoreEntry();
+        --CurrentEntry;
+        ShowEntry();
+    }
+    cmdPrevious->setFocus();
+}
+
+void Form1::cmdAdd_Click() {
+    NewEntry();
+}
+void Form1::mnuFileNew_Click() {
+    NewEntry();
+}
+
+void Form1::NewEntry() {
+    // Stores the entry shown, which also leaves its rating in EntryBuffer for the new entry to carry.
+    StoreEntry();
+    // Moving and adding by the controls wait for a Save; the menu items stay usable.
+    setCommandsEnabled(false);
+    ++EntryCount;
+    // One reading of the clock for both stamps, so that a new entry made at midnight never carries the
+    // weekday of one day and the date of the next.
+    const QDateTime now = host_.now();
+    store::putFixedText(EntryBuffer.DayName, fieldFromText(weekdayText(now)));
+    store::putFixedText(EntryBuffer.DateText, fieldFromText(longDateText(now)));
+    store::putFixedText(EntryBuffer.EntryText, {});
+    store::WriteEntryRecord(JournalFileNo, EntryCount, EntryBuffer);
+    CurrentEntry = EntryCount;
+    ShowEntry();
+    Text3->setFocus();
+}
+
+void Form1::cmdSave_Click() {
+    SaveEntry();
+}
+void Form1::mnuFileSave_Click() {
+    SaveEntry();
+}
+
+void Form1::SaveEntry() {
+    fillAndWriteEntry();
+    host_.messageBox(this, QStringLiteral("Entry Saved"), platform::kApplicationTitle,
+                     platform::MessageIcon::None, platform::MessageButtons::Ok);
+    cmdSave->setEnabled(false);
+    setCommandsEnabled(true);
+}
 
 }  // namespace journal_window

@@ -14,40 +14,51 @@ constexpr char16_t kLoneCarriageReturn = 0xE00D;
 }  // namespace
 
 QString textFromField(std::string_view bytes) {
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size()));
+    // Written into a string of the right size at once: this runs for every entry shown.
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QChar* out = text.data();
     for (size_t i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         if (byte == '\r') {
             if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-                text.append(QChar(u'\n'));
+                *out++ = QChar(u'\n');
                 ++i;
             } else {
-                text.append(QChar(kLoneCarriageReturn));
+                *out++ = QChar(kLoneCarriageReturn);
             }
         } else if (byte == '\n') {
-            text.append(QChar(kLoneLineFeed));
+            *out++ = QChar(kLoneLineFeed);
         } else {
-            text.append(QChar(store::decodeCodePageByte(byte)));
+            *out++ = QChar(store::decodeCodePageByte(byte));
         }
     }
+    text.truncate(out - text.constData());
     return text;
 }
 
 std::string fieldFromText(const QString& text) {
-    std::string bytes;
-    bytes.reserve(static_cast<size_t>(text.size()) + 64);
-    for (QChar ch : text) {
-        switch (ch.unicode()) {
+    // At most two bytes a character (a line break becomes CR LF); sized once, cut to length at the end.
+    std::string bytes(static_cast<size_t>(text.size()) * 2, '\0');
+    char* out = bytes.data();
+    const QChar* in = text.constData();
+    const QChar* const end = in + text.size();
+    for (; in != end; ++in) {
+        const char16_t ch = in->unicode();
+        // A character beyond the first 65536 takes two UTF-16 units; it is one character the code page
+        // cannot hold, so it becomes one "?", not two.
+        if (in->isHighSurrogate() && in + 1 != end && in[1].isLowSurrogate()) ++in;
+        switch (ch) {
             case u'\n':
             case QChar::ParagraphSeparator:
-                bytes += "\r\n";
+                *out++ = '\r';
+                *out++ = '\n';
                 break;
-            case kLoneLineFeed: bytes += '\n'; break;
-            case kLoneCarriageReturn: bytes += '\r'; break;
-            default: bytes += static_cast<char>(store::encodeCodePageChar(ch.unicode()));
+            case kLoneLineFeed: *out++ = '\n'; break;
+            case kLoneCarriageReturn: *out++ = '\r'; break;
+            default: *out++ = static_cast<char>(store::encodeCodePageChar(ch));
         }
     }
+    bytes.resize(static_cast<size_t>(out - bytes.data()));
     return bytes;
 }
 

@@ -5,13 +5,7 @@
 namespace store {
 namespace {
 
-// 0x80 to 0x9F; everything else is the Latin-1 value of the byte.
-constexpr std::array<char16_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  //
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  //
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
+using detail::kCodePageHigh;
 
 constexpr std::array<unsigned char, 256> makeUpperTable() {
     std::array<unsigned char, 256> table{};
@@ -31,14 +25,9 @@ constexpr std::array<unsigned char, 256> kUpper = makeUpperTable();
 
 }  // namespace
 
-char16_t decodeCodePageByte(unsigned char byte) {
-    if (byte >= 0x80 && byte <= 0x9F) return kHighControls[byte - 0x80];
-    return byte;
-}
-
 bool codePageHolds(char16_t ch) {
     if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF)) return true;
-    for (char16_t mapped : kHighControls) {
+    for (char16_t mapped : kCodePageHigh) {
         if (mapped == ch) return true;
     }
     return false;
@@ -46,8 +35,8 @@ bool codePageHolds(char16_t ch) {
 
 unsigned char encodeCodePageChar(char16_t ch) {
     if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF)) return static_cast<unsigned char>(ch);
-    for (size_t i = 0; i < kHighControls.size(); ++i) {
-        if (kHighControls[i] == ch) return static_cast<unsigned char>(0x80 + i);
+    for (size_t i = 0; i < kCodePageHigh.size(); ++i) {
+        if (kCodePageHigh[i] == ch) return static_cast<unsigned char>(0x80 + i);
     }
     return '?';
 }

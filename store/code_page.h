@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -9,7 +10,21 @@ namespace store {
 // UTF-16 code unit and back. The five bytes the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D)
 // map to the C1 control characters of the same value, so every byte 0 to 255 comes back as it went in.
 
-char16_t decodeCodePageByte(unsigned char byte);
+namespace detail {
+// 0x80 to 0x9F; every other byte is the Latin-1 character of the same value.
+inline constexpr std::array<char16_t, 32> kCodePageHigh = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  //
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  //
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+}  // namespace detail
+
+// Inline: it runs for every byte of every entry shown.
+inline char16_t decodeCodePageByte(unsigned char byte) {
+    if (byte >= 0x80 && byte <= 0x9F) return detail::kCodePageHigh[byte - 0x80];
+    return byte;
+}
 
 // The byte for a UTF-16 code unit, or '?' for a character the code page cannot hold.
 unsigned char encodeCodePageChar(char16_t ch);

@@ -1,0 +1,180 @@
+// Next across a journal of 10,000 entries, one step at a time, against ShowEntry alone at the same entries.
+// A step of Next is StoreEntry of the entry shown, then ShowEntry of the following one, so the ratio
+// weighs what the store in front of the show costs. The program's main makes the QApplication (on the
+// offscreen platform); this file only assumes that it exists.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <cstdint>
+#include <filesystem>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#include "journal_window/form1.h"
+#include "platform/host.h"
+#include "store/entry_file.h"
+#include "store/file_io.h"
+#include "store/fixed_text.h"
+
+namespace journal_window {
+
+// Form1 names this class its friend: it runs a handler through the window's own event boundary, exactly
+// as a click on the control runs it, but without the pointer events in front of it.
+class Form1Probe {
+  public:
+    explicit Form1Probe(Form1& form) : form_(form) {}
+    void next() { form_.runEvent(&Form1::cmdNext_Click); }
+    void showEntry(int32_t n) {
+        form_.CurrentEntry = n;
+        form_.ShowEntry();
+    }
+
+  private:
+    Form1& form_;
+};
+
+}  // namespace journal_window
+
+namespace {
+
+constexpr int32_t kEntries = 10000;
+
+// Answers every dialog with OK and counts them: a walk that reaches a dialog has gone wrong.
+class QuietHost : public platform::Host {
+  public:
+    explicit QuietHost(std::string folder) : folder_(QString::fromStdString(folder)) {}
+    int dialogs() const { return dialogs_; }
+    bool ended() const { return ended_; }
+
+    platform::MessageAnswer messageBox(QWidget*, const QString&, const QString&, platform::MessageIcon,
+                                       platform::MessageButtons) override {
+        ++dialogs_;
+        return platform::MessageAnswer::Ok;
+    }
+    QString inputBox(QWidget*, const QString&, const QString&, bool) override {
+        ++dialogs_;
+        return {};
+    }
+    void beep() override {}
+    QDateTime now() override { return QDateTime(QDate(2026, 3, 5), QTime(10, 30)); }
+    QString folder() override { return folder_; }
+    void endProgram() override { ended_ = true; }
+
+  private:
+    QString folder_;
+    int dialogs_ = 0;
+    bool ended_ = false;
+};
+
+// Every entry is full: 6000 characters of words with a line break now and then, different for each entry
+// and the same in every run, ending on a full stop so that no fill is trimmed away when it is shown.
+std::string entryText(int32_t n) {
+    static const char* const kWords[] = {"morning", "walked", "the",  "river", "rain",   "letter", "wrote",
+                                         "quiet",   "supper", "with", "long",  "garden", "and",    "tired"};
+    uint32_t state = 2166136261u ^ static_cast<uint32_t>(n);
+    auto draw = [&state] { return state = state * 1664525u + 1013904223u; };
+    std::string text;
+    while (text.size() < store::EntryRecord::kEntryTextWidth) {
+        text += kWords[(draw() >> 8) % std::size(kWords)];
+        text += (draw() >> 8) % 12 == 0 ? "\r\n" : " ";
+    }
+    text.resize(store::EntryRecord::kEntryTextWidth);
+    if (text[text.size() - 2] == '\r') text[text.size() - 2] = ' ';
+    text.back() = '.';
+    return text;
+}
+
+// The journal of the benchmarks, written once and removed at the end of the run. Showing and storing an
+// entry writes back the bytes it read, so every benchmark finds the journal as it was written.
+class Journal {
+  public:
+    Journal() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "wendle-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+        folder_ = pattern;
+        store::EntryFile file = store::OpenEntryFile(store::pathIn(folder_, "entries.dat"));
+        store::EntryRecord record;
+        store::putFixedText(record.DayName, "Monday");
+        store::putFixedText(record.DateText, "March 02, 2026");
+        for (int32_t n = 1; n <= kEntries; ++n) {
+            store::putFixedText(record.EntryText, entryText(n));
+            record.Rating = static_cast<int16_t>(n % 5 + 1);
+            store::WriteEntryRecord(file, n, record);
+        }
+        store::CloseEntryFile(file);
+    }
+    ~Journal() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    const std::string& folder() const { return folder_; }
+
+  private:
+    std::string folder_;
+};
+
+const std::string& journalFolder() {
+    static const Journal journal;
+    return journal.folder();
+}
+
+// The journal window, loaded and shown once with its first events handled, as the title window opens
+// it. It lives only inside one benchmark function: it must not outlive the QApplication.
+struct OpenWindow {
+    QuietHost host{journalFolder()};
+    journal_window::Form1 form{host};
+    journal_window::Form1Probe probe{form};
+
+    explicit OpenWindow(benchmark::State& state) {
+        if (!form.Load()) state.SkipWithError("the journal window did not load");
+        form.show();
+        QCoreApplication::processEvents();
+    }
+    bool failed() const { return host.ended() || host.dialogs() != 0; }
+};
+
+// Each run of a benchmark goes on from the entry where the run before stopped, so that the repetitions
+// together walk the whole journal rather than its first few hundred entries again and again.
+
+// Next towards the last entry; at the last, the walk starts again at entry 1 outside the clock.
+void BM_Next(benchmark::State& state) {
+    static int32_t from = 1;
+    OpenWindow window(state);
+    window.probe.showEntry(from);
+    for (auto _ : state) {
+        if (window.form.currentEntry() == window.form.entryCount()) {
+            state.PauseTiming();
+            window.probe.showEntry(1);
+            state.ResumeTiming();
+        }
+        window.probe.next();
+    }
+    from = window.form.currentEntry();
+    if (window.failed()) state.SkipWithError("a step ended the program or opened a dialog");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Next)->Unit(benchmark::kMicrosecond);
+
+// ShowEntry alone, walking the same entries in the same order.
+void BM_ShowEntry(benchmark::State& state) {
+    static int32_t n = 0;
+    OpenWindow window(state);
+    for (auto _ : state) {
+        n = n % kEntries + 1;
+        window.probe.showEntry(n);
+    }
+    if (window.failed()) state.SkipWithError("a show ended the program or opened a dialog");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ShowEntry)->Unit(benchmark::kMicrosecond);
+
+// The ratio for the summary of the bench script: the median of Next over that of ShowEntry, at most 1.3.
+[[maybe_unused]] const bool kRatioDeclared = [] {
+    benchmark::AddCustomContext("ratio.001", "Next vs ShowEntry, 10,000 entries|BM_Next|BM_ShowEntry|1.3");
+    return true;
+}();
+
+}  // namespace

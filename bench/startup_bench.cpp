@@ -1,0 +1,80 @@
+// Start-up of the journal window on a large journal against a journal of one entry, and one show of an
+// entry against what a bare text box takes for the same text.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <chrono>
+
+#include "bench/bench_support.h"
+#include "journal_window/form1.h"
+#include "journal_window/record_text.h"
+#include "store/entry_file.h"
+#include "store/file_io.h"
+#include "store/fixed_text.h"
+
+namespace {
+
+using bench_support::BenchHost;
+using bench_support::sharedJournal;
+
+// The window is made, loaded and shown, and the events of its first show are handled (so it is laid out
+// and painted), as when the title window's OK opens it. Closing it is not part of the start-up.
+void BM_StartUp(benchmark::State& state) {
+    BenchHost host(sharedJournal(static_cast<int32_t>(state.range(0))));
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        journal_window::Form1 form(host);
+        if (!form.Load()) state.SkipWithError("the journal window did not load");
+        form.show();
+        QCoreApplication::processEvents();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_StartUp)
+    ->ArgName("entries")
+    ->Arg(1)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+WENDLE_BENCH_RATIO("start-up, 100,000 entries vs 1", "BM_StartUp/entries:100000", "BM_StartUp/entries:1",
+                   1.10);
+
+// ShowEntry of the newest entry of a one-entry journal: its 6000 characters read, converted, set into the
+// text box, taken back out, converted and written back, with the labels and bars around it.
+void BM_ShowEntry(benchmark::State& state) {
+    BenchHost host(sharedJournal(1));
+    journal_window::Form1 form(host);
+    if (!form.Load()) state.SkipWithError("the journal window did not load");
+    form.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) form.ShowEntry();
+}
+BENCHMARK(BM_ShowEntry)->Unit(benchmark::kMicrosecond);
+
+// The same text set on a bare text box of the size and font of the window's, shown on its own.
+void BM_ShowEntryBaseline(benchmark::State& state) {
+    store::EntryFile journal = store::OpenEntryFile(store::pathIn(sharedJournal(1), "entries.dat"));
+    store::EntryRecord record;
+    store::ReadEntryRecord(journal, 1, record);
+    store::CloseEntryFile(journal);
+    const QString text = journal_window::textFromField(store::trimSpaces(store::fieldText(record.EntryText)));
+
+    QPlainTextEdit box;
+    {
+        BenchHost host(sharedJournal(1));
+        const journal_window::Form1 form(host);
+        const auto* text3 = form.findChild<QPlainTextEdit*>(QStringLiteral("Text3"));
+        box.resize(text3->size());
+        box.setFont(text3->font());
+    }
+    box.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) box.setPlainText(text);
+}
+BENCHMARK(BM_ShowEntryBaseline)->Unit(benchmark::kMicrosecond);
+WENDLE_BENCH_RATIO("ShowEntry of 6000 characters vs setPlainText", "BM_ShowEntry", "BM_ShowEntryBaseline",
+                   1.5);
+
+}  // namespace

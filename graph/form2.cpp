@@ -1,0 +1,95 @@
+#include "graph/form2.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+
+#include "controls/command3d.h"
+#include "controls/picture_box.h"
+#include "controls/progress_bar.h"
+#include "controls/twips.h"
+#include "graph/journal_view.h"
+
+namespace graph {
+namespace {
+
+using controls::twips;
+using controls::twipsRect;
+
+QFont sansFont(double points, bool bold) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, const QRect& place,
+                  Qt::Alignment alignment) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(place);
+    label->setAlignment(alignment | Qt::AlignTop);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+}  // namespace
+
+Form2::Form2(JournalView& journal, QWidget* parent) : QWidget(parent, Qt::Window), journal_(journal) {
+    setObjectName(QStringLiteral("Form2"));
+    // Closing unloads the window; the journal window keeps only a guarded pointer to it.
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Wendle Journal 95 - Life-Graph"));
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/wendle-journal.svg")));
+    // The window's own font, whatever the application's: the captions are laid out for it.
+    setFont(sansFont(8.25, false));
+    createControls();
+    // The default sizable frame; the geometry of a top-level widget is that of its client area.
+    setGeometry(twipsRect(630, 1545, 6765, 2460));
+}
+
+Form2::~Form2() = default;
+
+void Form2::createControls() {
+    Label1 = makeLabel(this, "Label1", QStringLiteral("Just a quick graph to show you how your days average out!"),
+                       twipsRect(0, 0, 6735, 375), Qt::AlignHCenter);
+    Label1->setFont(sansFont(9.75, true));
+    Label6 = makeLabel(this, "Label6", QStringLiteral("Very Bad"), twipsRect(840, 480, 735, 255), Qt::AlignHCenter);
+    Label5 = makeLabel(this, "Label5", QStringLiteral("Bad"), twipsRect(2400, 840, 495, 255), Qt::AlignHCenter);
+    Label4 = makeLabel(this, "Label4", QStringLiteral("Average"), twipsRect(3480, 480, 975, 255), Qt::AlignHCenter);
+    Label3 = makeLabel(this, "Label3", QStringLiteral("Good"), twipsRect(4800, 840, 975, 255), Qt::AlignHCenter);
+    Label2 = makeLabel(this, "Label2", QStringLiteral("Very Good"), twipsRect(5520, 480, 1095, 255), Qt::AlignRight);
+
+    // The ticks rise from the bar's top edge to their labels. Made before the bar, so that the bar's edge
+    // lies over their foot.
+    struct Tick {
+        const char* name;
+        int x, fromY, toY;
+    };
+    static const Tick kTicks[] = {
+        {"Line5", 1200, 1320, 840}, {"Line4", 2640, 1320, 1200}, {"Line3", 3960, 1320, 840},
+        {"Line2", 5280, 1320, 1200}, {"Line1", 6600, 1320, 840},
+    };
+    for (const Tick& t : kTicks) {
+        auto* line = new controls::Line(QPoint(twips(t.x), twips(t.fromY)), QPoint(twips(t.x), twips(t.toY)), this);
+        line->setObjectName(QString::fromLatin1(t.name));
+    }
+
+    ProgressBar1 = new controls::ProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(twipsRect(0, 1320, 6735, 495));
+
+    SSCommand1 = new controls::Command3D(QStringLiteral("Exit Graph"), this);
+    SSCommand1->setObjectName(QStringLiteral("SSCommand1"));
+    SSCommand1->setGeometry(twipsRect(5280, 1920, 1455, 495));
+    connect(SSCommand1, &controls::Command3D::clicked, this, &Form2::SSCommand1_Click);
+}
+
+void Form2::SSCommand1_Click() { close(); }
+
+void Form2::closeEvent(QCloseEvent* event) {
+    // Exit Graph and the frame's close box alike bring the journal window back, then this window goes.
+    journal_.showJournal();
+    event->accept();
+}
+
+}  // namespace graph

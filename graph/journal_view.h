@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+namespace graph {
+
+// What the rating graph needs of the journal window: its position in the journal, showing an entry, the
+// rating the window's option buttons hold, and hiding and showing the window. The journal window
+// implements it; the graph knows nothing else of it.
+class JournalView {
+public:
+    // The five rating buttons, Option1 (Very Good) to Option5 (Very Bad).
+    static constexpr int kOptions = 5;
+
+    virtual int32_t entryCount() const = 0;
+    virtual int32_t currentEntry() const = 0;
+    // The caller keeps 1 <= n <= entryCount(); nothing is shown until showEntry().
+    virtual void setCurrentEntry(int32_t n) = 0;
+    // Shows entry currentEntry() in the window, and so writes it back.
+    virtual void showEntry() = 0;
+    // Whether rating button Option<option> is selected, option 1 to kOptions.
+    virtual bool isOptionSelected(int option) const = 0;
+    virtual void hideJournal() = 0;
+    virtual void showJournal() = 0;
+
+protected:
+    ~JournalView() = default;
+};
+
+}  // namespace graph

@@ -1,0 +1,74 @@
+// The graph window on its own, over a stand-in journal window.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <string>
+#include <vector>
+
+#include "controls/picture_box.h"
+#include "controls/progress_bar.h"
+#include "graph/form2.h"
+#include "graph/journal_view.h"
+#include "graph/life_graph.h"
+
+namespace {
+
+// The graph window's layout needs no journal behind it.
+class NoJournal : public graph::JournalView {
+public:
+    int32_t entryCount() const override { return 6; }
+    int32_t currentEntry() const override { return 6; }
+    void setCurrentEntry(int32_t) override {}
+    void showEntry() override {}
+    bool isOptionSelected(int) const override { return false; }
+    void hideJournal() override {}
+    void showJournal() override {}
+};
+
+// Each tick stands under the middle of its label, the one for "Very Good" under its right end, and rises
+// from the bar's top edge to just below the label.
+TEST(Form2, TicksStandUnderTheirLabelsOnTheBar) {
+    NoJournal journal;
+    graph::Form2 window(journal);
+    const QRect bar = window.findChild<controls::ProgressBar*>(QStringLiteral("ProgressBar1"))->geometry();
+    struct Tick {
+        const char* line;
+        const char* label;
+        bool underRightEnd;
+    };
+    for (const Tick& t : {Tick{"Line5", "Label6", false}, Tick{"Line4", "Label5", false},
+                          Tick{"Line3", "Label4", false}, Tick{"Line2", "Label3", false},
+                          Tick{"Line1", "Label2", true}}) {
+        SCOPED_TRACE(t.line);
+        const QRect line = window.findChild<controls::Line*>(QString::fromLatin1(t.line))->geometry();
+        const auto* label = window.findChild<QLabel*>(QString::fromLatin1(t.label));
+        const QRect text = label->geometry();
+        EXPECT_EQ(line.width(), 1);
+        EXPECT_EQ(line.bottom(), bar.top());
+        EXPECT_GE(line.top(), text.bottom());
+        EXPECT_LE(line.top() - text.bottom(), 8);
+        const int under = t.underRightEnd ? text.right() : text.center().x();
+        EXPECT_NEAR(line.x(), under, 1);
+        EXPECT_EQ(label->alignment() & Qt::AlignHorizontal_Mask,
+                  t.underRightEnd ? Qt::AlignRight : Qt::AlignHCenter);
+    }
+    // The bar spans the scale: from the left edge to the "Very Good" tick and a little beyond.
+    EXPECT_EQ(bar.left(), 0);
+    EXPECT_GT(bar.right(), window.findChild<controls::Line*>(QStringLiteral("Line1"))->x());
+}
+
+// The bar's numbers are set in a fixed order; this bar records the calls it gets.
+struct RecordingBar {
+    void setMinimum(int32_t v) { calls.push_back("minimum " + std::to_string(v)); }
+    void setMaximum(int32_t v) { calls.push_back("maximum " + std::to_string(v)); }
+    void setValue(int32_t v) { calls.push_back("value " + std::to_string(v)); }
+    std::vector<std::string> calls;
+};
+
+TEST(DrawRatingTotal, SetsMinimumThenMaximumThenValue) {
+    RecordingBar bar;
+    graph::drawRatingTotal(bar, 7000, 34996);
+    EXPECT_EQ(bar.calls, (std::vector<std::string>{"minimum 1", "maximum 35000", "value 34996"}));
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#include "journal_window/date_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DateText, FollowsTheLanguageAndSeparatorOfTheLocale) {
+    struct Case {
+        QLocale locale;
+        const char* weekday;
+        const char* shortDate;
+        const char* longDate;
+    } const cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "Thursday", "3/5/26", "March 05, 2026"},
+        {QLocale(QLocale::German, QLocale::Germany), "Donnerstag", "3.5.26", "M\u00e4rz 05, 2026"},
+    };
+    const QDateTime thursday(QDate(2026, 3, 5), QTime(10, 30));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        EXPECT_EQ(journal_window::weekdayText(thursday, c.locale), QString::fromUtf8(c.weekday));
+        EXPECT_EQ(journal_window::shortDateText(thursday, c.locale), QString::fromUtf8(c.shortDate));
+        EXPECT_EQ(journal_window::longDateText(thursday, c.locale), QString::fromUtf8(c.longDate));
+    }
+}
+
+TEST(DateText, NumbersWithoutLeadingZerosButTwoDigitYearAndDay) {
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QDateTime newYear(QDate(2009, 12, 31), QTime(23, 59));
+    EXPECT_EQ(journal_window::shortDateText(newYear, us), QStringLiteral("12/31/09"));
+    const QDateTime early(QDate(2000, 1, 1), QTime(0, 0));
+    EXPECT_EQ(journal_window::shortDateText(early, us), QStringLiteral("1/1/00"));
+    EXPECT_EQ(journal_window::longDateText(early, us), QStringLiteral("January 01, 2000"));
+}
+
+}  // namespace

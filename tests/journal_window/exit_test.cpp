@@ -1,0 +1,95 @@
+// Leaving the journal: Exit stores the entry shown, closing by the frame does not.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <functional>
+
+#include "controls/clickable_image.h"
+#include "journal_window/form1.h"
+#include "store/sys_calls.h"
+#include "tests/journal_window/journal_fixture.h"
+#include "tests/support/fault_injection.h"
+
+namespace {
+
+using journal_window::Form1;
+using testing_support::JournalTest;
+using testing_support::recordBytes;
+
+struct ExitCase {
+    const char* name;
+    std::function<void(Form1&)> leave;
+    bool stores;
+};
+
+void clickExit(Form1& form) {
+    QTest::mouseClick(form.findChild<controls::ClickableImage*>(QStringLiteral("cmdExit")), Qt::LeftButton);
+}
+void chooseExit(Form1& form) {
+    form.findChild<QAction*>(QStringLiteral("mnuFileExit"))->trigger();
+}
+void closeByFrame(Form1& form) {
+    form.close();
+}
+
+class ExitTest : public JournalTest, public testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitTest, EndsTheProgramAndTheNextStartShowsWhatWasStored) {
+    writeJournal(recordBytes("Monday", "March 02, 2026", "before", 3));
+    {
+        auto form = start();
+        form->show();
+        auto* text = control<QPlainTextEdit>(*form, "Text3");
+        text->moveCursor(QTextCursor::End);
+        QTest::keyClicks(text, QStringLiteral(" and after"));
+        GetParam().leave(*form);
+        EXPECT_TRUE(host_.ended());
+        EXPECT_TRUE(form->hasEnded());
+    }
+    auto next = start();
+    EXPECT_EQ(shownText(*next),
+              GetParam().stores ? QStringLiteral("before and after") : QStringLiteral("before"));
+    EXPECT_TRUE(host_.dialogs().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ExitTest,
+                         testing::Values(ExitCase{"cmdExit", clickExit, true},
+                                         ExitCase{"mnuFileExit", chooseExit, true},
+                                         ExitCase{"frame", closeByFrame, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The writes of the store, counted while a test swaps them in.
+int gWrites = 0;
+ssize_t countedPwrite(int fd, const void* buffer, size_t count, off_t offset) {
+    ++gWrites;
+    return store::realSysCalls().pwrite(fd, buffer, count, offset);
+}
+
+TEST_F(JournalTest, ExitWritesTheEntryEvenWhenNothingChanged) {
+    const std::string two = recordBytes("Monday", "", "one", 1) + recordBytes("Tuesday", "", "two", 2);
+    writeJournal(two);
+    for (auto leave : {clickExit, chooseExit}) {
+        auto form = start();
+        testing_support::ScopedSysCalls restore;
+        gWrites = 0;
+        store::sysCalls().pwrite = countedPwrite;
+        leave(*form);
+        EXPECT_EQ(gWrites, 1);
+        EXPECT_EQ(journal(), two);
+        EXPECT_TRUE(host_.ended());
+    }
+}
+
+TEST_F(JournalTest, NothingRunsAfterTheProgramHasEnded) {
+    auto form = start();
+    clickExit(*form);
+    testing_support::FailNthCall count(0);
+    QTest::keyClicks(control<QPlainTextEdit>(*form, "Text3"), QStringLiteral("late"));
+    clickExit(*form);
+    chooseExit(*form);
+    EXPECT_EQ(count.calls(), 0);
+}
+
+}  // namespace

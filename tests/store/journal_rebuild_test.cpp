@@ -1,0 +1,176 @@
+#include "store/journal_rebuild.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "store/sys_calls.h"
+#include "tests/support/fault_injection.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using testing_support::readBytes;
+using testing_support::recordBytes;
+using testing_support::ScopedSysCalls;
+using testing_support::TempFolder;
+using testing_support::writeBytes;
+
+// Distinct records that fill their text field, so that any record cut short or taken from the wrong
+// place shows in the bytes.
+std::vector<std::string> distinctRecords(int count) {
+    std::vector<std::string> records;
+    for (int i = 1; i <= count; ++i) {
+        std::string text;
+        while (text.size() < 6000) text += "entry " + std::to_string(i) + "\r\n";
+        records.push_back(recordBytes("Day " + std::to_string(i), "March 05, 1998", text, int16_t(i % 6)));
+    }
+    return records;
+}
+
+std::string joined(const std::vector<std::string>& records) {
+    std::string all;
+    for (const std::string& r : records) all += r;
+    return all;
+}
+
+// What the file-system calls of one rebuild do to names, in order: "fsync entries.tmp",
+// "rename entries.tmp entries.dat", "fsync <folder>", "open entries.dat" ...
+std::vector<std::string> gEvents;
+std::string gFolder;
+
+std::string nameOf(const std::string& path) {
+    if (path == gFolder) return "<folder>";
+    return path.substr(path.find_last_of('/') + 1);
+}
+std::string nameOfFd(int fd) {
+    char link[4096];
+    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link);
+    return n < 0 ? "?" : nameOf(std::string(link, static_cast<size_t>(n)));
+}
+int loggedOpen(const char* path, int flags, mode_t mode) {
+    gEvents.push_back("open " + nameOf(path));
+    return store::realSysCalls().open(path, flags, mode);
+}
+int loggedFsync(int fd) {
+    gEvents.push_back("fsync " + nameOfFd(fd));
+    return store::realSysCalls().fsync(fd);
+}
+int loggedRename(const char* from, const char* to) {
+    gEvents.push_back("rename " + nameOf(from) + " " + nameOf(to));
+    return store::realSysCalls().rename(from, to);
+}
+int loggedUnlink(const char* path) {
+    gEvents.push_back("unlink " + nameOf(path));
+    return store::realSysCalls().unlink(path);
+}
+
+// The order that keeps a whole journal on disk through a power cut, which no test can cut for real: the
+// copy is flushed before its name replaces the journal, the folder after, and entries.dat is never
+// removed on its own.
+TEST(JournalRebuild, FlushesTheCopyBeforeTheRenameAndTheFolderAfterIt) {
+    TempFolder folder;
+    gFolder = folder.path();
+    const std::vector<std::string> records = distinctRecords(3);
+    writeBytes(folder.file("entries.dat"), joined(records));
+    writeBytes(folder.file("entries.tmp"), records[0]);
+    store::EntryFile journal = store::OpenEntryFile(folder.file("entries.dat"));
+
+    gEvents.clear();
+    {
+        ScopedSysCalls restore;
+        store::sysCalls().open = loggedOpen;
+        store::sysCalls().fsync = loggedFsync;
+        store::sysCalls().rename = loggedRename;
+        store::sysCalls().unlink = loggedUnlink;
+        store::rebuildJournalWithout(journal, folder.path(), 3, 2);
+    }
+
+    const std::vector<std::string> expected = {
+        "unlink entries.tmp", "open entries.tmp", "fsync entries.tmp", "rename entries.tmp entries.dat",
+        "open <folder>",      "fsync <folder>",   "open entries.dat",
+    };
+    EXPECT_EQ(gEvents, expected);
+    EXPECT_EQ(readBytes(folder.file("entries.dat")), records[0] + records[2]);
+    // The handle that came back is the new file's.
+    store::WriteEntryRecord(journal, 3, store::EntryRecord{});
+    EXPECT_EQ(readBytes(folder.file("entries.dat")).size(), 3u * 6057);
+}
+
+// Real crashes: a child process deletes entries one after another and is killed at a random moment.
+// Whenever it dies, the folder, after the start-up recovery, holds exactly one of the journals of the
+// chain: all entries of the deletion under way, or all but the one it removes. A mix of two, a short file
+// or no journal at all matches none of them. Only where the kills land depends on the machine's speed;
+// every outcome is judged the same way.
+TEST(JournalRebuild, AKillAtAnyMomentLeavesOneWholeJournalOfTheChain) {
+    constexpr int kTrials = 200;
+    constexpr int kMaxDelayMicroseconds = 12000;
+
+    // The chain of journals the child goes through, and the entry it deletes at each step.
+    std::vector<std::vector<std::string>> chain = {distinctRecords(16)};
+    std::vector<int32_t> skipped;
+    for (int step = 0; chain.back().size() > 2; ++step) {
+        std::vector<std::string> next = chain.back();
+        const int32_t at = 1 + (step * 7) % static_cast<int32_t>(next.size());
+        next.erase(next.begin() + (at - 1));
+        skipped.push_back(at);
+        chain.push_back(std::move(next));
+    }
+    std::vector<std::string> journals;
+    for (const auto& records : chain) journals.push_back(joined(records));
+
+    std::mt19937 random(20260305);
+    std::uniform_int_distribution<int> delay(0, kMaxDelayMicroseconds);
+    int cut = 0;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        TempFolder folder;
+        writeBytes(folder.file("entries.dat"), journals.front());
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            try {
+                store::EntryFile journal = store::OpenEntryFile(folder.file("entries.dat"));
+                int32_t count = store::CountEntries(journal);
+                const char go = 1;
+                if (write(ready[1], &go, 1) != 1) _exit(4);
+                for (int32_t at : skipped) store::rebuildJournalWithout(journal, folder.path(), count--, at);
+            } catch (...) {
+                _exit(3);
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        char go = 0;
+        const ssize_t started = read(ready[0], &go, 1);
+        close(ready[0]);
+        // The clock starts when the child starts deleting, so the kills spread over the deletions.
+        if (started == 1) std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "child status " << status;
+        if (killed) ++cut;
+
+        store::recoverJournal(folder.path());
+        const std::string found = readBytes(folder.file("entries.dat"));
+        const auto at = std::find(journals.begin(), journals.end(), found);
+        EXPECT_NE(at, journals.end()) << "entries.dat of " << found.size() << " bytes is none of the chain";
+    }
+    std::printf("%d of %d children were killed before they finished\n", cut, kTrials);
+}
+
+}  // namespace
