@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "controls/clickable_image.h"
@@ -275,6 +276,10 @@ void Form1::connectEvents() {
     on(mnuPasswordDisablePassword, &QAction::triggered, &Form1::mnuPasswordDisablePassword_Click);
     on(mnuPasswordSetPassword, &QAction::triggered, &Form1::mnuPasswordSetPassword_Click);
     on(Text3, &QPlainTextEdit::textChanged, &Form1::Text3_Change);
+    // Typing or choosing a rating means the window no longer shows the record as ShowEntry left it.
+    auto forgetShown = [this] { windowShows_.reset(); };
+    connect(Text3, &QPlainTextEdit::textChanged, this, forgetShown);
+    for (QRadioButton* option : options_) connect(option, &QRadioButton::toggled, this, forgetShown);
 }
 
 bool Form1::Load() {
@@ -341,15 +346,38 @@ void Form1::selectRating(int16_t rating) {
 
 void Form1::ShowEntry() {
     store::ReadEntryRecord(JournalFileNo, CurrentEntry, EntryBuffer);
-    labelDay->setText(textFromField(store::trimSpaces(store::fieldText(EntryBuffer.DayName))));
-    labelDate->setText(textFromField(store::trimSpaces(store::fieldText(EntryBuffer.DateText))));
-    Text3->setPlainText(textFromField(store::trimSpaces(store::fieldText(EntryBuffer.EntryText))));
-    selectRating(EntryBuffer.Rating);
+    // The search shows the entry once for every entry it tests, and filling the text box takes hundreds of
+    // times longer than reading the record. When the record read is the one the window was last filled
+    // from, storing that gave back the same bytes, and no control has changed since, filling the window
+    // again would set the same texts and option and store the same bytes: so the window is left as it is
+    // and only the record is written back. The labels change nowhere else; typing and the options forget
+    // windowShows_.
+    const bool alreadyShown = windowShows_ && *windowShows_ == EntryBuffer;
+    if (alreadyShown) {
+        // Where setting the text would have put the cursor and the view.
+        const QTextCursor cursor = Text3->textCursor();
+        if (cursor.position() != 0 || cursor.hasSelection() || Text3->verticalScrollBar()->value() != 0)
+            Text3->moveCursor(QTextCursor::Start);
+    } else {
+        labelDay->setText(textFromField(store::trimSpaces(store::fieldText(EntryBuffer.DayName))));
+        labelDate->setText(textFromField(store::trimSpaces(store::fieldText(EntryBuffer.DateText))));
+        Text3->setPlainText(textFromField(store::trimSpaces(store::fieldText(EntryBuffer.EntryText))));
+        selectRating(EntryBuffer.Rating);
+    }
     setWindowTitle(QStringLiteral("Wendle Journal Entry ") + positionText());
     ProgressBar1->setMaximum(std::max(EntryCount, 1));
     ProgressBar1->setValue(CurrentEntry);
     // Written straight back, so the file holds exactly what the window shows.
-    StoreEntry();
+    if (alreadyShown) {
+        // StoreEntry, whose filling from the window would give EntryBuffer the bytes it holds already.
+        store::WriteEntryRecord(JournalFileNo, CurrentEntry, EntryBuffer);
+        cmdSave->setEnabled(true);
+    } else {
+        const store::EntryRecord read = EntryBuffer;
+        StoreEntry();
+        windowShows_.reset();
+        if (EntryBuffer == read) windowShows_ = read;
+    }
     const QDateTime now = host_.now();
     StatusBar1->setPanelText(1, positionText());
     StatusBar1->setPanelBevel(1, 1);

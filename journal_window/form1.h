@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "graph/journal_view.h"
@@ -138,6 +139,9 @@ private:
     int32_t RecordLength = 0;
     int32_t CurrentEntry = 0;
     int32_t EntryCount = 0;
+    // The record ShowEntry last filled the window from and wrote back unchanged, while no control of the
+    // entry has changed since; ShowEntry of the same bytes then leaves the window as it is.
+    std::optional<store::EntryRecord> windowShows_;
 
     // The password file's numbers and the buffer of the password commands; the file is open only inside
     // the gate and those commands.

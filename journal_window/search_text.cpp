@@ -1,0 +1,145 @@
+#include "journal_window/search_text.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "store/code_page.h"
+
+namespace journal_window {
+namespace {
+
+// One character of the typed text: one UTF-16 unit, or a pair for a character beyond the first 65536.
+struct Typed {
+    QString text;
+    bool held;           // whether the code page holds it
+    unsigned char byte;  // its byte in upper case, when held
+};
+
+std::vector<Typed> characters(const QString& typed) {
+    std::vector<Typed> chars;
+    chars.reserve(static_cast<size_t>(typed.size()));
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        const QChar ch = typed.at(i);
+        if (ch.isHighSurrogate() && i + 1 < typed.size() && typed.at(i + 1).isLowSurrogate()) {
+            chars.push_back({typed.mid(i, 2), false, 0});
+            ++i;
+        } else if (store::codePageHolds(ch.unicode())) {
+            chars.push_back(
+                {QString(ch), true, store::upperCaseByte(store::encodeCodePageChar(ch.unicode()))});
+        } else {
+            chars.push_back({QString(ch), false, 0});
+        }
+    }
+    return chars;
+}
+
+bool is(const Typed& c, char byte) {
+    return c.held && c.byte == static_cast<unsigned char>(byte);
+}
+
+// Outside a list: an empty list, one place that no character fills.
+constexpr std::string_view kNoCharacter = "[]";
+// Inside a list: a range that runs downwards, one member that adds nothing. It takes the place of a single
+// member or of a whole range without changing how the members around it are read: it is a whole range
+// itself, and it begins with neither "!" nor "-".
+constexpr std::string_view kNoMember{"\xFF-\x00", 3};
+
+}  // namespace
+
+SearchText searchTextFrom(const QString& typed) {
+    const std::vector<Typed> chars = characters(typed);
+    SearchText search;
+    for (const Typed& c : chars) {
+        search.shown += c.held ? QString(QChar(store::decodeCodePageByte(c.byte))) : c.text;
+    }
+
+    // The lists are read as the matcher reads them, so that each unheld character is replaced where it
+    // stands: a list ends at the first "]" after its "[" (or "[!"), and a member followed by "-" and one
+    // more character of the list opens a range.
+    std::string& out = search.pattern;
+    out.reserve(chars.size() + 2);
+    out += '*';
+    const size_t n = chars.size();
+    size_t i = 0;
+    while (i < n) {
+        if (!is(chars[i], '[')) {
+            if (chars[i].held) {
+                out += static_cast<char>(chars[i].byte);
+            } else {
+                out += kNoCharacter;
+            }
+            ++i;
+            continue;
+        }
+        size_t start = i + 1;
+        const bool negated = start < n && is(chars[start], '!');
+        if (negated) ++start;
+        size_t close = start;
+        while (close < n && !is(chars[close], ']')) ++close;
+        if (close == n) {
+            // No "]": the pattern is invalid, and stays so as long as nothing adds one. Unheld characters
+            // are left out rather than replaced, since their stand-in outside a list holds a "]".
+            for (; i < n; ++i) {
+                if (chars[i].held) out += static_cast<char>(chars[i].byte);
+            }
+            break;
+        }
+        out += negated ? "[!" : "[";
+        size_t k = start;
+        while (k < close) {
+            if (k + 2 < close && is(chars[k + 1], '-')) {
+                if (chars[k].held && chars[k + 2].held) {
+                    out += static_cast<char>(chars[k].byte);
+                    out += '-';
+                    out += static_cast<char>(chars[k + 2].byte);
+                } else {
+                    out += kNoMember;
+                }
+                k += 3;
+            } else {
+                if (chars[k].held) {
+                    out += static_cast<char>(chars[k].byte);
+                } else {
+                    out += kNoMember;
+                }
+                ++k;
+            }
+        }
+        out += ']';
+        i = close + 1;
+    }
+    out += '*';
+    return search;
+}
+
+void upperCaseEntryText(std::string_view text, char* out) {
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> t{};
+        for (int b = 0; b < 256; ++b) t[b] = store::upperCaseByte(static_cast<unsigned char>(b));
+        return t;
+    }();
+    constexpr uint64_t kHighBits = 0x8080808080808080u;
+    const size_t n = text.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if ((word & kHighBits) == 0) {
+            // Each byte is below 0x80, so adding to it carries into no other byte: the high bit of
+            // byte + 0x1F is set from "a" (0x61) up, that of byte + 0x05 from the byte after "z" (0x7B) up.
+            const uint64_t lowerCase =
+                (word + 0x1F1F1F1F1F1F1F1Fu) & ~(word + 0x0505050505050505u) & kHighBits;
+            word ^= lowerCase >> 2;  // 0x80 >> 2 is the 0x20 that sets a small letter apart from its capital
+            std::memcpy(out + i, &word, 8);
+        } else {
+            for (size_t k = i; k < i + 8; ++k)
+                out[k] = static_cast<char>(table[static_cast<unsigned char>(text[k])]);
+        }
+    }
+    for (; i < n; ++i) out[i] = static_cast<char>(table[static_cast<unsigned char>(text[i])]);
+}
+
+}  // namespace journal_window
