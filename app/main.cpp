@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <cstdio>
 
+#include "controls/label.h"
 #include "journal_window/form3.h"
 #include "platform/real_host.h"
 
@@ -15,9 +16,7 @@ int main(int argc, char** argv) {
     // themselves.
     QApplication::setDesktopFileName(QStringLiteral("wendle-journal"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/wendle-journal.svg")));
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPointSizeF(8.25);
-    QApplication::setFont(font);
+    QApplication::setFont(controls::sansFont(8.25));
     // The program ends by its own commands and by closing the journal window, never because the title
     // window was hidden before the journal window appeared.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "controls/command3d.h"
+#include "controls/label.h"
 #include "graph/form2.h"
 #include "journal_window/form1.h"
 #include "journal_window/form3.h"
@@ -90,9 +91,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication app(argc, argv);
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPointSizeF(8.25);
-    QApplication::setFont(font);
+    QApplication::setFont(controls::sansFont(8.25));
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "controls/command3d.h"
+#include "controls/label.h"
 #include "controls/picture_box.h"
 #include "controls/progress_bar.h"
 #include "controls/twips.h"
@@ -15,23 +16,6 @@ namespace {
 using controls::twips;
 using controls::twipsRect;
 
-QFont sansFont(double points, bool bold) {
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, const QRect& place,
-                  Qt::Alignment alignment) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(place);
-    label->setAlignment(alignment | Qt::AlignTop);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 }  // namespace
 
 Form2::Form2(JournalView& journal, QWidget* parent) : QWidget(parent, Qt::Window), journal_(journal) {
@@ -41,7 +25,7 @@ Form2::Form2(JournalView& journal, QWidget* parent) : QWidget(parent, Qt::Window
     setWindowTitle(QStringLiteral("Wendle Journal 95 - Life-Graph"));
     setWindowIcon(QIcon(QStringLiteral(":/pictures/wendle-journal.svg")));
     // The window's own font, whatever the application's: the captions are laid out for it.
-    setFont(sansFont(8.25, false));
+    setFont(controls::sansFont(8.25, false));
     createControls();
     // The default sizable frame; the geometry of a top-level widget is that of its client area.
     setGeometry(twipsRect(630, 1545, 6765, 2460));
@@ -50,14 +34,20 @@ Form2::Form2(JournalView& journal, QWidget* parent) : QWidget(parent, Qt::Window
 Form2::~Form2() = default;
 
 void Form2::createControls() {
-    Label1 = makeLabel(this, "Label1", QStringLiteral("Just a quick graph to show you how your days average out!"),
-                       twipsRect(0, 0, 6735, 375), Qt::AlignHCenter);
-    Label1->setFont(sansFont(9.75, true));
-    Label6 = makeLabel(this, "Label6", QStringLiteral("Very Bad"), twipsRect(840, 480, 735, 255), Qt::AlignHCenter);
-    Label5 = makeLabel(this, "Label5", QStringLiteral("Bad"), twipsRect(2400, 840, 495, 255), Qt::AlignHCenter);
-    Label4 = makeLabel(this, "Label4", QStringLiteral("Average"), twipsRect(3480, 480, 975, 255), Qt::AlignHCenter);
-    Label3 = makeLabel(this, "Label3", QStringLiteral("Good"), twipsRect(4800, 840, 975, 255), Qt::AlignHCenter);
-    Label2 = makeLabel(this, "Label2", QStringLiteral("Very Good"), twipsRect(5520, 480, 1095, 255), Qt::AlignRight);
+    Label1 = controls::makeLabel(this, "Label1",
+                                 QStringLiteral("Just a quick graph to show you how your days average out!"),
+                                 twipsRect(0, 0, 6735, 375), Qt::AlignHCenter | Qt::AlignTop);
+    Label1->setFont(controls::sansFont(9.75, true));
+    Label6 = controls::makeLabel(this, "Label6", QStringLiteral("Very Bad"), twipsRect(840, 480, 735, 255),
+                                 Qt::AlignHCenter | Qt::AlignTop);
+    Label5 = controls::makeLabel(this, "Label5", QStringLiteral("Bad"), twipsRect(2400, 840, 495, 255),
+                                 Qt::AlignHCenter | Qt::AlignTop);
+    Label4 = controls::makeLabel(this, "Label4", QStringLiteral("Average"), twipsRect(3480, 480, 975, 255),
+                                 Qt::AlignHCenter | Qt::AlignTop);
+    Label3 = controls::makeLabel(this, "Label3", QStringLiteral("Good"), twipsRect(4800, 840, 975, 255),
+                                 Qt::AlignHCenter | Qt::AlignTop);
+    Label2 = controls::makeLabel(this, "Label2", QStringLiteral("Very Good"), twipsRect(5520, 480, 1095, 255),
+                                 Qt::AlignRight | Qt::AlignTop);
 
     // The ticks rise from the bar's top edge to their labels. Made before the bar, so that the bar's edge
     // lies over their foot.
@@ -66,11 +56,12 @@ void Form2::createControls() {
         int x, fromY, toY;
     };
     static const Tick kTicks[] = {
-        {"Line5", 1200, 1320, 840}, {"Line4", 2640, 1320, 1200}, {"Line3", 3960, 1320, 840},
+        {"Line5", 1200, 1320, 840},  {"Line4", 2640, 1320, 1200}, {"Line3", 3960, 1320, 840},
         {"Line2", 5280, 1320, 1200}, {"Line1", 6600, 1320, 840},
     };
     for (const Tick& t : kTicks) {
-        auto* line = new controls::Line(QPoint(twips(t.x), twips(t.fromY)), QPoint(twips(t.x), twips(t.toY)), this);
+        auto* line =
+            new controls::Line(QPoint(twips(t.x), twips(t.fromY)), QPoint(twips(t.x), twips(t.toY)), this);
         line->setObjectName(QString::fromLatin1(t.name));
     }
 
@@ -84,7 +75,9 @@ void Form2::createControls() {
     connect(SSCommand1, &controls::Command3D::clicked, this, &Form2::SSCommand1_Click);
 }
 
-void Form2::SSCommand1_Click() { close(); }
+void Form2::SSCommand1_Click() {
+    close();
+}
 
 void Form2::closeEvent(QCloseEvent* event) {
     // Exit Graph and the frame's close box alike bring the journal window back, then this window goes.

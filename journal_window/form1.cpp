@@ -12,6 +12,7 @@
 
 #include "controls/clickable_image.h"
 #include "controls/command3d.h"
+#include "controls/label.h"
 #include "controls/panel3d.h"
 #include "controls/picture_box.h"
 #include "controls/progress_bar.h"
@@ -35,23 +36,6 @@ const QColor kWindowGrey(128, 128, 128);
 const QColor kLightGrey(192, 192, 192);
 const QColor kHintBlue(0, 0, 255);
 
-QFont sansFont(double points, bool bold) {
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, const QRect& place,
-                  Qt::Alignment alignment) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(place);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 void setTextColour(QWidget* widget, const QColor& colour) {
     QPalette p = widget->palette();
     p.setColor(QPalette::WindowText, colour);
@@ -67,7 +51,7 @@ Form1::Form1(platform::Host& host, QWidget* parent) : QMainWindow(parent), host_
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowIcon(QIcon(QStringLiteral(":/pictures/wendle-journal.svg")));
-    setFont(sansFont(8.25, true));
+    setFont(controls::sansFont(8.25, true));
     createControls();
     createMenus();
     createHints();
@@ -82,7 +66,9 @@ Form1::Form1(platform::Host& host, QWidget* parent) : QMainWindow(parent), host_
 }
 
 // A graph window still open when the journal window is destroyed goes with it.
-Form1::~Form1() { delete graphWindow_.data(); }
+Form1::~Form1() {
+    delete graphWindow_.data();
+}
 
 void Form1::createControls() {
     background_ = new QWidget(this);
@@ -132,27 +118,32 @@ void Form1::createControls() {
     grey.setColor(QPalette::Window, kWindowGrey);
     Picture1->setPalette(grey);
 
-    Label2 = makeLabel(background_, "Label2", QStringLiteral("2.00 For Windows"), twipsRect(4920, 480, 4455, 495),
-                       Qt::AlignLeft);
-    Label2->setFont(sansFont(18, true));
+    Label2 = controls::makeLabel(background_, "Label2", QStringLiteral("2.00 For Windows"),
+                                 twipsRect(4920, 480, 4455, 495), Qt::AlignLeft | Qt::AlignVCenter);
+    Label2->setFont(controls::sansFont(18, true));
     setTextColour(Label2, buttonText);
-    Label9 = makeLabel(background_, "Label9", QStringLiteral("95"), twipsRect(8160, 480, 735, 495), Qt::AlignLeft);
-    Label9->setFont(sansFont(18, true));
+    Label9 = controls::makeLabel(background_, "Label9", QStringLiteral("95"), twipsRect(8160, 480, 735, 495),
+                                 Qt::AlignLeft | Qt::AlignVCenter);
+    Label9->setFont(controls::sansFont(18, true));
     setTextColour(Label9, Qt::white);
 
     Panel3D1 = panel("Panel3D1", background_, twipsRect(360, 1200, 8775, 735), buttonFace);
     Panel3D2 = panel("Panel3D2", background_, twipsRect(360, 1920, 8055, 3255), buttonFace);
-    Label1 = makeLabel(Panel3D2, "Label1", QString(), twipsRect(240, 2880, 7575, 255), Qt::AlignHCenter);
+    Label1 = controls::makeLabel(Panel3D2, "Label1", QString(), twipsRect(240, 2880, 7575, 255),
+                                 Qt::AlignHCenter | Qt::AlignVCenter);
     setTextColour(Label1, kHintBlue);
-    labelDay = makeLabel(Panel3D1, "labelDay", QString(), twipsRect(120, 120, 3615, 495), Qt::AlignLeft);
-    labelDay->setFont(sansFont(24, true));
-    labelDate = makeLabel(Panel3D1, "labelDate", QString(), twipsRect(3960, 120, 4695, 495), Qt::AlignRight);
-    labelDate->setFont(sansFont(24, true));
+    labelDay = controls::makeLabel(Panel3D1, "labelDay", QString(), twipsRect(120, 120, 3615, 495),
+                                   Qt::AlignLeft | Qt::AlignVCenter);
+    labelDay->setFont(controls::sansFont(24, true));
+    labelDate = controls::makeLabel(Panel3D1, "labelDate", QString(), twipsRect(3960, 120, 4695, 495),
+                                    Qt::AlignRight | Qt::AlignVCenter);
+    labelDate->setFont(controls::sansFont(24, true));
 
     Panel3D4 = panel("Panel3D4", background_, twipsRect(360, 5160, 8055, 735), buttonFace);
     cmdPrevious = command("cmdPrevious", QStringLiteral("<<< Go to previous entry"), Panel3D4,
                           twipsRect(120, 120, 3975, 495));
-    cmdNext = command("cmdNext", QStringLiteral("Go to next entry >>>"), Panel3D4, twipsRect(4080, 120, 3855, 495));
+    cmdNext =
+        command("cmdNext", QStringLiteral("Go to next entry >>>"), Panel3D4, twipsRect(4080, 120, 3855, 495));
 
     SSPanel1 = panel("SSPanel1", background_, twipsRect(8400, 1920, 735, 3975), kLightGrey);
 
@@ -168,21 +159,23 @@ void Form1::createControls() {
         option->setAccessibleName(QString::fromLatin1(kLabelCaptions[i]));
         options_[i] = option;
     }
-    Label3 = makeLabel(Panel3D2, "Label3", QStringLiteral("Rate the Day:"), twipsRect(6480, 240, 1335, 255),
-                       Qt::AlignLeft);
+    Label3 = controls::makeLabel(Panel3D2, "Label3", QStringLiteral("Rate the Day:"),
+                                 twipsRect(6480, 240, 1335, 255), Qt::AlignLeft | Qt::AlignVCenter);
     for (int i = 0; i < 5; ++i) {
-        optionLabels_[i] = makeLabel(Panel3D2, kLabelNames[i], QString::fromLatin1(kLabelCaptions[i]),
-                                     twipsRect(6720, 600 + 360 * i, kLabelWidths[i], 255), Qt::AlignLeft);
+        optionLabels_[i] = controls::makeLabel(
+            Panel3D2, kLabelNames[i], QString::fromLatin1(kLabelCaptions[i]),
+            twipsRect(6720, 600 + 360 * i, kLabelWidths[i], 255), Qt::AlignLeft | Qt::AlignVCenter);
     }
-    for (QLabel* label : {Label3, optionLabels_[0], optionLabels_[1], optionLabels_[2], optionLabels_[3],
-                          optionLabels_[4]}) {
+    for (QLabel* label :
+         {Label3, optionLabels_[0], optionLabels_[1], optionLabels_[2], optionLabels_[3], optionLabels_[4]}) {
         label->setAutoFillBackground(true);
         QPalette lp = label->palette();
         lp.setColor(QPalette::Window, buttonFace);
         lp.setColor(QPalette::WindowText, buttonText);
         label->setPalette(lp);
     }
-    cmdLifeGraph = command("cmdLifeGraph", QStringLiteral("Life-Graph"), Panel3D2, twipsRect(6480, 2400, 1335, 375));
+    cmdLifeGraph =
+        command("cmdLifeGraph", QStringLiteral("Life-Graph"), Panel3D2, twipsRect(6480, 2400, 1335, 375));
 
     Text3 = new QPlainTextEdit(Panel3D2);
     Text3->setObjectName(QStringLiteral("Text3"));
@@ -193,10 +186,12 @@ void Form1::createControls() {
     Text3->setTabChangesFocus(false);
 
     cmdAdd = image("cmdAdd", "notebook.svg", QStringLiteral("New entry"), twipsRect(120, 120, 470, 490));
-    cmdDelete = image("cmdDelete", "eraser.svg", QStringLiteral("Delete entry"), twipsRect(120, 720, 465, 495));
+    cmdDelete =
+        image("cmdDelete", "eraser.svg", QStringLiteral("Delete entry"), twipsRect(120, 720, 465, 495));
     cmdSave = image("cmdSave", "floppy.svg", QStringLiteral("Save entry"), twipsRect(120, 1320, 465, 495));
     Image1 = image("Image1", "key.svg", QStringLiteral("Set password"), twipsRect(120, 2040, 465, 495));
-    cmdSearch = image("cmdSearch", "magnifier.svg", QStringLiteral("Search entries"), twipsRect(120, 2640, 465, 495));
+    cmdSearch =
+        image("cmdSearch", "magnifier.svg", QStringLiteral("Search entries"), twipsRect(120, 2640, 465, 495));
     cmdExit = image("cmdExit", "stop.svg", QStringLiteral("Save and exit"), twipsRect(120, 3360, 465, 495));
 
     StatusBar1 = new controls::StatusBar(background_);
@@ -231,7 +226,8 @@ void Form1::createMenus() {
     mnuFileExit = item(mnuFile, "mnuFileExit", QStringLiteral("E&xit"));
     mnuPassword = menuBar()->addMenu(QStringLiteral("&Password Options"));
     mnuPassword->setObjectName(QStringLiteral("mnuPassword"));
-    mnuPasswordDisablePassword = item(mnuPassword, "mnuPasswordDisablePassword", QStringLiteral("&Disable Password"));
+    mnuPasswordDisablePassword =
+        item(mnuPassword, "mnuPasswordDisablePassword", QStringLiteral("&Disable Password"));
     mnuPasswordSetPassword = item(mnuPassword, "mnuPasswordSetPassword", QStringLiteral("&Set Password"));
 }
 
@@ -245,7 +241,8 @@ void Form1::createHints() {
         {Image1, QStringLiteral("Password protects your journal for security")},
         {cmdSearch, QStringLiteral("Searches all entries for specific text")},
         {cmdExit, QStringLiteral("Saves the current entry (if not already saved) and exits.")},
-        {cmdLifeGraph, QStringLiteral("Creates a chart showing day ratings.  Better to use with 5 entries or more!")},
+        {cmdLifeGraph,
+         QStringLiteral("Creates a chart showing day ratings.  Better to use with 5 entries or more!")},
         {Picture1, QStringLiteral("Wendle Journal 95, version 2.00, made by the Wendle Journal team")},
     };
     for (const auto& [control, hint] : hints_) {
@@ -302,7 +299,8 @@ void Form1::reportFailure(const store::StoreError& error) {
                      QStringLiteral("Wendle Journal 95 cannot %1 %2: %3.")
                          .arg(QString::fromStdString(error.operation()), QString::fromStdString(error.file()),
                               QString::fromStdString(error.reason())),
-                     platform::kApplicationTitle, platform::MessageIcon::Critical, platform::MessageButtons::Ok);
+                     platform::kApplicationTitle, platform::MessageIcon::Critical,
+                     platform::MessageButtons::Ok);
     ended_ = true;
     host_.endProgram();
 }
@@ -336,7 +334,8 @@ void Form1::Form_Load() {
 
 QString Form1::positionText() const {
     // Numbers are shown with the sign place of a non-negative number: one space in front.
-    return QLatin1Char(' ') + QString::number(CurrentEntry) + QStringLiteral("/ ") + QString::number(EntryCount);
+    return QLatin1Char(' ') + QString::number(CurrentEntry) + QStringLiteral("/ ") +
+           QString::number(EntryCount);
 }
 
 void Form1::selectRating(int16_t rating) {
@@ -403,7 +402,9 @@ void Form1::fillAndWriteEntry() {
     store::WriteEntryRecord(JournalFileNo, CurrentEntry, EntryBuffer);
 }
 
-void Form1::Text3_Change() { cmdSave->setEnabled(true); }
+void Form1::Text3_Change() {
+    cmdSave->setEnabled(true);
+}
 
 void Form1::setCommandsEnabled(bool enabled) {
     cmdAdd->setEnabled(enabled);
@@ -411,8 +412,12 @@ void Form1::setCommandsEnabled(bool enabled) {
     cmdPrevious->setEnabled(enabled);
 }
 
-void Form1::cmdExit_Click() { ExitJournal(); }
-void Form1::mnuFileExit_Click() { ExitJournal(); }
+void Form1::cmdExit_Click() {
+    ExitJournal();
+}
+void Form1::mnuFileExit_Click() {
+    ExitJournal();
+}
 
 void Form1::ExitJournal() {
     StoreEntry();

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "controls/command3d.h"
+#include "controls/label.h"
 #include "controls/panel3d.h"
 #include "controls/picture_box.h"
 #include "controls/twips.h"
@@ -20,14 +21,10 @@ using controls::twipsRect;
 // manager.
 constexpr int kBorder = 3;
 
-QLabel* whiteLabel(QWidget* parent, const char* name, const QString& caption, const QRect& place, double points) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(place);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPointSizeF(points);
-    label->setFont(font);
+QLabel* whiteLabel(QWidget* parent, const char* name, const QString& caption, const QRect& place,
+                   double points) {
+    QLabel* label = controls::makeLabel(parent, name, caption, place, Qt::AlignHCenter | Qt::AlignTop);
+    label->setFont(controls::sansFont(points));
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(p);
@@ -68,9 +65,7 @@ void Form3::createControls() {
     SSCommand1 = new controls::Command3D(QStringLiteral("OK"), client_);
     SSCommand1->setObjectName(QStringLiteral("SSCommand1"));
     SSCommand1->setGeometry(twipsRect(4320, 2280, 1095, 375));
-    QFont plain(QStringLiteral("Liberation Sans"));
-    plain.setPointSizeF(8.25);
-    SSCommand1->setFont(plain);
+    SSCommand1->setFont(controls::sansFont(8.25));
     SSCommand1->setFocus();
     connect(SSCommand1, &controls::Command3D::clicked, this, &Form3::SSCommand1_Click);
 
@@ -87,7 +82,8 @@ void Form3::createControls() {
         {"Line4", 120, 2880, 120, 960},
     };
     for (const LineEnds& l : kLines) {
-        auto* line = new controls::Line(QPoint(twips(l.x1), twips(l.y1)), QPoint(twips(l.x2), twips(l.y2)), client_);
+        auto* line =
+            new controls::Line(QPoint(twips(l.x1), twips(l.y1)), QPoint(twips(l.x2), twips(l.y2)), client_);
         line->setObjectName(QString::fromLatin1(l.name));
         // Lines are drawn on the window's own surface, behind the controls: the ends that reach under the
         // logo are hidden by it, so the frame stops below and right of the logo.
