@@ -13,6 +13,7 @@
 
 #include "controls/command3d.h"
 #include "graph/form2.h"
+#include "bench/bench_support.h"
 #include "journal_window/form1.h"
 #include "platform/host.h"
 #include "store/entry_file.h"
@@ -117,3 +118,6 @@ void BM_LifeGraph(benchmark::State& state) {
 
 BENCHMARK(BM_ShowEntryWalk)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LifeGraph)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+WENDLE_BENCH_RATIO("Life-Graph vs 10,000 ShowEntry calls, 10,000 entries", "BM_LifeGraph/10000",
+                   "BM_ShowEntryWalk/10000", 1.2);
+WENDLE_BENCH_RATIO("Life-Graph, 20,000 entries vs 10,000", "BM_LifeGraph/20000", "BM_LifeGraph/10000", 2.2);

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "journal_window/form1.h"
 #include "platform/host.h"
 #include "store/entry_file.h"
@@ -171,10 +172,6 @@ void BM_ShowEntry(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowEntry)->Unit(benchmark::kMicrosecond);
 
-// The ratio for the summary of the bench script: the median of Next over that of ShowEntry, at most 1.3.
-[[maybe_unused]] const bool kRatioDeclared = [] {
-    benchmark::AddCustomContext("ratio.001", "Next vs ShowEntry, 10,000 entries|BM_Next|BM_ShowEntry|1.3");
-    return true;
-}();
+WENDLE_BENCH_RATIO("Next vs ShowEntry, 10,000 entries", "BM_Next", "BM_ShowEntry", 1.3);
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "controls/clickable_image.h"
 #include "journal_window/form1.h"
 #include "platform/host.h"
@@ -182,3 +183,8 @@ BENCHMARK(BM_PreadMemmem)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_SearchNotFound)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchManyStars)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchOneStar)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+WENDLE_BENCH_RATIO("search finding nothing vs pread + memmem, 10,000 entries", "BM_SearchNotFound/10000",
+                   "BM_PreadMemmem/10000", 4.0);
+WENDLE_BENCH_RATIO("search *A*A*A*A*A*A*A*A*B vs *B, 10,000 entries", "BM_SearchManyStars/10000",
+                   "BM_SearchOneStar/10000", 3.0);
+WENDLE_BENCH_RATIO("search, 20,000 entries vs 10,000", "BM_SearchNotFound/20000", "BM_SearchNotFound/10000", 2.2);
