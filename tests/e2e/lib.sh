@@ -8,6 +8,7 @@
 #   wait_title_window             the title window; sets window and the client-area origin
 #   wait_window regex             a window of the program whose name matches; the same
 #   expect_window_name name       the title bar of the window found last shows name
+#   wait_dialog title             a message box or input dialog of the program titled so, with the focus
 #   click_ok                      OK of the title window
 #   click_control l t w h         the middle of a control given in twips within the journal window's client
 #   click_text3                   into the entry's text box
@@ -159,7 +160,7 @@ start_x_once() {
 }
 
 start_x() {
-    need_tools Xvfb openbox xdotool xprop xclip
+    need_tools Xvfb openbox xdotool xprop xwininfo xclip
     unset WAYLAND_DISPLAY
     export QT_QPA_PLATFORM=xcb
     # Nothing of the user's own desktop settings may change the test: openbox reads its default
@@ -219,8 +220,15 @@ wait_window_matching() {
         sleep 0.1
     done
     window=$found
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    win_x=$X win_y=$Y win_width=$WIDTH win_height=$HEIGHT
+    # The window's inside on the screen, as the X server has it. xdotool's getwindowgeometry adds the
+    # window's offset within the window manager's frame twice, which put every click in the journal window
+    # a title bar's height (20 pixels) too low: below cmdPrevious and cmdNext, which are 33 pixels high.
+    local info
+    info=$(xwininfo -id "$window") || fail "window $window is gone"
+    win_x=$(awk '/Absolute upper-left X:/ { print $NF }' <<<"$info")
+    win_y=$(awk '/Absolute upper-left Y:/ { print $NF }' <<<"$info")
+    win_width=$(awk '/^ *Width:/ { print $NF }' <<<"$info")
+    win_height=$(awk '/^ *Height:/ { print $NF }' <<<"$info")
 }
 
 # The title window has no name: it is the program's one window of its class before OK.
@@ -247,6 +255,16 @@ wait_window() {
 }
 
 focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]; }
+
+# A modal box of the program whose title is exactly title. Its text cannot be read from outside, so a test
+# knows it by its title and by what the program does once it is answered. The keys sent next go to it.
+wait_dialog() {
+    local name=$1
+    wait_window_matching "a dialog titled \"$name\"" --name "^${name}\$"
+    [ "$(window_name)" = "$name" ] || fail "the dialog's title is \"$(window_name)\", expected \"$name\""
+    wait_for "the keyboard focus on the dialog \"$name\"" focused
+    step "dialog \"$name\" at $win_x,$win_y, ${win_width}x$win_height"
+}
 
 # The name that the window manager shows in the title bar.
 window_name() { xdotool getwindowname "$window"; }
@@ -284,11 +302,14 @@ type_text() {
     done <<<"$text"
 }
 
-# A menu of the menu bar is open: the program shows a window of the drop-down menu type.
+# A menu of the menu bar is open: the program shows a popup, a window that the window manager leaves
+# alone (override-redirect); the program has no other popups. The window type is no sign: only the first
+# showing of a menu is of the drop-down menu type, and the toolkit shows the menu again in a new window of
+# the normal type, so that a second menu of a run would never be seen.
 menu_open() {
     local w
     for w in $(find_windows --name '' || true); do
-        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DROPDOWN_MENU && return 0
+        xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
     done
     return 1
 }
