@@ -41,29 +41,38 @@ BENCHMARK(BM_StartUp)
 WENDLE_BENCH_RATIO("start-up, 100,000 entries vs 1", "BM_StartUp/entries:100000", "BM_StartUp/entries:1",
                    1.10);
 
-// ShowEntry of the newest entry of a one-entry journal: its 6000 characters read, converted, set into the
-// text box, taken back out, converted and written back, with the labels and bars around it.
+// ShowEntry of a 6000-character entry: read, converted, set into the text box, taken back out, converted
+// and written back, with the labels and bars around it. It alternates between two entries, since showing
+// the entry the window already shows skips filling the window.
 void BM_ShowEntry(benchmark::State& state) {
-    BenchHost host(sharedJournal(1));
+    BenchHost host(sharedJournal(2));
     journal_window::Form1 form(host);
     if (!form.Load()) state.SkipWithError("the journal window did not load");
     form.show();
     QCoreApplication::processEvents();
-    for (auto _ : state) form.ShowEntry();
+    int32_t entry = 1;
+    for (auto _ : state) {
+        form.setCurrentEntry(entry);
+        form.ShowEntry();
+        entry = 3 - entry;
+    }
 }
 BENCHMARK(BM_ShowEntry)->Unit(benchmark::kMicrosecond);
 
-// The same text set on a bare text box of the size and font of the window's, shown on its own.
+// The same two texts set in turn on a bare text box of the size and font of the window's, shown on its own.
 void BM_ShowEntryBaseline(benchmark::State& state) {
-    store::EntryFile journal = store::OpenEntryFile(store::pathIn(sharedJournal(1), "entries.dat"));
-    store::EntryRecord record;
-    store::ReadEntryRecord(journal, 1, record);
+    store::EntryFile journal = store::OpenEntryFile(store::pathIn(sharedJournal(2), "entries.dat"));
+    QString texts[2];
+    for (int32_t n = 1; n <= 2; ++n) {
+        store::EntryRecord record;
+        store::ReadEntryRecord(journal, n, record);
+        texts[n - 1] = journal_window::textFromField(store::trimSpaces(store::fieldText(record.EntryText)));
+    }
     store::CloseEntryFile(journal);
-    const QString text = journal_window::textFromField(store::trimSpaces(store::fieldText(record.EntryText)));
 
     QPlainTextEdit box;
     {
-        BenchHost host(sharedJournal(1));
+        BenchHost host(sharedJournal(2));
         const journal_window::Form1 form(host);
         const auto* text3 = form.findChild<QPlainTextEdit*>(QStringLiteral("Text3"));
         box.resize(text3->size());
@@ -71,7 +80,11 @@ void BM_ShowEntryBaseline(benchmark::State& state) {
     }
     box.show();
     QCoreApplication::processEvents();
-    for (auto _ : state) box.setPlainText(text);
+    int which = 0;
+    for (auto _ : state) {
+        box.setPlainText(texts[which]);
+        which = 1 - which;
+    }
 }
 BENCHMARK(BM_ShowEntryBaseline)->Unit(benchmark::kMicrosecond);
 WENDLE_BENCH_RATIO("ShowEntry of 6000 characters vs setPlainText", "BM_ShowEntry", "BM_ShowEntryBaseline",

@@ -10,10 +10,13 @@ Panel3D::Panel3D(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
 }
 
-void Panel3D::setBackground(const QColor& colour) {
-    QPalette p = palette();
+void Panel3D::setBackground(const QColor& colour) { fillBackground(*this, colour); }
+
+void fillBackground(QWidget& widget, const QColor& colour) {
+    widget.setAutoFillBackground(true);
+    QPalette p = widget.palette();
     p.setColor(QPalette::Window, colour);
-    setPalette(p);
+    widget.setPalette(p);
 }
 
 void Panel3D::paintEvent(QPaintEvent*) {

@@ -22,4 +22,7 @@ protected:
 // right when raised, the other way round when sunken. Shared by every 3-D control.
 void drawBevel(QPainter& painter, const QRect& rect, bool raised, int width = 1);
 
+// Makes the widget fill its background with `colour`.
+void fillBackground(QWidget& widget, const QColor& colour);
+
 }  // namespace controls

@@ -8,10 +8,7 @@
 namespace controls {
 
 ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent) {
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, p.color(QPalette::Button));
-    setPalette(p);
+    fillBackground(*this, palette().color(QPalette::Button));
 }
 
 void ProgressBar::setMinimum(int32_t minimum) {

@@ -7,10 +7,7 @@
 namespace controls {
 
 StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, p.color(QPalette::Button));
-    setPalette(p);
+    fillBackground(*this, palette().color(QPalette::Button));
 }
 
 void StatusBar::setPanelText(int panel, const QString& text) {
