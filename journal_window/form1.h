@@ -65,12 +65,6 @@ public:
     void ShowEntry();
     // Writes the window's day, date, text and rating to record CurrentEntry.
     void StoreEntry();
-    // Makes entry n the current one and shows it, for the commands of other windows; the caller keeps
-    // 1 <= n <= entryCount().
-    void showEntryNumber(int32_t n) {
-        CurrentEntry = n;
-        ShowEntry();
-    }
 
     // What the rating graph uses of the window (life_graph_menu.cpp).
     void setCurrentEntry(int32_t n) override;

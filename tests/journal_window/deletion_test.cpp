@@ -117,7 +117,8 @@ TEST_P(Delete, RebuildsTheJournalAndShowsTheEntryAtThePlace) {
     if (!c.leftover.empty()) writeBytes(w.scratch(), c.leftover);
     w.host.expectMessage(kQuestion, MessageAnswer::Yes);
     ASSERT_TRUE(w.form.Load());
-    w.form.showEntryNumber(c.shown);
+    w.form.setCurrentEntry(c.shown);
+    w.form.ShowEntry();
     if (c.veryGoodSelected) w.find<QRadioButton>("Option1")->setChecked(true);
     if (c.afterNewEntry) {
         for (const char* name : {"cmdAdd", "cmdNext", "cmdPrevious"})
@@ -316,7 +317,8 @@ TEST(DeleteCrashSafety, AFailureAtAnyCallLeavesTheOldOrTheNewJournalWhole) {
         writeBytes(w.journal(), before);
         w.host.expectMessage(kQuestion, MessageAnswer::Yes);
         ASSERT_TRUE(w.form.Load());
-        w.form.showEntryNumber(3);
+        w.form.setCurrentEntry(3);
+        w.form.ShowEntry();
         FailNthCall counter(0);
         gCounter = &counter;
         gCountedRename = store::sysCalls().rename;
@@ -337,7 +339,8 @@ TEST(DeleteCrashSafety, AFailureAtAnyCallLeavesTheOldOrTheNewJournalWhole) {
             host.expectMessage(kQuestion, MessageAnswer::Yes);
             Form1 form(host);
             ASSERT_TRUE(form.Load());
-            form.showEntryNumber(3);
+            form.setCurrentEntry(3);
+            form.ShowEntry();
             {
                 FailNthCall fail(k);
                 form.findChild<QAction*>("mnuFileDelete")->trigger();
