@@ -6,6 +6,7 @@
 #include "journal_window/form1.h"
 #include "journal_window/search_text.h"
 #include "journal_window/wildcard_match.h"
+#include "store/code_page.h"
 #include "store/fixed_text.h"
 
 namespace journal_window {
@@ -46,7 +47,7 @@ void Form1::cmdSearch_Click() {
         // The window stays on the entry shown; its record is read and written back for every entry tested.
         ShowEntry();
         const std::string_view text = store::trimSpaces(store::fieldText(searchRecord.EntryText));
-        upperCaseEntryText(text, upper.data());
+        store::upperCaseInto(text, upper.data());
         if (pattern->matches({upper.data(), text.size()})) {
             found = true;
             break;

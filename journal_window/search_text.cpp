@@ -1,8 +1,5 @@
 #include "journal_window/search_text.h"
 
-#include <array>
-#include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -113,33 +110,6 @@ SearchText searchTextFrom(const QString& typed) {
     }
     out += '*';
     return search;
-}
-
-void upperCaseEntryText(std::string_view text, char* out) {
-    static const std::array<unsigned char, 256> table = [] {
-        std::array<unsigned char, 256> t{};
-        for (int b = 0; b < 256; ++b) t[b] = store::upperCaseByte(static_cast<unsigned char>(b));
-        return t;
-    }();
-    constexpr uint64_t kHighBits = 0x8080808080808080u;
-    const size_t n = text.size();
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        if ((word & kHighBits) == 0) {
-            // Each byte is below 0x80, so adding to it carries into no other byte: the high bit of
-            // byte + 0x1F is set from "a" (0x61) up, that of byte + 0x05 from the byte after "z" (0x7B) up.
-            const uint64_t lowerCase =
-                (word + 0x1F1F1F1F1F1F1F1Fu) & ~(word + 0x0505050505050505u) & kHighBits;
-            word ^= lowerCase >> 2;  // 0x80 >> 2 is the 0x20 that sets a small letter apart from its capital
-            std::memcpy(out + i, &word, 8);
-        } else {
-            for (size_t k = i; k < i + 8; ++k)
-                out[k] = static_cast<char>(table[static_cast<unsigned char>(text[k])]);
-        }
-    }
-    for (; i < n; ++i) out[i] = static_cast<char>(table[static_cast<unsigned char>(text[i])]);
 }
 
 }  // namespace journal_window

@@ -22,9 +22,4 @@ struct SearchText {
 
 SearchText searchTextFrom(const QString& typed);
 
-// An entry's text in upper case into `out` (room for text.size() bytes), by the same byte table as the
-// search text. The search runs it on every entry it tests, so it does eight bytes at once wherever none
-// of them is beyond ASCII.
-void upperCaseEntryText(std::string_view text, char* out);
-
 }  // namespace journal_window

@@ -1,27 +1,13 @@
 #include "store/code_page.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace store {
 namespace {
 
 using detail::kCodePageHigh;
-
-constexpr std::array<unsigned char, 256> makeUpperTable() {
-    std::array<unsigned char, 256> table{};
-    for (int b = 0; b < 256; ++b) table[b] = static_cast<unsigned char>(b);
-    for (int b = 'a'; b <= 'z'; ++b) table[b] = static_cast<unsigned char>(b - 0x20);
-    for (int b = 0xE0; b <= 0xFE; ++b) {
-        if (b != 0xF7) table[b] = static_cast<unsigned char>(b - 0x20);  // 0xF7 is the division sign
-    }
-    table[0x9A] = 0x8A;  // š Š
-    table[0x9C] = 0x8C;  // œ Œ
-    table[0x9E] = 0x8E;  // ž Ž
-    table[0xFF] = 0x9F;  // ÿ Ÿ
-    return table;
-}
-
-constexpr std::array<unsigned char, 256> kUpper = makeUpperTable();
 
 }  // namespace
 
@@ -41,11 +27,31 @@ unsigned char encodeCodePageChar(char16_t ch) {
     return '?';
 }
 
-unsigned char upperCaseByte(unsigned char byte) { return kUpper[byte]; }
+void upperCaseInto(std::string_view text, char* out) {
+    constexpr uint64_t kHighBits = 0x8080808080808080u;
+    const size_t n = text.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if ((word & kHighBits) == 0) {
+            // Each byte is below 0x80, so adding to it carries into no other byte: the high bit of
+            // byte + 0x1F is set from "a" (0x61) up, that of byte + 0x05 from the byte after "z" (0x7B) up.
+            const uint64_t lowerCase =
+                (word + 0x1F1F1F1F1F1F1F1Fu) & ~(word + 0x0505050505050505u) & kHighBits;
+            word ^= lowerCase >> 2;  // 0x80 >> 2 is the 0x20 that sets a small letter apart from its capital
+            std::memcpy(out + i, &word, 8);
+        } else {
+            for (size_t k = i; k < i + 8; ++k)
+                out[k] = static_cast<char>(upperCaseByte(static_cast<unsigned char>(text[k])));
+        }
+    }
+    for (; i < n; ++i) out[i] = static_cast<char>(upperCaseByte(static_cast<unsigned char>(text[i])));
+}
 
 std::string upperCaseBytes(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) c = static_cast<char>(kUpper[static_cast<unsigned char>(c)]);
+    std::string upper(text.size(), '\0');
+    upperCaseInto(text, upper.data());
     return upper;
 }
 

@@ -18,6 +18,21 @@ inline constexpr std::array<char16_t, 32> kCodePageHigh = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
+
+constexpr std::array<unsigned char, 256> makeUpperCaseTable() {
+    std::array<unsigned char, 256> table{};
+    for (int b = 0; b < 256; ++b) table[b] = static_cast<unsigned char>(b);
+    for (int b = 'a'; b <= 'z'; ++b) table[b] = static_cast<unsigned char>(b - 0x20);
+    for (int b = 0xE0; b <= 0xFE; ++b) {
+        if (b != 0xF7) table[b] = static_cast<unsigned char>(b - 0x20);  // 0xF7 is the division sign
+    }
+    table[0x9A] = 0x8A;  // š Š
+    table[0x9C] = 0x8C;  // œ Œ
+    table[0x9E] = 0x8E;  // ž Ž
+    table[0xFF] = 0x9F;  // ÿ Ÿ
+    return table;
+}
+inline constexpr std::array<unsigned char, 256> kUpperCase = makeUpperCaseTable();
 }  // namespace detail
 
 // Inline: it runs for every byte of every entry shown.
@@ -33,7 +48,12 @@ bool codePageHolds(char16_t ch);
 
 // Upper case, one byte to one byte, so a text keeps its length: a-z, the accented small letters, š, œ, ž
 // and ÿ. Letters without a capital in the code page (ß, µ) stay as they are.
-unsigned char upperCaseByte(unsigned char byte);
+inline unsigned char upperCaseByte(unsigned char byte) {
+    return detail::kUpperCase[byte];
+}
+// The text in upper case into `out`, which has room for text.size() bytes. The search runs it on every
+// entry it tests, so it does eight bytes at once wherever none of them is beyond ASCII.
+void upperCaseInto(std::string_view text, char* out);
 std::string upperCaseBytes(std::string_view text);
 
 }  // namespace store

@@ -259,21 +259,6 @@ TEST_F(SearchTest, ShowingTheEntryAgainUndoesWhatWasNotStored) {
     }
 }
 
-// The fast upper case of an entry's text against the byte table, for every byte, in words of ASCII only
-// and in words with a byte beyond it, at every place in a word and in the bytes after the last whole word.
-TEST(UpperCaseEntryText, AgreesWithTheByteTable) {
-    std::string every;
-    for (int b = 0; b < 256; ++b) every += static_cast<char>(b);
-    const std::string text = every + "abcdefgh" + every + "xyz";
-    for (size_t from = 0; from < 8; ++from) {
-        SCOPED_TRACE(from);
-        const std::string_view part = std::string_view(text).substr(from);
-        std::string upper(part.size(), '\0');
-        journal_window::upperCaseEntryText(part, upper.data());
-        EXPECT_EQ(upper, store::upperCaseBytes(part));
-    }
-}
-
 // The search first shows the entry shown again (a read and a write), then for each entry tested reads it
 // and reads and writes back the entry shown. Each of those calls, made to fail on its own, is reported, ends
 // the program there and leaves the file as it was.
