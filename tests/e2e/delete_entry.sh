@@ -12,9 +12,7 @@ second='The second new entry, kept after the deletion.'
 today() { date +'%A|%B %d, %Y'; }
 
 start_x
-start_app
-wait_title_window
-click_ok
+start_and_press_ok
 wait_window '^Wendle Journal Entry  1/ 1$'
 
 # New Entry puts the focus in Text3, so the text can be typed at once.

@@ -7,9 +7,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 text=$'Dear diary,\nthe first day with the new journal: 3 < 4 & "all" is well.'
 
 start_x
-start_app
-wait_title_window
-click_ok
+start_and_press_ok
 wait_window '^Wendle Journal Entry  1/ 1'
 expect_window_name "Wendle Journal Entry  1/ 1"
 click_text3
@@ -19,9 +17,7 @@ wait_exit
 # The first start found no journal, so the day, the date and the rating of entry 1 stay empty.
 expect_file_bytes "$e2e_journal/entries.dat" "after Exit" < <(record_bytes "" "" "$text" 0)
 
-start_app
-wait_title_window
-click_ok
+start_and_press_ok
 wait_window '^Wendle Journal Entry  1/ 1'
 expect_window_name "Wendle Journal Entry  1/ 1"
 click_text3

@@ -7,9 +7,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 text=$'Never to be kept,\nas the window is closed by its frame.'
 
 start_x
-start_app
-wait_title_window
-click_ok
+start_and_press_ok
 wait_window '^Wendle Journal Entry  1/ 1'
 expect_window_name "Wendle Journal Entry  1/ 1"
 click_text3

@@ -10,6 +10,7 @@
 #   expect_window_name name       the title bar of the window found last shows name
 #   wait_dialog title             a message box or input dialog of the program titled so, with the focus
 #   click_ok                      OK of the title window
+#   start_and_press_ok [folder]   start_app, then past the title window by its OK
 #   click_control l t w h         the middle of a control given in twips within the journal window's client
 #   click_text3                   into the entry's text box
 #   type_text text                types text, a "\n" in it as the Enter key
@@ -288,6 +289,13 @@ click_control() {
 }
 
 click_ok() { click_control 4320 2280 1095 375; }
+
+# Starts the program on the journal and goes past the title window, as every run begins.
+start_and_press_ok() {
+    start_app "$@"
+    wait_title_window
+    click_ok
+}
 
 # Text3 lies within Panel3D2 at 360, 1920 of the journal window's client area.
 click_text3() { click_control $((360 + 240)) $((1920 + 240)) 6015 2535; }

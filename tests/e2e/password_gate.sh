@@ -30,9 +30,7 @@ type_password() {
 }
 
 start_x
-start_app
-wait_title_window
-click_ok
+start_and_press_ok
 wait_window '^Wendle Journal Entry  1/ 1$'
 choose_menu p s
 type_password "Password Entry" "$password"
@@ -49,9 +47,7 @@ step "password.dat has mode 600"
 cp "$e2e_journal/password.dat" "$e2e_dir/password.before"
 
 # The letter case does not count.
-start_app
-wait_title_window
-click_ok
+start_and_press_ok
 type_password "PASSWORD GATE" "${password~~}"
 wait_window '^Wendle Journal Entry  1/ 1$'
 choose_menu f x
