@@ -20,7 +20,9 @@ void StatusBar::setPanelText(int panel, const QString& text) {
 QString StatusBar::panelText(int panel) const { return panels_.at(panel - 1).text; }
 
 void StatusBar::setPanelBevel(int panel, int bevel) {
-    panels_.at(panel - 1).bevel = bevel;
+    Panel& target = panels_.at(panel - 1);
+    if (target.bevel == bevel) return;
+    target.bevel = bevel;
     update();
 }
 
