@@ -1,5 +1,5 @@
 // Delete: rebuilds the journal without the entry shown.
-#include <QPlainTextEdit>
+#include "controls/text_box.h"
 #include <algorithm>
 
 #include "journal_window/form1.h"

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -17,6 +16,7 @@
 #include "controls/picture_box.h"
 #include "controls/progress_bar.h"
 #include "controls/status_bar.h"
+#include "controls/text_box.h"
 #include "controls/twips.h"
 #include "graph/form2.h"
 #include "journal_window/date_text.h"
@@ -177,12 +177,9 @@ void Form1::createControls() {
     cmdLifeGraph =
         command("cmdLifeGraph", QStringLiteral("Life-Graph"), Panel3D2, twipsRect(6480, 2400, 1335, 375));
 
-    Text3 = new QPlainTextEdit(Panel3D2);
+    Text3 = new controls::TextBox(Panel3D2);
     Text3->setObjectName(QStringLiteral("Text3"));
     Text3->setGeometry(twipsRect(240, 240, 6015, 2535));
-    Text3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Text3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Text3->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Text3->setTabChangesFocus(false);
 
     cmdAdd = image("cmdAdd", "notebook.svg", QStringLiteral("New entry"), twipsRect(120, 120, 470, 490));

@@ -32,6 +32,7 @@ class Panel3D;
 class PictureBox;
 class ProgressBar;
 class StatusBar;
+class TextBox;
 }  // namespace controls
 
 namespace graph {
@@ -149,7 +150,7 @@ private:
     QLabel* labelDay = nullptr;
     QLabel* labelDate = nullptr;
     controls::Panel3D* Panel3D2 = nullptr;
-    QPlainTextEdit* Text3 = nullptr;
+    controls::TextBox* Text3 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label3 = nullptr;
     std::array<QRadioButton*, 5> options_{};  // Option1 (Very Good) to Option5 (Very Bad)

@@ -1,5 +1,5 @@
 // Next, Previous, New Entry and Save.
-#include <QPlainTextEdit>
+#include "controls/text_box.h"
 
 #include "controls/clickable_image.h"
 #include "controls/command3d.h"

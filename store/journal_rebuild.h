@@ -10,6 +10,8 @@ namespace store {
 // The journal and the scratch copy that a deletion builds, both in the format of entry_file.h.
 inline constexpr char kJournalName[] = "entries.dat";
 inline constexpr char kScratchName[] = "entries.tmp";
+// The one-record redo file of a record write that was cut off (see entry_file.h).
+inline constexpr char kRedoName[] = "entries.redo";
 
 // Rebuilds the journal in `folder` without record `skipped`: records 1 to `entryCount` except `skipped`
 // are copied in their order, byte for byte, into a fresh entries.tmp, which then takes the place of
