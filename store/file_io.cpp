@@ -34,6 +34,14 @@ int openFile(const std::string& path) {
     }
 }
 
+int openNewFile(const std::string& path) {
+    for (;;) {
+        const int fd = sysCalls().open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) return fd;
+        if (errno != EINTR) fail(path, "create");
+    }
+}
+
 void closeFile(int fd, const std::string& path) {
     // close(2) must not be retried on EINTR: the descriptor is gone either way.
     if (sysCalls().close(fd) != 0 && errno != EINTR) fail(path, "close");
@@ -79,6 +87,20 @@ void syncFile(int fd, const std::string& path) {
     for (;;) {
         if (sysCalls().fsync(fd) == 0) return;
         if (errno != EINTR) fail(path, "flush");
+    }
+}
+
+void syncData(int fd, const std::string& path) {
+    for (;;) {
+        if (sysCalls().fdatasync(fd) == 0) return;
+        if (errno != EINTR) fail(path, "flush");
+    }
+}
+
+void truncateFile(int fd, const std::string& path, int64_t length) {
+    for (;;) {
+        if (sysCalls().ftruncate(fd, static_cast<off_t>(length)) == 0) return;
+        if (errno != EINTR) fail(path, "cut back");
     }
 }
 

@@ -14,6 +14,9 @@ std::string pathIn(const std::string& folder, const std::string& name);
 
 // Opens for reading and writing, creating the file empty (owner-only, 0600) where it does not exist.
 int openFile(const std::string& path);
+// Creates a new file for reading and writing (0600); fails where a file of that name exists already, so
+// that two writers can never share one scratch file.
+int openNewFile(const std::string& path);
 void closeFile(int fd, const std::string& path);
 
 // Reads up to `count` bytes at `offset`; fewer only where the file ends. Returns the bytes read.
@@ -23,6 +26,10 @@ void writeAt(int fd, const std::string& path, const void* buffer, size_t count, 
 
 int64_t fileLength(int fd, const std::string& path);
 void syncFile(int fd, const std::string& path);
+// Flushes the file's data, and its length where that changed, to the disk (fdatasync).
+void syncData(int fd, const std::string& path);
+// Cuts the file back to `length` bytes.
+void truncateFile(int fd, const std::string& path, int64_t length);
 
 // True when the folder holds an entry of exactly this name, same letter case, found by reading the folder
 // itself, so that a file system that folds case still tells "Password.dat" from "password.dat".

@@ -21,6 +21,11 @@ struct SysCalls {
     DIR* (*opendir)(const char* path);
     struct dirent* (*readdir)(DIR* dir);
     int (*closedir)(DIR* dir);
+    int (*fdatasync)(int fd);
+    int (*ftruncate)(int fd, off_t length);
+    ssize_t (*copy_file_range)(int fromFd, off_t* fromOffset, int toFd, off_t* toOffset, size_t count,
+                               unsigned flags);
+    int (*flock)(int fd, int operation);
 };
 
 // The table in use. Tests replace entries through ScopedSysCalls (tests/support), never by hand.

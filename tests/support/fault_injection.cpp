@@ -40,6 +40,12 @@ int countedUnlink(const char* p) { return failThis() ? -1 : real().unlink(p); }
 DIR* countedOpendir(const char* p) { return failThis() ? nullptr : real().opendir(p); }
 struct dirent* countedReaddir(DIR* d) { return failThis() ? nullptr : real().readdir(d); }
 int countedClosedir(DIR* d) { return real().closedir(d); }
+int countedFdatasync(int fd) { return failThis() ? -1 : real().fdatasync(fd); }
+int countedFtruncate(int fd, off_t l) { return failThis() ? -1 : real().ftruncate(fd, l); }
+ssize_t countedCopyFileRange(int a, off_t* ao, int b, off_t* bo, size_t c, unsigned f) {
+    return failThis() ? -1 : real().copy_file_range(a, ao, b, bo, c, f);
+}
+int countedFlock(int fd, int op) { return failThis() ? -1 : real().flock(fd, op); }
 
 }  // namespace
 
@@ -48,9 +54,10 @@ FailNthCall::FailNthCall(int failAt, int error) {
     gFailAt = failAt;
     gError = error;
     gFailed = false;
-    store::sysCalls() = store::SysCalls{countedOpen,   countedPread,  countedPwrite, countedFsync,
-                                        countedFstat,  countedClose,  countedRename, countedUnlink,
-                                        countedOpendir, countedReaddir, countedClosedir};
+    store::sysCalls() = store::SysCalls{countedOpen,      countedPread,         countedPwrite,   countedFsync,
+                                        countedFstat,     countedClose,         countedRename,   countedUnlink,
+                                        countedOpendir,   countedReaddir,       countedClosedir, countedFdatasync,
+                                        countedFtruncate, countedCopyFileRange, countedFlock};
 }
 
 FailNthCall::~FailNthCall() = default;
