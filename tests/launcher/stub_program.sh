@@ -1,0 +1,8 @@
+#!/bin/sh
+# Stands in for the program in the launcher's tests: writes where and how it was started to the file
+# that STUB_RECORD names, so that no display is needed.
+{
+    echo "cwd=$(pwd)"
+    echo "umask=$(umask)"
+    echo "QT_QPA_PLATFORM=${QT_QPA_PLATFORM-(unset)}"
+} >"$STUB_RECORD"
