@@ -84,7 +84,7 @@ void appendJsonEscape(Output& out, unsigned char byte) {
 // escaped for JSON (json) or doubled (CSV's quote).
 void appendText(Output& out, std::string_view bytes, const KindTable& kinds, Breaks breaks, bool json) {
     const std::array<Utf8, 256>& utf8 = utf8Table();
-    const char lineBreak = breaks == Breaks::Spaces ? ' ' : '\n';
+    const std::string_view lineBreak = breaks == Breaks::Spaces ? " " : json ? "\\n" : "\n";
     const size_t n = bytes.size();
     size_t i = 0;
     while (i < n) {

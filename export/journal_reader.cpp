@@ -26,19 +26,31 @@ JournalFile::~JournalFile() {
     if (fd >= 0) ::close(fd);
 }
 
-void openJournal(JournalFile& journal, const std::string& path) {
-    journal.path = path;
+int openPlainFile(const std::string& path, int64_t& length) {
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) throw store::StoreError(path, "open", errno);
-    journal.fd = fd;
     struct stat info {};
-    if (::fstat(fd, &info) != 0) throw store::StoreError(path, "read the length of", errno);
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw store::StoreError(path, "read the length of", error);
+    }
     // A folder opens read-only without complaint and fails only at the first read; say so at once.
-    if (S_ISDIR(info.st_mode)) throw store::StoreError(path, "read", EISDIR);
-    journal.length = info.st_size;
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        if (S_ISDIR(info.st_mode)) throw store::StoreError(path, "read", EISDIR);
+        throw NotAPlainFile(path);
+    }
+    length = info.st_size;
+    return fd;
+}
+
+void openJournal(JournalFile& journal, const std::string& path) {
+    journal.path = path;
+    journal.fd = openPlainFile(path, journal.length);
 
     const int32_t whole = store::recordCount(journal.length, store::kEntryRecordLength);
     journal.entryCount = std::max(whole, 1);

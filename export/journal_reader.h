@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +28,19 @@ struct JournalFile {
     ~JournalFile();
 };
 
-// Opens `path` read-only and takes its length and count. Throws store::StoreError naming the file: one
-// that cannot be opened, or that is a folder.
+// A file of the journal that is there but no plain file (a pipe, a device), which the export will not
+// read: a pipe could block it for ever.
+class NotAPlainFile : public std::runtime_error {
+  public:
+    explicit NotAPlainFile(const std::string& path) : std::runtime_error("cannot read " + path + ": not a plain file") {}
+};
+
+// Opens a file of the journal read-only without waiting on it; returns the descriptor and its length.
+// Throws store::StoreError naming the file (one that cannot be opened, or that is a folder), or
+// NotAPlainFile.
+int openPlainFile(const std::string& path, int64_t& length);
+
+// Opens `path` with openPlainFile and takes its length and count.
 void openJournal(JournalFile& journal, const std::string& path);
 
 // One entry as it lies in its record, the text fields trimmed of the spaces at both ends.

@@ -254,5 +254,8 @@ int main(int argc, char** argv) {
     } catch (const store::StoreError& error) {
         say(error.what());
         return kFailed;
+    } catch (const NotAPlainFile& error) {
+        say(error.what());
+        return kFailed;
     }
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 
+#include "export/journal_reader.h"
 #include "store/code_page.h"
 #include "store/entry_file.h"
 #include "store/file_io.h"
@@ -54,16 +55,7 @@ std::string codePageOf(const std::string& utf8) {
 
 class ReadOnlyFile {
   public:
-    explicit ReadOnlyFile(const std::string& path) : path_(path) {
-        do {
-            fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        } while (fd_ < 0 && errno == EINTR);
-        if (fd_ < 0) throw store::StoreError(path, "open", errno);
-        struct stat info {};
-        if (::fstat(fd_, &info) != 0) throw store::StoreError(path, "read the length of", errno);
-        if (S_ISDIR(info.st_mode)) throw store::StoreError(path, "read", EISDIR);
-        length_ = info.st_size;
-    }
+    explicit ReadOnlyFile(const std::string& path) : path_(path) { fd_ = openPlainFile(path, length_); }
     ~ReadOnlyFile() { ::close(fd_); }
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
