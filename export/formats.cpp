@@ -1,7 +1,10 @@
 #include "export/formats.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "store/code_page.h"
@@ -81,44 +84,75 @@ void appendJsonEscape(Output& out, unsigned char byte) {
 }
 
 // The bytes of a field as UTF-8, with the line breaks as `breaks` says and the kEscaped bytes of `kinds`
-// escaped for JSON (json) or doubled (CSV's quote).
+// escaped for JSON (json) or doubled (CSV's quote). Written straight into the output's buffer.
 void appendText(Output& out, std::string_view bytes, const KindTable& kinds, Breaks breaks, bool json) {
     const std::array<Utf8, 256>& utf8 = utf8Table();
+    const bool plainKinds = &kinds == &kPlainKinds;
     const std::string_view lineBreak = breaks == Breaks::Spaces ? " " : json ? "\\n" : "\n";
-    const size_t n = bytes.size();
-    size_t i = 0;
-    while (i < n) {
-        size_t run = i;
-        while (run < n && kinds[static_cast<unsigned char>(bytes[run])] == kPlain) ++run;
-        if (run > i) out.append(bytes.substr(i, run - i));
-        if (run == n) break;
-        const auto byte = static_cast<unsigned char>(bytes[run]);
-        i = run + 1;
+    const char* in = bytes.data();
+    const char* const end = in + bytes.size();
+    char* to = out.cursor();
+    while (in < end) {
+        if (plainKinds) {
+            // Prose is nearly all plain bytes, so eight are copied at once while none of them is below
+            // 0x20 or from 0x80 up. The lowest byte the test flags is always such a byte (a borrow of the
+            // subtraction only runs upwards), so the bytes before it go out with the word.
+            constexpr uint64_t kHigh8 = 0x8080808080808080u;
+            constexpr uint64_t kSpaces = 0x2020202020202020u;
+            while (end - in >= 8) {
+                uint64_t word;
+                std::memcpy(&word, in, 8);
+                std::memcpy(to, &word, 8);  // the buffer has room beyond what this field can add
+                const uint64_t flagged = ((word - kSpaces) | word) & kHigh8;
+                if (flagged != 0) {
+                    const int plain = std::countr_zero(flagged) / 8;
+                    in += plain;
+                    to += plain;
+                    break;
+                }
+                in += 8;
+                to += 8;
+            }
+            if (in == end) break;
+        }
+        const auto byte = static_cast<unsigned char>(*in++);
         switch (kinds[byte]) {
-            case kHigh: out.append(std::string_view(utf8[byte].bytes.data(), utf8[byte].size)); break;
-            case kLf: out.append(lineBreak); break;
-            case kCr:
-                if (i < n && bytes[i] == '\n') {
-                    ++i;
-                    out.append(lineBreak);
-                } else if (breaks != Breaks::Data) {
-                    out.append(lineBreak);
+            case kPlain: *to++ = static_cast<char>(byte); break;
+            case kHigh:
+                std::memcpy(to, utf8[byte].bytes.data(), 3);
+                to += utf8[byte].size;
+                break;
+            case kLf:
+                std::memcpy(to, lineBreak.data(), lineBreak.size());
+                to += lineBreak.size();
+                break;
+            case kCr: {
+                const bool pair = in < end && *in == '\n';
+                if (pair) ++in;
+                if (pair || breaks != Breaks::Data) {
+                    std::memcpy(to, lineBreak.data(), lineBreak.size());
+                    to += lineBreak.size();
                 } else if (json) {
-                    out.append("\\r");
+                    std::memcpy(to, "\\r", 2);
+                    to += 2;
                 } else {
-                    out.append('\r');
+                    *to++ = '\r';
                 }
                 break;
+            }
             case kEscaped:
                 if (json) {
+                    out.advanceTo(to);
                     appendJsonEscape(out, byte);
+                    to = out.cursor();
                 } else {
-                    out.append("\"\"");
+                    std::memcpy(to, "\"\"", 2);
+                    to += 2;
                 }
                 break;
-            case kPlain: break;
         }
     }
+    out.advanceTo(to);
 }
 
 void appendNumber(Output& out, long value) {

@@ -12,8 +12,6 @@
 namespace journal_export {
 namespace {
 
-constexpr size_t kBufferSize = (size_t{1} << 20) + (size_t{1} << 17);
-
 std::string folderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -22,10 +20,9 @@ std::string folderOf(const std::string& path) {
 
 }  // namespace
 
-Output::Output() : name_("standard output"), fd_(STDOUT_FILENO) { buffer_.reserve(kBufferSize); }
+Output::Output() : name_("standard output"), fd_(STDOUT_FILENO) {}
 
 Output::Output(const std::string& path) : name_(path) {
-    buffer_.reserve(kBufferSize);
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
         if (S_ISDIR(info.st_mode)) throw store::StoreError(path, "write", EISDIR);
@@ -49,15 +46,15 @@ Output::~Output() {
 
 void Output::flush() {
     size_t done = 0;
-    while (done < buffer_.size()) {
-        const ssize_t put = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    while (done < used_) {
+        const ssize_t put = ::write(fd_, buffer_.get() + done, used_ - done);
         if (put < 0) {
             if (errno == EINTR) continue;
             throw store::StoreError(name_, "write", errno);
         }
         done += static_cast<size_t>(put);
     }
-    buffer_.clear();
+    used_ = 0;
 }
 
 void Output::finish() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,14 +22,18 @@ class Output {
     // Without finish() the unfinished file is removed.
     ~Output();
 
+    // An entry adds at most a few tens of kilobytes (6000 text bytes, each at most six in JSON), and the
+    // buffer is written out after each entry once it holds a megabyte, so there is always room for the
+    // next: these write straight into the buffer.
     void append(std::string_view text) {
-        buffer_.append(text);
+        std::memcpy(buffer_.get() + used_, text.data(), text.size());
+        used_ += text.size();
     }
-    void append(char c) { buffer_.push_back(c); }
-    // Called after each entry: writes the buffer out once it holds a megabyte. An entry adds at most a
-    // few tens of kilobytes, so the buffer never grows past its first size.
+    void append(char c) { buffer_[used_++] = c; }
+    char* cursor() { return buffer_.get() + used_; }
+    void advanceTo(char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
     void flushIfFull() {
-        if (buffer_.size() >= kFlushAt) flush();
+        if (used_ >= kFlushAt) flush();
     }
     void flush();
     void finish();
@@ -36,13 +42,15 @@ class Output {
 
   private:
     static constexpr size_t kFlushAt = size_t{1} << 20;
+    static constexpr size_t kBufferSize = kFlushAt + (size_t{1} << 17);
 
     std::string name_;    // the name in messages
     std::string target_;  // the path finish() renames onto, empty when written in place
     std::string partial_;
     int fd_ = -1;
     bool ownsFd_ = false;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    size_t used_ = 0;
 };
 
 }  // namespace journal_export
