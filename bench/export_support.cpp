@@ -1,0 +1,28 @@
+#include "bench/export_support.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <stdexcept>
+
+extern char** environ;
+
+namespace bench_support {
+
+long runExport(const std::vector<std::string>& arguments) {
+    std::vector<std::string> all{WENDLE_EXPORT_PROGRAM, "--quiet"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("cannot start " + all[0]);
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(all[0] + " failed");
+    return usage.ru_maxrss;
+}
+
+}  // namespace bench_support

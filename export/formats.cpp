@@ -1,0 +1,326 @@
+#include "export/formats.h"
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "store/code_page.h"
+
+namespace journal_export {
+namespace {
+
+// What a byte needs on its way out.
+enum Kind : unsigned char {
+    kPlain,    // copied as it is
+    kHigh,     // 0x80 and above: its character in UTF-8
+    kCr,       // carriage return
+    kLf,       // line feed
+    kEscaped,  // a byte the format writes in another form (quotes, backslashes, control characters)
+};
+
+// How line breaks go out.
+enum class Breaks {
+    Lines,   // CR LF, lone CR and lone LF each one LF
+    Data,    // CR LF and lone LF one LF, a lone CR kept
+    Spaces,  // as Lines, but a space: for the day and date on a heading line
+};
+
+struct Utf8 {
+    std::array<char, 3> bytes;
+    unsigned char size;
+};
+
+constexpr Utf8 utf8Of(char16_t ch) {
+    if (ch < 0x80) return {{static_cast<char>(ch), 0, 0}, 1};
+    if (ch < 0x800)
+        return {{static_cast<char>(0xC0 | (ch >> 6)), static_cast<char>(0x80 | (ch & 0x3F)), 0}, 2};
+    return {{static_cast<char>(0xE0 | (ch >> 12)), static_cast<char>(0x80 | ((ch >> 6) & 0x3F)),
+             static_cast<char>(0x80 | (ch & 0x3F))},
+            3};
+}
+
+const std::array<Utf8, 256>& utf8Table() {
+    static const std::array<Utf8, 256> table = [] {
+        std::array<Utf8, 256> t{};
+        for (int b = 0; b < 256; ++b) t[b] = utf8Of(store::decodeCodePageByte(static_cast<unsigned char>(b)));
+        return t;
+    }();
+    return table;
+}
+
+using KindTable = std::array<Kind, 256>;
+
+KindTable kindsWithEscapes(std::string_view escaped, bool controls) {
+    KindTable t{};
+    for (int b = 0; b < 256; ++b) t[b] = b >= 0x80 ? kHigh : kPlain;
+    if (controls) {
+        for (int b = 0; b < 0x20; ++b) t[b] = kEscaped;
+    }
+    for (char c : escaped) t[static_cast<unsigned char>(c)] = kEscaped;
+    t['\r'] = kCr;
+    t['\n'] = kLf;
+    return t;
+}
+
+const KindTable kPlainKinds = kindsWithEscapes("", false);
+const KindTable kJsonKinds = kindsWithEscapes("\"\\", true);
+const KindTable kCsvKinds = kindsWithEscapes("\"", false);
+
+void appendJsonEscape(Output& out, unsigned char byte) {
+    switch (byte) {
+        case '"': out.append("\\\""); return;
+        case '\\': out.append("\\\\"); return;
+        case '\b': out.append("\\b"); return;
+        case '\f': out.append("\\f"); return;
+        case '\t': out.append("\\t"); return;
+        default: break;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    const char code[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
+    out.append(std::string_view(code, sizeof code));
+}
+
+// The bytes of a field as UTF-8, with the line breaks as `breaks` says and the kEscaped bytes of `kinds`
+// escaped for JSON (json) or doubled (CSV's quote). Written straight into the output's buffer.
+void appendText(Output& out, std::string_view bytes, const KindTable& kinds, Breaks breaks, bool json) {
+    const std::array<Utf8, 256>& utf8 = utf8Table();
+    const bool plainKinds = &kinds == &kPlainKinds;
+    const std::string_view lineBreak = breaks == Breaks::Spaces ? " " : json ? "\\n" : "\n";
+    const char* in = bytes.data();
+    const char* const end = in + bytes.size();
+    char* to = out.cursor();
+    while (in < end) {
+        if (plainKinds) {
+            // Prose is nearly all plain bytes, so eight are copied at once while none of them is below
+            // 0x20 or from 0x80 up. The lowest byte the test flags is always such a byte (a borrow of the
+            // subtraction only runs upwards), so the bytes before it go out with the word.
+            constexpr uint64_t kHigh8 = 0x8080808080808080u;
+            constexpr uint64_t kSpaces = 0x2020202020202020u;
+            while (end - in >= 8) {
+                uint64_t word;
+                std::memcpy(&word, in, 8);
+                std::memcpy(to, &word, 8);  // the buffer has room beyond what this field can add
+                const uint64_t flagged = ((word - kSpaces) | word) & kHigh8;
+                if (flagged != 0) {
+                    const int plain = std::countr_zero(flagged) / 8;
+                    in += plain;
+                    to += plain;
+                    break;
+                }
+                in += 8;
+                to += 8;
+            }
+            if (in == end) break;
+        }
+        const auto byte = static_cast<unsigned char>(*in++);
+        switch (kinds[byte]) {
+            case kPlain: *to++ = static_cast<char>(byte); break;
+            case kHigh:
+                std::memcpy(to, utf8[byte].bytes.data(), 3);
+                to += utf8[byte].size;
+                break;
+            case kLf:
+                std::memcpy(to, lineBreak.data(), lineBreak.size());
+                to += lineBreak.size();
+                break;
+            case kCr: {
+                const bool pair = in < end && *in == '\n';
+                if (pair) ++in;
+                if (pair || breaks != Breaks::Data) {
+                    std::memcpy(to, lineBreak.data(), lineBreak.size());
+                    to += lineBreak.size();
+                } else if (json) {
+                    std::memcpy(to, "\\r", 2);
+                    to += 2;
+                } else {
+                    *to++ = '\r';
+                }
+                break;
+            }
+            case kEscaped:
+                if (json) {
+                    out.advanceTo(to);
+                    appendJsonEscape(out, byte);
+                    to = out.cursor();
+                } else {
+                    std::memcpy(to, "\"\"", 2);
+                    to += 2;
+                }
+                break;
+        }
+    }
+    out.advanceTo(to);
+}
+
+void appendNumber(Output& out, long value) {
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
+}
+
+// "Rating: Good", "Rating: none", "Rating: 7 (not on the scale)".
+void appendRatingLine(Output& out, int16_t rating) {
+    out.append("Rating: ");
+    const std::string_view word = ratingWord(rating);
+    if (!word.empty()) {
+        out.append(word);
+    } else if (rating == 0) {
+        out.append("none");
+    } else {
+        appendNumber(out, rating);
+        out.append(" (not on the scale)");
+    }
+    out.append('\n');
+}
+
+// "Monday, February 26, 1996", or whichever of the two the entry has.
+void appendDayAndDate(Output& out, const EntryView& entry) {
+    appendText(out, entry.day, kPlainKinds, Breaks::Spaces, false);
+    if (!entry.day.empty() && !entry.date.empty()) out.append(", ");
+    appendText(out, entry.date, kPlainKinds, Breaks::Spaces, false);
+}
+
+class MarkdownWriter : public EntryWriter {
+  public:
+    void begin(Output& out) override { out.append("# Wendle Journal\n"); }
+    void entry(Output& out, const EntryView& entry, bool) override {
+        out.append("\n## Entry ");
+        appendNumber(out, entry.number);
+        if (!entry.day.empty() || !entry.date.empty()) {
+            out.append(": ");
+            appendDayAndDate(out, entry);
+        }
+        out.append("\n\n");
+        appendRatingLine(out, entry.rating);
+        if (!entry.text.empty()) {
+            out.append('\n');
+            appendText(out, entry.text, kPlainKinds, Breaks::Lines, false);
+            out.append('\n');
+        }
+    }
+    void end(Output&) override {}
+};
+
+class TextWriter : public EntryWriter {
+  public:
+    void begin(Output&) override {}
+    void entry(Output& out, const EntryView& entry, bool first) override {
+        if (!first) out.append('\n');
+        out.append("Entry ");
+        appendNumber(out, entry.number);
+        out.append('\n');
+        if (!entry.day.empty() || !entry.date.empty()) {
+            appendDayAndDate(out, entry);
+            out.append('\n');
+        }
+        appendRatingLine(out, entry.rating);
+        if (!entry.text.empty()) {
+            out.append('\n');
+            appendText(out, entry.text, kPlainKinds, Breaks::Lines, false);
+            out.append('\n');
+        }
+    }
+    void end(Output&) override {}
+};
+
+class JsonWriter : public EntryWriter {
+  public:
+    void begin(Output& out) override { out.append('['); }
+    void entry(Output& out, const EntryView& entry, bool first) override {
+        out.append(first ? "\n" : ",\n");
+        out.append("{\"number\": ");
+        appendNumber(out, entry.number);
+        field(out, "day", entry.day);
+        field(out, "date", entry.date);
+        out.append(", \"rating\": ");
+        const std::string_view word = ratingWord(entry.rating);
+        if (!word.empty()) {
+            out.append('"');
+            out.append(word);
+            out.append('"');
+        } else if (entry.rating == 0) {
+            out.append("null");
+        } else {
+            appendNumber(out, entry.rating);
+        }
+        field(out, "text", entry.text);
+        out.append('}');
+    }
+    void end(Output& out) override { out.append("\n]\n"); }
+
+  private:
+    static void field(Output& out, std::string_view name, std::string_view bytes) {
+        out.append(", \"");
+        out.append(name);
+        out.append("\": \"");
+        appendText(out, bytes, kJsonKinds, Breaks::Data, true);
+        out.append('"');
+    }
+};
+
+// RFC 4180: records end in CR LF; a field holding a comma, a quote or a line break is quoted, its quotes
+// doubled. The first record names the columns.
+class CsvWriter : public EntryWriter {
+  public:
+    void begin(Output& out) override { out.append("number,day,date,rating,text\r\n"); }
+    void entry(Output& out, const EntryView& entry, bool) override {
+        appendNumber(out, entry.number);
+        out.append(',');
+        field(out, entry.day);
+        out.append(',');
+        field(out, entry.date);
+        out.append(',');
+        const std::string_view word = ratingWord(entry.rating);
+        if (!word.empty()) {
+            out.append(word);
+        } else if (entry.rating != 0) {
+            appendNumber(out, entry.rating);
+        }
+        out.append(',');
+        field(out, entry.text);
+        out.append("\r\n");
+    }
+    void end(Output&) override {}
+
+  private:
+    static void field(Output& out, std::string_view bytes) {
+        if (bytes.find_first_of(",\"\r\n") == std::string_view::npos) {
+            appendText(out, bytes, kPlainKinds, Breaks::Data, false);
+            return;
+        }
+        out.append('"');
+        appendText(out, bytes, kCsvKinds, Breaks::Data, false);
+        out.append('"');
+    }
+};
+
+}  // namespace
+
+std::optional<Format> formatNamed(std::string_view name) {
+    if (name == "markdown") return Format::Markdown;
+    if (name == "text") return Format::Text;
+    if (name == "json") return Format::Json;
+    if (name == "csv") return Format::Csv;
+    return std::nullopt;
+}
+
+std::unique_ptr<EntryWriter> makeWriter(Format format) {
+    switch (format) {
+        case Format::Markdown: return std::make_unique<MarkdownWriter>();
+        case Format::Text: return std::make_unique<TextWriter>();
+        case Format::Json: return std::make_unique<JsonWriter>();
+        case Format::Csv: return std::make_unique<CsvWriter>();
+    }
+    return nullptr;
+}
+
+std::string_view ratingWord(int16_t rating) {
+    static constexpr std::string_view kWords[] = {"Very Bad", "Bad", "Average", "Good", "Very Good"};
+    if (rating < 1 || rating > 5) return {};
+    return kWords[rating - 1];
+}
+
+}  // namespace journal_export

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace journal_export {
+
+// The journal file opened for reading only: the export never creates, writes or locks anything in the
+// journal's folder.
+struct JournalFile {
+    std::string path;
+    int fd = -1;
+    int64_t length = 0;
+    // The entries the program counts from the length (whole records rounded to the nearest, never below 1).
+    int32_t entryCount = 1;
+    // Bytes of the last counted record that the file holds (6057 when it ends at a record boundary, less
+    // when the last record is held only in part).
+    int64_t lastRecordBytes = 0;
+    // Bytes behind the last counted record that the count leaves out (a tail under half a record).
+    int64_t uncountedBytes = 0;
+
+    JournalFile() = default;
+    JournalFile(const JournalFile&) = delete;
+    JournalFile& operator=(const JournalFile&) = delete;
+    ~JournalFile();
+};
+
+// A file of the journal that is there but no plain file (a pipe, a device), which the export will not
+// read: a pipe could block it for ever.
+class NotAPlainFile : public std::runtime_error {
+  public:
+    explicit NotAPlainFile(const std::string& path) : std::runtime_error("cannot read " + path + ": not a plain file") {}
+};
+
+// Opens a file of the journal read-only without waiting on it; returns the descriptor and its length.
+// Throws store::StoreError naming the file (one that cannot be opened, or that is a folder), or
+// NotAPlainFile.
+int openPlainFile(const std::string& path, int64_t& length);
+
+// Opens `path` with openPlainFile and takes its length and count.
+void openJournal(JournalFile& journal, const std::string& path);
+
+// One entry as it lies in its record, the text fields trimmed of the spaces at both ends.
+struct EntryView {
+    int32_t number = 0;
+    std::string_view day;
+    std::string_view date;
+    std::string_view text;
+    int16_t rating = 0;
+};
+
+// Walks the journal's records in order, reading them in blocks of about a megabyte into one buffer that
+// is reused, so the memory stays the same for any length of journal. What the file does not hold of a
+// record (the tail of a last record held in part, or records of a file that shrank while it was read)
+// reads as the empty entry does: spaces in the texts, 0 in Rating.
+class RecordStream {
+  public:
+    explicit RecordStream(const JournalFile& journal);
+
+    // The next entry, or false after the last. The views stay valid until the next call.
+    bool next(EntryView& entry);
+    int32_t done() const { return next_ - 1; }
+
+  private:
+    void readBlock();
+
+    const JournalFile& journal_;
+    std::vector<unsigned char> buffer_;
+    int32_t next_ = 1;        // the number of the entry next() gives next
+    int32_t blockFirst_ = 1;  // the number of the first entry in the buffer
+    int32_t blockCount_ = 0;  // the entries in the buffer
+};
+
+}  // namespace journal_export

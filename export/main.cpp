@@ -1,0 +1,261 @@
+// wendle-journal-export: writes every entry of a journal to standard output or a file, as Markdown, plain
+// text, JSON or CSV, or checks the journal's files (--check). It only ever reads the journal's folder: it
+// creates nothing there, changes no byte and takes no lock, so it is safe beside a running program.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "export/formats.h"
+#include "export/journal_check.h"
+#include "export/journal_reader.h"
+#include "export/output.h"
+#include "export/password_check.h"
+#include "export/progress.h"
+#include "store/file_io.h"
+#include "store/journal_rebuild.h"
+#include "store/store_error.h"
+
+namespace journal_export {
+namespace {
+
+constexpr char kProgram[] = "wendle-journal-export";
+
+// Exit statuses: also in the man page.
+constexpr int kFailed = 1;
+constexpr int kBadUsage = 2;
+
+constexpr char kUsage[] =
+    "Usage: wendle-journal-export [OPTION]...\n"
+    "Writes every entry of a Wendle Journal, in order, to standard output or a file.\n"
+    "\n"
+    "  --folder DIR       the journal's folder (default: the launcher's,\n"
+    "                     ${XDG_DATA_HOME:-$HOME/.local/share}/wendle-journal)\n"
+    "  -o, --output FILE  write to FILE instead of standard output\n"
+    "  --format FORMAT    markdown (the default), text, json or csv\n"
+    "  --password-stdin   read the journal's password from the first line of standard input\n"
+    "                     instead of asking for it on the terminal\n"
+    "  --check            report what the journal's files hold and anything odd; export nothing\n"
+    "  -q, --quiet        show no progress bar\n"
+    "  -h, --help         show this help and exit\n"
+    "\n"
+    "The journal is only read: nothing in its folder is created or changed. Exit status: 0 done,\n"
+    "1 failed (a file that cannot be read, a wrong password), 2 wrong usage, 3 --check found something odd.\n"
+    "See wendle-journal-export(1).\n";
+
+struct Options {
+    std::string folder;
+    std::string output;
+    Format format = Format::Markdown;
+    bool passwordFromStdin = false;
+    bool check = false;
+    bool quiet = false;
+};
+
+void say(const std::string& line) { std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str()); }
+
+[[noreturn]] void usageError(const std::string& line) {
+    say(line + "; see --help");
+    std::exit(kBadUsage);
+}
+
+Options parseArguments(int argc, char** argv) {
+    Options options;
+    bool folderGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        std::optional<std::string_view> inlineValue;
+        if (arg.starts_with("--") && arg.find('=') != std::string_view::npos) {
+            inlineValue = arg.substr(arg.find('=') + 1);
+            arg = arg.substr(0, arg.find('='));
+        }
+        auto value = [&]() -> std::string {
+            if (inlineValue) return std::string(*inlineValue);
+            if (i + 1 >= argc) usageError("option " + std::string(arg) + " needs a value");
+            return argv[++i];
+        };
+        auto noValue = [&] {
+            if (inlineValue) usageError("option " + std::string(arg) + " takes no value");
+        };
+        if (arg == "--folder") {
+            options.folder = value();
+            folderGiven = true;
+            if (options.folder.empty()) usageError("--folder needs a folder");
+        } else if (arg == "-o" || arg == "--output") {
+            options.output = value();
+            if (options.output.empty()) usageError("--output needs a file name");
+        } else if (arg == "--format") {
+            const std::string name = value();
+            const std::optional<Format> format = formatNamed(name);
+            if (!format) usageError("unknown format \"" + name + "\" (markdown, text, json or csv)");
+            options.format = *format;
+        } else if (arg == "--password-stdin") {
+            noValue();
+            options.passwordFromStdin = true;
+        } else if (arg == "--check") {
+            noValue();
+            options.check = true;
+        } else if (arg == "-q" || arg == "--quiet") {
+            noValue();
+            options.quiet = true;
+        } else if (arg == "-h" || arg == "--help") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else {
+            usageError("unknown argument \"" + std::string(argv[i]) + "\"");
+        }
+    }
+    if (!folderGiven) {
+        // The launcher's folder, by the same rule: a relative XDG_DATA_HOME is no data folder at all.
+        const char* dataHome = std::getenv("XDG_DATA_HOME");
+        const char* home = std::getenv("HOME");
+        if (dataHome != nullptr && dataHome[0] == '/') {
+            options.folder = std::string(dataHome) + "/wendle-journal";
+        } else if (home != nullptr && home[0] == '/') {
+            options.folder = std::string(home) + "/.local/share/wendle-journal";
+        } else {
+            say("HOME is not set to a folder; give the journal's folder with --folder");
+            std::exit(kFailed);
+        }
+    }
+    return options;
+}
+
+// Whether the program has the journal open: it holds an exclusive flock on the folder for as long as its
+// journal window runs. A shared lock asked for without waiting, and given back at once, tells without
+// ever blocking either side.
+bool openInProgram(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool held = false;
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+        ::flock(fd, LOCK_UN);
+    } else {
+        held = errno == EWOULDBLOCK;
+    }
+    ::close(fd);
+    return held;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// An output that would land on one of the journal's own files is refused: the export must leave them be.
+void refuseJournalAsOutput(const std::string& output, const std::string& folder) {
+    struct stat folderInfo {};
+    if (::stat(folder.c_str(), &folderInfo) != 0) return;
+    const size_t slash = output.rfind('/');
+    const std::string outputFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : output.substr(0, slash);
+    const std::string name = slash == std::string::npos ? output : output.substr(slash + 1);
+    struct stat outputFolderInfo {};
+    if (::stat(outputFolder.c_str(), &outputFolderInfo) != 0 || !sameFile(folderInfo, outputFolderInfo)) return;
+    for (const char* own : {store::kJournalName, store::kScratchName, store::kRedoName, "password.dat", "password.tmp"}) {
+        if (name == own) {
+            say("will not write over the journal's own file " + output);
+            std::exit(kFailed);
+        }
+    }
+}
+
+int run(const Options& options) {
+    struct stat folderInfo {};
+    if (::stat(options.folder.c_str(), &folderInfo) != 0) {
+        say("cannot open the journal's folder " + options.folder + ": " + std::strerror(errno));
+        return kFailed;
+    }
+    if (!S_ISDIR(folderInfo.st_mode)) {
+        say("cannot open the journal's folder " + options.folder + ": " + std::strerror(ENOTDIR));
+        return kFailed;
+    }
+
+    if (options.check) {
+        if (openInProgram(options.folder)) {
+            say("the journal is open in Wendle Journal; what it has not yet stored is not checked");
+        }
+        return checkJournal(options.folder, !options.quiet);
+    }
+
+    // A deletion cut off between removing the old journal and renaming its finished copy leaves only
+    // entries.tmp; the program takes that as the journal at its next start, so the export reads it too.
+    std::string journalName = store::kJournalName;
+    if (!store::isPresent(options.folder, store::kJournalName) && store::isPresent(options.folder, store::kScratchName)) {
+        journalName = store::kScratchName;
+        say("there is no " + std::string(store::kJournalName) + "; reading " + store::kScratchName +
+            ", which the program takes as the journal at its next start");
+    }
+    JournalFile journal;
+    openJournal(journal, store::pathIn(options.folder, journalName));
+
+    if (store::isPresent(options.folder, "password.dat")) {
+        std::string answer;
+        if (options.passwordFromStdin) {
+            readPasswordLine(STDIN_FILENO, answer);
+        } else if (!askPasswordOnTerminal(answer)) {
+            say("this journal has a password, and there is no terminal to ask for it on; give it on "
+                "standard input with --password-stdin");
+            return kFailed;
+        }
+        if (answer.empty()) {
+            say("no password given; nothing was exported");
+            return kFailed;
+        }
+        const bool right = passwordMatches(options.folder, answer);
+        forget(answer);
+        if (!right) {
+            say("wrong password; nothing was exported");
+            return kFailed;
+        }
+    }
+
+    if (openInProgram(options.folder)) {
+        say("the journal is open in Wendle Journal; text typed there and not yet stored is not in this export");
+    }
+
+    if (!options.output.empty()) refuseJournalAsOutput(options.output, options.folder);
+    std::optional<Output> file;
+    if (!options.output.empty()) file.emplace(options.output);
+    std::optional<Output> standardOutput;
+    if (options.output.empty()) standardOutput.emplace();
+    Output& out = file ? *file : *standardOutput;
+
+    const std::unique_ptr<EntryWriter> writer = makeWriter(options.format);
+    Progress progress(journal.entryCount, !options.quiet);
+    RecordStream records(journal);
+    EntryView entry;
+    writer->begin(out);
+    bool first = true;
+    while (records.next(entry)) {
+        writer->entry(out, entry, first);
+        first = false;
+        out.flushIfFull();
+        progress.update(entry.number);
+    }
+    writer->end(out);
+    progress.finish();
+    out.finish();
+    return 0;
+}
+
+}  // namespace
+}  // namespace journal_export
+
+int main(int argc, char** argv) {
+    using namespace journal_export;
+    const Options options = parseArguments(argc, argv);
+    try {
+        return run(options);
+    } catch (const store::StoreError& error) {
+        say(error.what());
+        return kFailed;
+    } catch (const NotAPlainFile& error) {
+        say(error.what());
+        return kFailed;
+    }
+}

@@ -1,0 +1,351 @@
+"""wendle-journal-export on a table of journals: each format's output whole for the small ones, the JSON
+parsed back and the CSV read back for all of them; what it leaves of the folder; bad input; --check.
+
+    export_formats_test.py PROGRAM MAN_PAGE [unittest arguments]
+"""
+import csv
+import fcntl
+import io
+import json
+import os
+import pty
+import sys
+import unittest
+
+from journal_fixture import DEMO, Folder, decode, demo_journal, read, record, run
+
+PROGRAM = None
+
+ALL_BYTES = bytes(range(256))
+BREAKS_TEXT = b"  one\r\ntwo\rthree\nfour, \"five\"  "
+
+
+def entry(number, day="", date="", rating=None, text=""):
+    return {"number": number, "day": day, "date": date, "rating": rating, "text": text}
+
+
+RATING_WORDS = {1: "Very Bad", 2: "Bad", 3: "Average", 4: "Good", 5: "Very Good"}
+
+
+def demo_entries():
+    return [entry(n, day, date, RATING_WORDS[rating], text.replace("\r\n", "\n"))
+            for n, (day, date, text, rating) in enumerate(DEMO, 1)]
+
+
+# name, bytes of entries.dat, the entries as JSON gives them, and the whole output of the formats checked
+# whole. In Markdown and text every line break (CR LF, lone CR, lone LF) is one LF; JSON and CSV keep a
+# lone CR.
+JOURNALS = [
+    ("demo", demo_journal(), demo_entries(), {}),
+    ("every byte", record(text=ALL_BYTES), [entry(1, text=decode(ALL_BYTES))], {
+        "markdown": "# Wendle Journal\n\n## Entry 1\n\nRating: none\n\n" + decode(ALL_BYTES).replace("\r", "\n") + "\n",
+        "text": "Entry 1\nRating: none\n\n" + decode(ALL_BYTES).replace("\r", "\n") + "\n",
+    }),
+    ("line breaks", record("Friday", "March 01, 1996", BREAKS_TEXT, 5),
+     [entry(1, "Friday", "March 01, 1996", "Very Good", 'one\ntwo\rthree\nfour, "five"')], {
+        "markdown": "# Wendle Journal\n\n## Entry 1: Friday, March 01, 1996\n\nRating: Very Good\n\n"
+                    'one\ntwo\nthree\nfour, "five"\n',
+        "text": 'Entry 1\nFriday, March 01, 1996\nRating: Very Good\n\none\ntwo\nthree\nfour, "five"\n',
+        "json": '[\n{"number": 1, "day": "Friday", "date": "March 01, 1996", "rating": "Very Good", '
+                '"text": "one\\ntwo\\rthree\\nfour, \\"five\\""}\n]\n',
+        "csv": 'number,day,date,rating,text\r\n1,Friday,"March 01, 1996",Very Good,"one\ntwo\rthree\nfour, ""five"""\r\n',
+    }),
+    ("ratings", record("Monday", "", "a", -1) + record("", "March 02, 1996", "", 0) + record(rating=5)
+     + record("Sunday", "March 03, 1996", "\x80 caf\xe9".encode("latin-1"), 7),
+     [entry(1, "Monday", "", -1, "a"), entry(2, "", "March 02, 1996", None), entry(3, rating="Very Good"),
+      entry(4, "Sunday", "March 03, 1996", 7, "\u20ac caf\u00e9")], {
+        "markdown": "# Wendle Journal\n"
+                    "\n## Entry 1: Monday\n\nRating: -1 (not on the scale)\n\na\n"
+                    "\n## Entry 2: March 02, 1996\n\nRating: none\n"
+                    "\n## Entry 3\n\nRating: Very Good\n"
+                    "\n## Entry 4: Sunday, March 03, 1996\n\nRating: 7 (not on the scale)\n\n\u20ac caf\u00e9\n",
+        "text": "Entry 1\nMonday\nRating: -1 (not on the scale)\n\na\n"
+                "\nEntry 2\nMarch 02, 1996\nRating: none\n"
+                "\nEntry 3\nRating: Very Good\n"
+                "\nEntry 4\nSunday, March 03, 1996\nRating: 7 (not on the scale)\n\n\u20ac caf\u00e9\n",
+        "json": '[\n{"number": 1, "day": "Monday", "date": "", "rating": -1, "text": "a"},\n'
+                '{"number": 2, "day": "", "date": "March 02, 1996", "rating": null, "text": ""},\n'
+                '{"number": 3, "day": "", "date": "", "rating": "Very Good", "text": ""},\n'
+                '{"number": 4, "day": "Sunday", "date": "March 03, 1996", "rating": 7, "text": "\u20ac caf\u00e9"}\n]\n',
+        "csv": "number,day,date,rating,text\r\n1,Monday,,-1,a\r\n2,,\"March 02, 1996\",,\r\n3,,,Very Good,\r\n"
+               "4,Sunday,\"March 03, 1996\",7,\u20ac caf\u00e9\r\n",
+    }),
+    # More than half a record counts as an entry, read from the bytes present: the rating is cut off.
+    ("last record in part", record("Monday", "March 04, 1996", "whole", 3)
+     + record("Tuesday", "March 05, 1996", "cut here", 2)[:4000],
+     [entry(1, "Monday", "March 04, 1996", "Average", "whole"), entry(2, "Tuesday", "March 05, 1996", None, "cut here")], {
+        "markdown": "# Wendle Journal\n\n## Entry 1: Monday, March 04, 1996\n\nRating: Average\n\nwhole\n"
+                    "\n## Entry 2: Tuesday, March 05, 1996\n\nRating: none\n\ncut here\n",
+    }),
+    # Less than half a record is no entry.
+    ("uncounted tail", record("Monday", "March 04, 1996", "whole", 3) + b"x" * 3000,
+     [entry(1, "Monday", "March 04, 1996", "Average", "whole")], {
+        "text": "Entry 1\nMonday, March 04, 1996\nRating: Average\n\nwhole\n",
+    }),
+    # The program's journal always has an entry 1: an empty file is that blank entry.
+    ("empty", b"", [entry(1)], {
+        "markdown": "# Wendle Journal\n\n## Entry 1\n\nRating: none\n",
+        "text": "Entry 1\nRating: none\n",
+        "json": '[\n{"number": 1, "day": "", "date": "", "rating": null, "text": ""}\n]\n',
+        "csv": "number,day,date,rating,text\r\n1,,,,\r\n",
+    }),
+]
+
+
+def csv_row(e):
+    rating = e["rating"]
+    return [str(e["number"]), e["day"], e["date"], "" if rating is None else str(rating), e["text"]]
+
+
+class Formats(unittest.TestCase):
+    def setUp(self):
+        self.folder = Folder()
+
+    def tearDown(self):
+        self.folder.close()
+
+    def export(self, *args, **kwargs):
+        result = run(PROGRAM, "--folder", self.folder.path, *args, **kwargs)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, b"")
+        return result.stdout.decode("utf-8")  # strict: every output is valid UTF-8
+
+    def test_each_journal_in_each_format(self):
+        for name, data, entries, whole in JOURNALS:
+            with self.subTest(journal=name):
+                self.folder.write("entries.dat", data)
+                before = self.folder.snapshot()
+                outputs = {f: self.export("--format", f) for f in ("markdown", "text", "json", "csv")}
+                self.assertEqual(self.export(), outputs["markdown"], "markdown is the default")
+                for form, expected in whole.items():
+                    self.assertEqual(outputs[form], expected, form)
+                self.assertEqual(json.loads(outputs["json"]), entries)
+                rows = list(csv.reader(io.StringIO(outputs["csv"], newline=""), strict=True))
+                self.assertEqual(rows, [["number", "day", "date", "rating", "text"]] + [csv_row(e) for e in entries])
+                self.assertEqual(outputs["markdown"].count("\n## Entry "), len(entries))
+                self.assertEqual(self.folder.snapshot(), before, "the export changed the journal's folder")
+
+    def test_output_file_is_private_and_replaces_only_when_whole(self):
+        self.folder.write("entries.dat", demo_journal())
+        out = os.path.join(self.folder.path, "journal.json")
+        with open(out, "w") as f:
+            f.write("an older export")
+        self.assertEqual(self.export("--format", "json", "-o", out), "")
+        with open(out) as f:
+            self.assertEqual(json.load(f), demo_entries())
+        self.assertEqual(os.stat(out).st_mode & 0o777, 0o600)
+        # A failed export (here: the journal is gone) leaves the file that stood there as it was.
+        os.replace(out, out + ".kept")
+        with open(out, "w") as f:
+            f.write("an older export")
+        os.unlink(self.folder.file("entries.dat"))
+        result = run(PROGRAM, "--folder", self.folder.path, "--output", out)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(read(out), "an older export")
+        self.assertEqual(sorted(os.listdir(self.folder.path)), ["journal.json", "journal.json.kept"])
+
+    def test_output_onto_the_journal_is_refused(self):
+        self.folder.write("entries.dat", demo_journal())
+        before = self.folder.snapshot()
+        for name in ("entries.dat", "password.dat", "entries.tmp"):
+            result = run(PROGRAM, "--folder", self.folder.path, "-o", self.folder.file(name))
+            self.assertEqual(result.returncode, 1, name)
+            self.assertIn(b"will not write over the journal's own file", result.stderr)
+        self.assertEqual(self.folder.snapshot(), before)
+
+    def test_default_folder_is_the_launchers(self):
+        home = Folder()
+        try:
+            journal = os.path.join(home.path, ".local", "share", "wendle-journal")
+            os.makedirs(journal)
+            with open(os.path.join(journal, "entries.dat"), "wb") as f:
+                f.write(record("Monday", "", "from HOME", 1))
+            for data_home in (None, "", "relative/data"):
+                env = {"HOME": home.path}
+                if data_home is not None:
+                    env["XDG_DATA_HOME"] = data_home
+                result = run(PROGRAM, "--format", "text", env=env)
+                self.assertEqual(result.stdout, b"Entry 1\nMonday\nRating: Very Bad\n\nfrom HOME\n", data_home)
+            self.folder.write("entries.dat", record("Tuesday", "", "from XDG", 2))
+            os.mkdir(self.folder.file("wendle-journal"))
+            os.replace(self.folder.file("entries.dat"), self.folder.file("wendle-journal/entries.dat"))
+            result = run(PROGRAM, "--format", "text", env={"HOME": home.path, "XDG_DATA_HOME": self.folder.path})
+            self.assertEqual(result.stdout, b"Entry 1\nTuesday\nRating: Bad\n\nfrom XDG\n")
+        finally:
+            home.close()
+
+    def test_journal_open_in_the_program_is_read_with_one_line(self):
+        self.folder.write("entries.dat", demo_journal())
+        alone = self.export("--format", "json")
+        # The program holds an exclusive lock on the folder itself while its journal window runs.
+        fd = os.open(self.folder.path, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            fcntl.flock(fd, fcntl.LOCK_EX)
+            result = run(PROGRAM, "--folder", self.folder.path, "--format", "json")
+            self.assertEqual(result.returncode, 0)
+            self.assertEqual(result.stdout.decode(), alone)
+            self.assertEqual(result.stderr.decode().splitlines(), [
+                "wendle-journal-export: the journal is open in Wendle Journal; text typed there and not yet "
+                "stored is not in this export"])
+            # And the export did not take the lock from the program, nor leave one of its own.
+            fcntl.flock(fd, fcntl.LOCK_UN)
+        finally:
+            os.close(fd)
+
+    def test_scratch_copy_alone_is_read_as_the_journal(self):
+        self.folder.write("entries.tmp", demo_journal())
+        result = run(PROGRAM, "--folder", self.folder.path, "--format", "json")
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(json.loads(result.stdout), demo_entries())
+        self.assertIn(b"reading entries.tmp", result.stderr)
+        self.assertEqual(os.listdir(self.folder.path), ["entries.tmp"])
+
+    def test_progress_bar_only_on_a_terminal_and_not_when_quiet(self):
+        self.folder.write("entries.dat", demo_journal() * 100)
+        out = self.folder.file("out.md")
+        for quiet in (False, True):
+            pid, master = pty.fork()
+            if pid == 0:
+                os.environ["WENDLE_EXPORT_PROGRESS_DELAY_MS"] = "0"
+                args = [PROGRAM, "--folder", self.folder.path, "-o", out] + (["--quiet"] if quiet else [])
+                os.execv(PROGRAM, args)
+            seen = b""
+            while True:
+                try:
+                    chunk = os.read(master, 4096)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                seen += chunk
+            _, status = os.waitpid(pid, 0)
+            os.close(master)
+            self.assertEqual(os.waitstatus_to_exitcode(status), 0, seen)
+            if quiet:
+                self.assertEqual(seen, b"")
+            else:
+                self.assertIn(b"reading the journal [", seen)
+                self.assertIn(b"/700 entries", seen)
+                self.assertTrue(seen.endswith(b"\r"), "the bar is wiped at the end")
+            self.assertEqual(read(out).count("\n## Entry "), 700)
+
+
+class BadInput(unittest.TestCase):
+    def setUp(self):
+        self.folder = Folder()
+
+    def tearDown(self):
+        self.folder.close()
+
+    def assertFails(self, args, message, status=1):
+        result = run(PROGRAM, *args)
+        self.assertEqual(result.returncode, status, result.stderr)
+        self.assertEqual(result.stdout, b"")
+        lines = result.stderr.decode().splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertRegex(lines[0], "^wendle-journal-export: " + message)
+
+    def test_each_fault_is_one_line_naming_the_file_and_the_reason(self):
+        missing = self.folder.file("no-such-folder")
+        self.assertFails(["--folder", missing], f"cannot open the journal's folder {missing}: No such file or directory$")
+        self.folder.write("plain", b"")
+        plain = self.folder.file("plain")
+        self.assertFails(["--folder", plain], f"cannot open the journal's folder {plain}: Not a directory$")
+        journal = self.folder.file("entries.dat")
+        self.assertFails(["--folder", self.folder.path], f"cannot open {journal}: No such file or directory$")
+        os.mkdir(journal)
+        self.assertFails(["--folder", self.folder.path], f"cannot read {journal}: Is a directory$")
+        os.rmdir(journal)
+        os.mkfifo(journal)  # a pipe would block a reader for ever
+        self.assertFails(["--folder", self.folder.path], f"cannot read {journal}: not a plain file$")
+        os.unlink(journal)
+        self.folder.write("entries.dat", demo_journal())
+        out = self.folder.file("no-such-folder/out.md")
+        self.assertFails(["--folder", self.folder.path, "-o", out], f"cannot create {out}: No such file or directory$")
+        if os.geteuid() != 0:  # root reads any file
+            os.chmod(journal, 0)
+            self.assertFails(["--folder", self.folder.path], f"cannot open {journal}: Permission denied$")
+
+    def test_usage(self):
+        self.assertFails(["--format", "xml"], 'unknown format "xml" \\(markdown, text, json or csv\\); see --help$', 2)
+        self.assertFails(["--frobnicate"], 'unknown argument "--frobnicate"; see --help$', 2)
+        self.assertFails(["--folder"], "option --folder needs a value; see --help$", 2)
+        result = run(PROGRAM, "--help")
+        self.assertEqual(result.returncode, 0)
+        self.assertIn(b"--password-stdin", result.stdout)
+
+    def test_man_page_renders(self):
+        result = run("man", "--warnings", "-l", MAN_PAGE, env={"MANWIDTH": "80", "MAN_KEEP_FORMATTING": ""})
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, b"")
+        text = result.stdout.decode()
+        for heading in ("NAME", "SYNOPSIS", "OPTIONS", "PASSWORD", "EXIT STATUS"):
+            self.assertIn(heading, text)
+
+
+class Check(unittest.TestCase):
+    def setUp(self):
+        self.folder = Folder()
+
+    def tearDown(self):
+        self.folder.close()
+
+    def check(self):
+        before = self.folder.snapshot()
+        result = run(PROGRAM, "--folder", self.folder.path, "--check")
+        self.assertEqual(self.folder.snapshot(), before, "--check changed the folder")
+        return result.returncode, result.stdout.decode().splitlines()[1:]
+
+    def test_a_sound_journal(self):
+        self.folder.write("entries.dat", demo_journal())
+        self.assertEqual(self.check(), (0, ["entries.dat: 42399 bytes, 7 entries", "nothing odd found"]))
+        self.folder.write("entries.dat", b"")
+        self.assertEqual(self.check(), (0, ["entries.dat: empty; the journal holds only its blank entry 1",
+                                            "nothing odd found"]))
+
+    def test_each_oddity(self):
+        whole = record("Monday", "March 04, 1996", "whole", 3)
+        cases = [
+            ("last record in part", {"entries.dat": whole + whole[:4000]}, [
+                "entries.dat: 10057 bytes, 2 entries",
+                "entries.dat: the last entry, entry 2, is held only in part (4000 of 6057 bytes); the program "
+                "reads the rest as blanks and writes the record back whole when it shows it"]),
+            ("uncounted tail", {"entries.dat": whole + b"x" * 100}, [
+                "entries.dat: 6157 bytes, 1 entry",
+                "entries.dat: the last 100 bytes are less than half a record and are not counted as an entry; "
+                "the program leaves them until a new entry is written over them"]),
+            ("ratings", {"entries.dat": record(rating=-1) + record(rating=0) + record(rating=5) + record(rating=7)}, [
+                "entries.dat: 24228 bytes, 4 entries",
+                "entry 1: rating -1 is outside 0 to 5; the program treats it as no rating",
+                "entry 4: rating 7 is outside 0 to 5; the program treats it as no rating"]),
+            ("many ratings", {"entries.dat": record(rating=9) * 12}, [
+                "entries.dat: 72684 bytes, 12 entries"]
+                + [f"entry {n}: rating 9 is outside 0 to 5; the program treats it as no rating" for n in range(1, 11)]
+                + ["and 2 more entries with a rating outside 0 to 5"]),
+            ("leftover entries.tmp", {"entries.dat": whole, "entries.tmp": whole[:100]}, [
+                "entries.tmp: present (100 bytes): a deletion was cut off; entries.dat holds the journal as it "
+                "was before it, and the next deletion removes entries.tmp",
+                "entries.dat: 6057 bytes, 1 entry"]),
+            ("only entries.tmp", {"entries.tmp": whole}, [
+                "entries.dat: missing, and entries.tmp present: a deletion was cut off after removing the old "
+                "journal; the program takes entries.tmp as the journal at its next start",
+                "entries.tmp: 6057 bytes, 1 entry"]),
+            ("no journal", {}, ["entries.dat: missing; the program would start an empty journal here"]),
+            ("redo file", {"entries.dat": whole, "entries.redo": whole}, [
+                "entries.dat: 6057 bytes, 1 entry",
+                "entries.redo: present: a record write was cut off; the program finishes it at its next start"]),
+        ]
+        for name, files, lines in cases:
+            with self.subTest(case=name):
+                for f in os.listdir(self.folder.path):
+                    os.unlink(self.folder.file(f))
+                for f, data in files.items():
+                    self.folder.write(f, data)
+                odd = len(lines) - sum(1 for line in lines if " bytes, " in line)
+                self.assertEqual(self.check(), (3, lines + [f"{odd} thing{'s' if odd > 1 else ''} odd found"]))
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    MAN_PAGE = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
