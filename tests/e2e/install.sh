@@ -19,7 +19,7 @@ prefix="$e2e_dir/prefix"
 [ "$(sha256sum "$build/install_manifest.txt" 2>/dev/null || echo none)" = "$manifest_before" ] ||
     fail "the test's install changed $build/install_manifest.txt"
 launcher="$prefix/bin/wendle-journal"
-for program in "$launcher" "$prefix/libexec/wendle-journal/wendle-journal"; do
+for program in "$launcher" "$prefix/libexec/wendle-journal/wendle-journal" "$prefix/bin/wendle-journal-export"; do
     [ -x "$program" ] || fail "no program ${program#"$prefix"/} in the prefix"
 done
 desktop="$prefix/share/applications/wendle-journal.desktop"
@@ -38,7 +38,8 @@ appstreamcli validate --no-net "$metainfo" >"$e2e_dir/appstream.out" 2>&1 || fai
 appstreamcli validate-tree --no-net "$prefix" >"$e2e_dir/appstream.out" 2>&1 || fail "the installed tree: $(cat "$e2e_dir/appstream.out")"
 grep -qF '<launchable type="desktop-id">wendle-journal.desktop</launchable>' "$metainfo" ||
     fail "the metainfo does not name the desktop entry as its launchable"
-step "installed: launcher, program, desktop entry, metainfo, icon; install_manifest.txt untouched"
+man -l "$prefix/share/man/man1/wendle-journal-export.1" >/dev/null 2>&1 || fail "no man page of the export tool"
+step "installed: launcher, program, export tool and its man page, desktop entry, metainfo, icon; install_manifest.txt untouched"
 
 # Without a display the launcher says so in one line, and creates nothing.
 set +e

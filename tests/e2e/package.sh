@@ -30,13 +30,14 @@ deb=${debs[0]}
 step "made ${deb##*/}"
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' >"$work/contents" || fail "dpkg-deb -c cannot list ${deb##*/}"
-for path in ./usr/bin/wendle-journal ./usr/libexec/wendle-journal/wendle-journal \
+for path in ./usr/bin/wendle-journal ./usr/libexec/wendle-journal/wendle-journal ./usr/bin/wendle-journal-export \
+    ./usr/share/man/man1/wendle-journal-export.1 \
     ./usr/share/applications/wendle-journal.desktop \
     ./usr/share/metainfo/org.example.wendle_journal.metainfo.xml \
     ./usr/share/icons/hicolor/scalable/apps/wendle-journal.svg; do
     grep -qxF "$path" "$work/contents" || fail "the package has no $path; it holds: $(tr '\n' ' ' <"$work/contents")"
 done
-step "it holds the launcher, the program, the desktop entry, the metainfo and the icon"
+step "it holds the launcher, the program, the export tool and its man page, the desktop entry, the metainfo and the icon"
 
 [ "$(dpkg-deb -f "$deb" Package)" = wendle-journal ] || fail "the package is named $(dpkg-deb -f "$deb" Package)"
 depends=$(dpkg-deb -f "$deb" Depends)
