@@ -340,6 +340,7 @@ window_text() {
     xdotool key ctrl+a ctrl+c
     local deadline=$((SECONDS + e2e_wait))
     until copied=$(clipboard) && [ "$copied" != "$mark" ]; do
+        ! ended || fail "the program ended with status $(cat "$e2e_dir/app.status") before its text was copied"
         [ "$SECONDS" -lt "$deadline" ] || fail "waited ${e2e_wait}s for the text box's text on the clipboard"
         sleep 0.1
     done
