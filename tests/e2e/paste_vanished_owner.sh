@@ -19,12 +19,14 @@ cases=(
 owner_pid=""
 owns() { timeout 5 xclip -o -selection "$1" -target TARGETS >/dev/null 2>&1; }
 owned_by_nobody() { ! owns "$1"; }
+offers() { [ "$(timeout 5 xclip -o -selection "$1" 2>/dev/null)" = "$2" ]; }
 
-# xclip owns the selection until it is killed; -quiet keeps it in the foreground, so its id is known.
+# xclip owns the selection until it is killed; -quiet keeps it in the foreground, so its id is known. It
+# owns it once the selection gives its text: this program may have owned it until then.
 own_selection() {
     printf %s "$2" | xclip -i -selection "$1" -quiet >>"$e2e_dir/xclip.log" 2>&1 &
     owner_pid=$!
-    wait_for "xclip to own the $1 selection" owns "$1"
+    wait_for "xclip to own the $1 selection" offers "$1" "$2"
 }
 
 drop_owner() {
@@ -58,7 +60,7 @@ for case in "${cases[@]}"; do
     # Each row begins with both selections owned by a program that has gone, as after a copy in a program
     # since closed; reading the text back below made this program their owner.
     for gone in clipboard primary; do
-        own_selection "$gone" "offered in row $row by a program now gone"
+        own_selection "$gone" "offered on the $gone in row $row by a program now gone"
         drop_owner "$gone"
     done
     [ "$owner" = alive ] && own_selection "$selection" "$arrives"
