@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -299,7 +300,7 @@ void Form1::reportFailure(const store::StoreError& error) {
                      platform::kApplicationTitle, platform::MessageIcon::Critical,
                      platform::MessageButtons::Ok);
     ended_ = true;
-    host_.endProgram();
+    host_.endProgramAfterFailure();
 }
 
 void Form1::endProgram() {
@@ -313,6 +314,19 @@ std::string Form1::journalPath(const char* name) const {
 }
 
 void Form1::Form_Load() {
+    // Before anything of the journal is read or asked, even the password: two programs on one folder would
+    // each write back their own stale copy of the entries over the other's.
+    if (!journalLock_.tryLock(platform::folderPath(host_))) {
+        host_.messageBox(this,
+                         QStringLiteral("The journal in %1 is already open in another Wendle Journal window. "
+                                        "Switch to that window, or close it and start again.")
+                             .arg(QDir::toNativeSeparators(host_.folder())),
+                         platform::kApplicationTitle, platform::MessageIcon::Critical,
+                         platform::MessageButtons::Ok);
+        ended_ = true;
+        host_.endProgramAfterFailure();
+        throw ProgramEnded{};
+    }
     // The password comes first: a refused password ends the program before the journal is opened.
     if (!password::PasswordGate(host_, this, passwordState_)) {
         ended_ = true;

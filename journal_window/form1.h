@@ -14,6 +14,7 @@
 #include "platform/host.h"
 #include "store/entry_file.h"
 #include "store/entry_record.h"
+#include "store/journal_lock.h"
 
 class QAction;
 class QLabel;
@@ -90,6 +91,7 @@ private:
     // Runs one event's handler. A failure of the file system is reported and ends the program there;
     // once the program has ended no handler runs any more.
     void runEvent(void (Form1::*handler)());
+    // Shows the critical message of a failure and ends the program with a status that tells of it.
     void reportFailure(const store::StoreError& error);
     [[noreturn]] void endProgram();
 
@@ -128,6 +130,9 @@ private:
     platform::Host& host_;
     bool ended_ = false;
 
+    // The journal folder, held from the start of the load to the end of the program, so that no second
+    // program writes the same files.
+    store::JournalLock journalLock_;
     // The open journal, for the whole run.
     store::EntryRecord EntryBuffer;
     store::EntryFile JournalFileNo;

@@ -36,8 +36,13 @@ public:
     virtual QString folder() = 0;
 
     // Ends the program at once: every window closes and no further event runs. Records written before are
-    // already in their files. The caller stops its own steps right after this returns.
+    // already in their files. The caller stops its own steps right after this returns. The program's exit
+    // status is 0.
     virtual void endProgram() = 0;
+    // Ends the program as endProgram does, after a failure that the user has been shown: the exit status
+    // is 1, and stays 1 whatever ends the program afterwards, so that a launcher or a script sees that the
+    // journal could not be worked on. A host without an exit status only ends.
+    virtual void endProgramAfterFailure() { endProgram(); }
 };
 
 // The host's folder as the file system spells it, for building the paths of the journal's files.

@@ -50,10 +50,18 @@ QDateTime RealHost::now() { return QDateTime::currentDateTime(); }
 
 QString RealHost::folder() { return QDir::currentPath(); }
 
-void RealHost::endProgram() {
+void RealHost::endProgram() { endWith(exitStatus_); }
+
+void RealHost::endProgramAfterFailure() {
+    exitStatus_ = 1;
+    endWith(exitStatus_);
+}
+
+void RealHost::endWith(int status) {
     // Hide every window at once, so nothing more shows, then leave every running event loop, modal ones too.
+    // The status is what QApplication::exec, and so main, returns.
     for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(status);
 }
 
 }  // namespace platform

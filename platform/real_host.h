@@ -15,6 +15,12 @@ public:
     QDateTime now() override;
     QString folder() override;
     void endProgram() override;
+    void endProgramAfterFailure() override;
+
+private:
+    void endWith(int status);
+
+    int exitStatus_ = 0;
 };
 
 }  // namespace platform

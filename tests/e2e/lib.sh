@@ -11,6 +11,8 @@
 #   wait_dialog title             a message box or input dialog of the program titled so, with the focus
 #   click_ok                      OK of the title window
 #   start_and_press_ok [folder]   start_app, then past the title window by its OK
+#   set_aside                     the program keeps running beside the next one started; sets aside_pid
+#   kill_aside                    ends the program set aside with SIGKILL and waits until it is gone
 #   click_control l t w h         the middle of a control given in twips within the journal window's client
 #   click_text3                   into the entry's text box
 #   type_text text                types text, a "\n" in it as the Enter key
@@ -35,6 +37,9 @@ wm_pid=""
 app_pid=""
 app_wrapper_pid=""
 app_runs=0
+app_status="$e2e_dir/no-run.status"
+aside_pid=""
+aside_wrapper_pid=""
 window=""
 client_x=0
 client_y=0
@@ -61,13 +66,13 @@ fail() {
 # manager, then the X server.
 stop_x() {
     local pid
-    for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+    for pid in "$app_pid" "$aside_pid" "$wm_pid" "$xvfb_pid"; do
         [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
     done
-    for pid in "$app_wrapper_pid" "$wm_pid" "$xvfb_pid"; do
+    for pid in "$app_wrapper_pid" "$aside_wrapper_pid" "$wm_pid" "$xvfb_pid"; do
         [ -n "$pid" ] && wait "$pid" 2>/dev/null || true
     done
-    app_pid="" app_wrapper_pid="" wm_pid="" xvfb_pid=""
+    app_pid="" app_wrapper_pid="" aside_pid="" aside_wrapper_pid="" wm_pid="" xvfb_pid=""
 }
 
 e2e_cleanup() {
@@ -98,7 +103,7 @@ trap 'exit 130' INT TERM
 e2e_watchdog() {
     while kill -0 "$1" 2>/dev/null; do sleep 1; done
     local pid_file
-    for pid_file in "$e2e_dir"/app.pid "$e2e_dir"/wm.pid "$e2e_dir"/xvfb.pid; do
+    for pid_file in "$e2e_dir"/app.pid "$e2e_dir"/aside.pid "$e2e_dir"/wm.pid "$e2e_dir"/xvfb.pid; do
         [ -s "$pid_file" ] && kill "$(cat "$pid_file")" 2>/dev/null
     done
     sleep 1
@@ -190,8 +195,10 @@ start_program() {
     local folder=$1
     shift
     mkdir -p "$folder"
-    rm -f "$e2e_dir/app.pid" "$e2e_dir/app.status"
+    rm -f "$e2e_dir/app.pid"
     app_runs=$((app_runs + 1))
+    # Each run has a file of its own for its status, so that a program set aside cannot write over it.
+    app_status="$e2e_dir/run-$app_runs.status"
     # The wrapper keeps the program's exit status, so that wait_exit can wait for it with a time limit.
     (
         set +e
@@ -199,7 +206,7 @@ start_program() {
         "$@" >>"$e2e_dir/app.log" 2>&1 &
         echo $! >"$e2e_dir/app.pid"
         wait $!
-        echo $? >"$e2e_dir/app.status"
+        echo $? >"$app_status"
     ) </dev/null >/dev/null 2>&1 &
     app_wrapper_pid=$!
     wait_for "the program to start" app_started
@@ -207,6 +214,23 @@ start_program() {
 }
 
 start_app() { start_program "${1:-$e2e_journal}" "$WENDLE_PROGRAM"; }
+
+# Two programs side by side: the one running now is set aside, and the helpers work the next one started.
+set_aside() {
+    [ -z "$aside_pid" ] || fail "a program is set aside already"
+    aside_pid=$app_pid aside_wrapper_pid=$app_wrapper_pid
+    echo "$aside_pid" >"$e2e_dir/aside.pid"
+    app_pid="" app_wrapper_pid=""
+    step "program $aside_pid set aside"
+}
+
+kill_aside() {
+    kill -KILL "$aside_pid"
+    wait "$aside_wrapper_pid" 2>/dev/null || true
+    step "program $aside_pid killed with SIGKILL"
+    aside_pid="" aside_wrapper_pid=""
+    rm -f "$e2e_dir/aside.pid"
+}
 
 find_windows() { xdotool search --all --onlyvisible --pid "$app_pid" "$@" 2>/dev/null; }
 
@@ -340,18 +364,19 @@ window_text() {
     xdotool key ctrl+a ctrl+c
     local deadline=$((SECONDS + e2e_wait))
     until copied=$(clipboard) && [ "$copied" != "$mark" ]; do
+        ! ended || fail "the program ended with status $(cat "$app_status") before its text was copied"
         [ "$SECONDS" -lt "$deadline" ] || fail "waited ${e2e_wait}s for the text box's text on the clipboard"
         sleep 0.1
     done
     printf '%s\n' "$copied"
 }
 
-ended() { [ -s "$e2e_dir/app.status" ]; }
+ended() { [ -s "$app_status" ]; }
 
 wait_exit() {
     local expected=${1:-0} status
     wait_for "the program (pid $app_pid) to end" ended
-    read -r status <"$e2e_dir/app.status"
+    read -r status <"$app_status"
     app_pid=""
     [ "$status" = "$expected" ] || fail "the program ended with status $status, expected $expected"
     step "the program ended with status $status"

@@ -46,6 +46,7 @@ TEST_P(ExitTest, EndsTheProgramAndTheNextStartShowsWhatWasStored) {
         QTest::keyClicks(text, QStringLiteral(" and after"));
         GetParam().leave(*form);
         EXPECT_TRUE(host_.ended());
+        EXPECT_EQ(host_.exitStatus(), 0);
         EXPECT_TRUE(form->hasEnded());
     }
     auto next = start();

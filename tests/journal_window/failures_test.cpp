@@ -5,8 +5,12 @@
 
 #include <QPlainTextEdit>
 #include <QTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <filesystem>
+#include <set>
 
 #include "controls/clickable_image.h"
 #include "journal_window/form1.h"
@@ -22,9 +26,10 @@ using testing_support::recordBytes;
 
 class FailureTest : public JournalTest {
 protected:
-    QString message(const char* operation, const char* reason) const {
+    QString message(const char* operation, const char* reason, bool ofFolder = false) const {
         return QStringLiteral("Wendle Journal 95 cannot %1 %2: %3.")
-            .arg(QLatin1String(operation), QString::fromStdString(journalPath()), QLatin1String(reason));
+            .arg(QLatin1String(operation), QString::fromStdString(ofFolder ? folder_.path() : journalPath()),
+                 QLatin1String(reason));
     }
 
     // Loads a journal window that is expected to fail with `text`, and checks the message and the end.
@@ -43,6 +48,7 @@ protected:
         EXPECT_EQ(host_.dialogs()[0].icon, platform::MessageIcon::Critical);
         EXPECT_EQ(host_.dialogs()[0].buttons, platform::MessageButtons::Ok);
         EXPECT_TRUE(host_.ended());
+        EXPECT_EQ(host_.exitStatus(), 1) << "a failure must not end the program as a success";
         EXPECT_TRUE(form.hasEnded());
     }
 
@@ -68,9 +74,20 @@ TEST_F(FailureTest, FullDisk) {
     EXPECT_EQ(host_.dialogs().size(), 1u);
 }
 
-// Each call the start makes on the journal, made to fail on its own.
-int failOpen(const char*, int, mode_t) {
+// Each call the start makes on the journal, made to fail on its own. The folder is opened first, to hold
+// it; that open and the lock have rows of their own.
+int failOpen(const char* path, int flags, mode_t mode) {
+    if ((flags & O_DIRECTORY) != 0) return store::realSysCalls().open(path, flags, mode);
     errno = EIO;
+    return -1;
+}
+int failFolderOpen(const char* path, int flags, mode_t mode) {
+    if ((flags & O_DIRECTORY) == 0) return store::realSysCalls().open(path, flags, mode);
+    errno = EACCES;
+    return -1;
+}
+int failFlock(int, int) {
+    errno = ENOLCK;
     return -1;
 }
 int failFstat(int, struct stat*) {
@@ -90,6 +107,8 @@ struct FailingCall {
     const char* name;
     void (*breakIn)(store::SysCalls& calls);
     const char* operation;
+    const char* reason = "Input/output error";
+    bool ofFolder = false;
 };
 
 class StartFailureTest : public FailureTest, public testing::WithParamInterface<FailingCall> {};
@@ -103,7 +122,7 @@ TEST_P(StartFailureTest, ReportsTheCallAndLeavesTheJournalAsItWas) {
     {
         testing_support::ScopedSysCalls restore;
         GetParam().breakIn(store::sysCalls());
-        form = failingStart(message(GetParam().operation, "Input/output error"));
+        form = failingStart(message(GetParam().operation, GetParam().reason, GetParam().ofFolder));
     }
     testing_support::FailNthCall count(0);
     tryToGoOn(*form);
@@ -117,7 +136,11 @@ INSTANTIATE_TEST_SUITE_P(
                     FailingCall{"fstat", [](store::SysCalls& c) { c.fstat = failFstat; },
                                 "read the length of"},
                     FailingCall{"pread", [](store::SysCalls& c) { c.pread = failPread; }, "read"},
-                    FailingCall{"pwrite", [](store::SysCalls& c) { c.pwrite = failPwrite; }, "write"}),
+                    FailingCall{"pwrite", [](store::SysCalls& c) { c.pwrite = failPwrite; }, "write"},
+                    FailingCall{"folderOpen", [](store::SysCalls& c) { c.open = failFolderOpen; },
+                                "open the folder", "Permission denied", true},
+                    FailingCall{"flock", [](store::SysCalls& c) { c.flock = failFlock; }, "lock the folder",
+                                "No locks available", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FailureTest, AFailedWriteAtExitKeepsTheRecordsWrittenBefore) {
@@ -137,6 +160,48 @@ TEST_F(FailureTest, AFailedWriteAtExitKeepsTheRecordsWrittenBefore) {
     tryToGoOn(*form);
     EXPECT_EQ(fail.calls(), 1);
     EXPECT_EQ(journal(), shown);
+}
+
+// Every file of the folder with its bytes, its inode and its time of change: what "nothing written" means.
+std::set<std::string> folderState(const std::string& folder) {
+    std::set<std::string> state;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        struct stat info {};
+        EXPECT_EQ(stat(entry.path().c_str(), &info), 0);
+        state.insert(entry.path().filename().string() + " inode " + std::to_string(info.st_ino) + " changed " +
+                     std::to_string(info.st_ctim.tv_sec) + "." + std::to_string(info.st_ctim.tv_nsec) + ": " +
+                     testing_support::readBytes(entry.path().string()));
+    }
+    return state;
+}
+
+// A second window on a folder that another holds: it says so, naming the folder, before the password is
+// asked, writes nothing and ends with the status of a failure. Once the first has gone the journal opens.
+TEST_F(FailureTest, SecondWindowOnAHeldFolderEndsBeforeThePassword) {
+    writeJournal(recordBytes("Monday", "", "one", 1) + recordBytes("Tuesday", "", "two", 2));
+    testing_support::writeBytes(folder_.file("password.dat"), "Rose                ");
+    const QString where = QString::fromStdString(folder_.path());
+    testing_support::ScriptedHost firstHost(where);
+    firstHost.expectInput(QStringLiteral("Enter password:"), QStringLiteral("Rose"));
+    auto first = std::make_unique<Form1>(firstHost);
+    ASSERT_TRUE(first->Load());
+    const auto before = folderState(folder_.path());
+
+    // The script has no password question: one would fail the test where it is asked.
+    auto second = failingStart(QStringLiteral("The journal in %1 is already open in another Wendle Journal "
+                                              "window. Switch to that window, or close it and start again.")
+                                   .arg(where));
+    tryToGoOn(*second);
+    EXPECT_EQ(host_.dialogs().size(), 1u);
+    EXPECT_EQ(folderState(folder_.path()), before);
+    EXPECT_FALSE(firstHost.ended());
+
+    first.reset();
+    testing_support::ScriptedHost thirdHost(where);
+    thirdHost.expectInput(QStringLiteral("Enter password:"), QStringLiteral("Rose"));
+    Form1 third(thirdHost);
+    EXPECT_TRUE(third.Load());
+    EXPECT_TRUE(thirdHost.scriptDone());
 }
 
 }  // namespace

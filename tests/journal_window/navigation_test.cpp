@@ -489,6 +489,7 @@ TEST(FailedWrite, EndsTheProgramWithoutConfirming) {
             EXPECT_TRUE(fail.hasFailed());
         }
         EXPECT_TRUE(journal.host.ended());
+        EXPECT_EQ(journal.host.exitStatus(), 1);
         journal.run({Step::MenuSave});
         EXPECT_TRUE(journal.host.scriptDone());
         ASSERT_EQ(journal.host.dialogs().size(), 1u);

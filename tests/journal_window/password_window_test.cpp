@@ -56,6 +56,8 @@ TEST(PasswordAtStartUp, WrongOrEmptyAnswerEndsBeforeTheJournalIsOpened) {
         QTest::mouseClick(title.findChild<QWidget*>("SSCommand1"), Qt::LeftButton);
 
         EXPECT_TRUE(host.ended());
+        // A refused password is the gate doing its work, not a failure: the status stays 0.
+        EXPECT_EQ(host.exitStatus(), 0);
         EXPECT_TRUE(host.scriptDone());
         EXPECT_FALSE(title.isVisible()) << "the title window is gone before the password is asked for";
         ASSERT_NE(title.journalWindow(), nullptr);
@@ -112,6 +114,7 @@ TEST(PasswordCommands, FileThatCannotBeWrittenIsReportedAndEndsTheProgram) {
                                               ": No space left on device."));
     form.findChild<QAction*>("mnuPasswordSetPassword")->trigger();
     EXPECT_TRUE(host.ended());
+    EXPECT_EQ(host.exitStatus(), 1);
     EXPECT_TRUE(host.scriptDone());
     EXPECT_EQ(host.dialogs().back().icon, platform::MessageIcon::Critical);
 }

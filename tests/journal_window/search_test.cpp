@@ -282,6 +282,7 @@ TEST_F(SearchTest, AFailureDuringTheWalkIsReportedAndEndsTheProgram) {
         }
         EXPECT_TRUE(host.scriptDone());
         EXPECT_TRUE(host.ended());
+        EXPECT_EQ(host.exitStatus(), 1);
         EXPECT_EQ(host.dialogs().back().icon, MessageIcon::Critical);
         EXPECT_EQ(journal(), two);
     }

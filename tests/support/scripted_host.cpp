@@ -61,4 +61,9 @@ void ScriptedHost::beep() {
 
 void ScriptedHost::endProgram() { ended_ = true; }
 
+void ScriptedHost::endProgramAfterFailure() {
+    ended_ = true;
+    exitStatus_ = 1;
+}
+
 }  // namespace testing_support

@@ -41,6 +41,8 @@ public:
     // Beeps and dialogs in the order they came: "beep", or the dialog's text.
     const std::vector<QString>& events() const { return events_; }
     bool ended() const { return ended_; }
+    // The exit status the real host would give: 0, or 1 once the program was ended after a failure.
+    int exitStatus() const { return exitStatus_; }
     // Whether every expected dialog has come.
     bool scriptDone() const { return script_.empty(); }
 
@@ -51,6 +53,7 @@ public:
     QDateTime now() override { return now_; }
     QString folder() override { return folder_; }
     void endProgram() override;
+    void endProgramAfterFailure() override;
 
 private:
     struct Expected {
@@ -67,6 +70,7 @@ private:
     std::vector<QString> events_;
     int beeps_ = 0;
     bool ended_ = false;
+    int exitStatus_ = 0;
 };
 
 // The fixed moment of the tests: Thursday, March 5, 2026, 10:30 local time.
