@@ -1,171 +1,121 @@
-// Deleting an entry rewrites the whole journal, one record at a time through the store, and makes the
-// result durable. The baseline is the plainest durable copy of the same bytes: copy_file_range and one
-// fsync. Both run interleaved in one process, so that the page cache and the disk treat them alike, and
-// the figures that matter are the ratios in the counters.
+// Deleting an entry rewrites the whole journal and makes the result durable. Its physical limit is the
+// plainest durable copy of the same bytes: copy_file_range of the file and one fsync. Deleting entry 1 is
+// timed against that on the same journal, on a journal ten times as long, and as the user runs it, from
+// the menu item to the window showing the entry that took its place.
 //
-// Needs the store library and Google Benchmark (benchmark::benchmark and benchmark::benchmark_main); it
-// defines no main of its own.
+// Each deletion takes entry 1 of the journal the one before left, so no journal has to be put back between
+// the runs: the journal shrinks by one record of thousands each time. The journals are written once per
+// run with large writes, in a temporary folder removed at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
+#include <QAction>
+#include <QApplication>
 #include <cstdio>
-#include <filesystem>
-#include <stdexcept>
+#include <cstdlib>
+#include <optional>
 #include <string>
-#include <vector>
 
+#include "bench/bench_support.h"
+#include "journal_window/form1.h"
 #include "store/entry_file.h"
 #include "store/entry_record.h"
-#include "store/file_io.h"
-#include "store/fixed_text.h"
 #include "store/journal_rebuild.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-void check(bool ok, const char* what) {
-    if (!ok) throw std::runtime_error(std::string(what) + " failed");
+[[noreturn]] void fail(const char* what) {
+    std::perror(what);
+    std::exit(1);
 }
 
-class BenchFolder {
-  public:
-    BenchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wendle-bench-XXXXXX").string();
-        check(mkdtemp(pattern.data()) != nullptr, "mkdtemp");
-        path_ = pattern;
+// A journal of `entries` records in a folder of its own, on the disk, as the copy a deletion starts from.
+struct DiskJournal {
+    explicit DiskJournal(int32_t entries) : count(entries) {
+        bench_support::writeJournal(path(), entries);
+        const int fd = ::open(path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0) fail("cannot flush the journal");
+        ::close(fd);
     }
-    ~BenchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    BenchFolder(const BenchFolder&) = delete;
-    BenchFolder& operator=(const BenchFolder&) = delete;
+    std::string path() const { return folder.file(store::kJournalName); }
 
-    const std::string& path() const { return path_; }
-    std::string file(const char* name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
+    bench_support::TempFolder folder;
+    int32_t count;
 };
 
-// A journal of `entries` distinct records, flushed, as the master copy each run starts from.
-void writeJournal(const std::string& path, int32_t entries) {
-    store::EntryFile file = store::OpenEntryFile(path);
-    store::EntryRecord record;
-    store::putFixedText(record.DayName, "Thursday");
-    store::putFixedText(record.DateText, "March 05, 1998");
-    for (int32_t n = 1; n <= entries; ++n) {
-        const std::string line = "Entry " + std::to_string(n) + " of the benchmark journal.\r\n";
-        std::string text;
-        while (text.size() + line.size() <= store::EntryRecord::kEntryTextWidth) text += line;
-        store::putFixedText(record.EntryText, text);
-        record.Rating = static_cast<int16_t>(1 + n % 5);
-        store::WriteEntryRecord(file, n, record);
+DiskJournal& journalOf(int32_t entries) {
+    static std::optional<DiskJournal> small, large;
+    std::optional<DiskJournal>& journal = entries <= 10000 ? small : large;
+    if (!journal) journal.emplace(entries);
+    return *journal;
+}
+
+void BM_Delete(benchmark::State& state) {
+    DiskJournal& journal = journalOf(static_cast<int32_t>(state.range(0)));
+    store::EntryFile file = store::OpenEntryFile(journal.path());
+    for (auto _ : state) {
+        store::rebuildJournalWithout(file, journal.folder.path(), journal.count, 1);
+        --journal.count;
     }
-    store::syncFile(file.fd(), file.path());
     store::CloseEntryFile(file);
+    state.SetBytesProcessed(state.iterations() * int64_t{journal.count} * store::kEntryRecordLength);
 }
 
-// The baseline: the whole file copied in the kernel, then flushed once.
-void copyFile(const std::string& from, const std::string& to) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    check(in >= 0 && out >= 0, "open");
-    struct stat info {};
-    check(::fstat(in, &info) == 0, "fstat");
-    for (off_t left = info.st_size; left > 0;) {
-        const ssize_t moved = ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(left), 0);
-        check(moved > 0, "copy_file_range");
-        left -= moved;
-    }
-    check(::fsync(out) == 0, "fsync");
-    ::close(in);
-    ::close(out);
-}
-
-double secondsOf(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-// One journal in a folder of its own, put back to its master copy before each deletion.
-class Journal {
-  public:
-    explicit Journal(int32_t entries) : entries_(entries) {
-        writeJournal(folder_.file("master.dat"), entries);
-    }
-
-    // Deletes entry 1 and returns the seconds it took. Putting the journal back is not timed; it is
-    // flushed, so no write-back of it falls into the time measured.
-    double timeDeletion() {
-        copyFile(folder_.file("master.dat"), folder_.file(store::kJournalName));
-        store::EntryFile journal = store::OpenEntryFile(folder_.file(store::kJournalName));
-        const auto start = Clock::now();
-        store::rebuildJournalWithout(journal, folder_.path(), entries_, 1);
-        const double seconds = secondsOf(start);
-        store::CloseEntryFile(journal);
-        return seconds;
-    }
-
-    double timeCopy() {
-        const std::string target = folder_.file("copy.dat");
+// The baseline: the same file copied whole in the kernel into a fresh file, then flushed once.
+void BM_CopyFileRangeFsync(benchmark::State& state) {
+    DiskJournal& journal = journalOf(static_cast<int32_t>(state.range(0)));
+    const std::string target = journal.folder.file("copy.dat");
+    for (auto _ : state) {
+        state.PauseTiming();
         ::unlink(target.c_str());
-        const auto start = Clock::now();
-        copyFile(folder_.file("master.dat"), target);
-        return secondsOf(start);
+        state.ResumeTiming();
+        const int in = ::open(journal.path().c_str(), O_RDONLY | O_CLOEXEC);
+        const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (in < 0 || out < 0) fail("cannot open the copy");
+        struct stat info {};
+        if (::fstat(in, &info) != 0) fail("fstat");
+        for (off_t left = info.st_size; left > 0;) {
+            const ssize_t moved = ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(left), 0);
+            if (moved <= 0) fail("copy_file_range");
+            left -= moved;
+        }
+        if (::fsync(out) != 0) fail("fsync");
+        ::close(in);
+        ::close(out);
     }
-
-    int64_t bytes() const { return int64_t{entries_} * store::kEntryRecordLength; }
-
-  private:
-    BenchFolder folder_;
-    int32_t entries_;
-};
-
-// Deleting entry 1 of a 10,000-entry journal (60.6 MB) against copying the same file.
-void BM_DeleteAgainstCopy(benchmark::State& state) {
-    Journal journal(static_cast<int32_t>(state.range(0)));
-    std::vector<double> deletions, copies;
-    for (auto _ : state) {
-        const double deletion = journal.timeDeletion();
-        copies.push_back(journal.timeCopy());
-        deletions.push_back(deletion);
-        state.SetIterationTime(deletion);
-    }
-    state.counters["delete_ms"] = median(deletions) * 1e3;
-    state.counters["copy_ms"] = median(copies) * 1e3;
-    state.counters["ratio"] = median(deletions) / median(copies);
-    state.counters["MB"] = static_cast<double>(journal.bytes()) / 1e6;
-    state.SetBytesProcessed(state.iterations() * journal.bytes());
+    ::unlink(target.c_str());
 }
-BENCHMARK(BM_DeleteAgainstCopy)->Arg(10000)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
-// Deleting in a 20,000-entry journal against a 10,000-entry one: the cost grows with the journal, no faster.
-void BM_DeleteGrowth(benchmark::State& state) {
-    Journal small(static_cast<int32_t>(state.range(0)));
-    Journal large(static_cast<int32_t>(2 * state.range(0)));
-    std::vector<double> smalls, larges;
+// The whole user action: Delete Entry on the first entry of 100,000, the confirmation answered Yes at
+// once, up to the window showing the new entry 1.
+void BM_DeleteAsTheUserDoes(benchmark::State& state) {
+    bench_support::TempFolder folder;
+    bench_support::writeJournal(folder.file(store::kJournalName), static_cast<int32_t>(state.range(0)));
+    bench_support::BenchHost host(folder.path());
+    journal_window::Form1 window(host);
+    if (!window.Load()) return state.SkipWithError("the journal did not load");
+    window.show();
+    window.setCurrentEntry(1);
+    window.ShowEntry();
+    QApplication::processEvents();
+    auto* deleteEntry = window.findChild<QAction*>(QStringLiteral("mnuFileDelete"));
     for (auto _ : state) {
-        const double deletion = large.timeDeletion();
-        smalls.push_back(small.timeDeletion());
-        larges.push_back(deletion);
-        state.SetIterationTime(deletion);
+        const int32_t before = window.entryCount();
+        deleteEntry->trigger();
+        if (window.entryCount() != before - 1 || host.ended()) return state.SkipWithError("nothing was deleted");
+        state.PauseTiming();
+        QApplication::processEvents();  // the window is painted before the next click, as for a user
+        state.ResumeTiming();
     }
-    state.counters["small_ms"] = median(smalls) * 1e3;
-    state.counters["large_ms"] = median(larges) * 1e3;
-    state.counters["ratio"] = median(larges) / median(smalls);
 }
-BENCHMARK(BM_DeleteGrowth)->Arg(10000)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK(BM_CopyFileRangeFsync)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Delete)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DeleteAsTheUserDoes)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+WENDLE_BENCH_RATIO("delete entry 1 vs copy_file_range + fsync, 10,000 entries", "BM_Delete/10000",
+                   "BM_CopyFileRangeFsync/10000", 1.2);
+WENDLE_BENCH_RATIO("delete entry 1, 100,000 entries vs 10,000", "BM_Delete/100000", "BM_Delete/10000", 11.0);

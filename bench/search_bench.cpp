@@ -14,7 +14,9 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -174,6 +176,66 @@ void BM_PreadMemmem(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * entries);
 }
 
+// The same over the shared journal of English diary words, for a miss whose first letter is common in the
+// text: "rainbow" ("rain" is one of the words, "bow" none), and the same with a leading "?", which the
+// matcher cannot skip ahead to with memchr.
+const QString kRainbow = QStringLiteral("rainbow");
+const QString kAnyRainbow = QStringLiteral("?rainbow");
+
+void runProseSearch(benchmark::State& state, const QString& typed) {
+    bench_support::BenchHost host(bench_support::sharedJournal(static_cast<int32_t>(state.range(0))));
+    journal_window::Form1 window(host);
+    if (!window.Load()) return state.SkipWithError("the journal did not load");
+    window.show();
+    QApplication::processEvents();
+    auto* search = window.findChild<controls::ClickableImage*>(QStringLiteral("cmdSearch"));
+    host.setInputAnswer(typed);
+    const QString notFound = QStringLiteral("Text : ") + typed.toUpper() + QStringLiteral(" not found!");
+    for (auto _ : state) {
+        QTest::mouseClick(search, Qt::LeftButton);
+        if (host.lastDialogText() != notFound) return state.SkipWithError("the search did not walk the journal");
+        state.PauseTiming();
+        QApplication::processEvents();  // the window is painted before the next click, as for a user
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_SearchRainbow(benchmark::State& state) {
+    runProseSearch(state, kRainbow);
+}
+void BM_SearchAnyRainbow(benchmark::State& state) {
+    runProseSearch(state, kAnyRainbow);
+}
+
+// The baseline: the shared journal read once in 1 MiB blocks, each searched with memmem for the literal,
+// the blocks overlapping by the literal's length less one so that no place is missed.
+void BM_ReadMemmem(benchmark::State& state) {
+    const std::string path = bench_support::sharedJournal(static_cast<int32_t>(state.range(0))) + "/entries.dat";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return state.SkipWithError("cannot open the journal");
+    const std::string literal = kRainbow.toStdString();
+    const size_t keep = literal.size() - 1;
+    std::vector<char> block(keep + (size_t{1} << 20));
+    for (auto _ : state) {
+        int64_t offset = 0;
+        size_t held = 0;
+        bool found = false;
+        for (ssize_t got; (got = ::pread(fd, block.data() + held, block.size() - held, offset)) > 0;) {
+            offset += got;
+            held += static_cast<size_t>(got);
+            found = found || memmem(block.data(), held, literal.data(), literal.size()) != nullptr;
+            std::memmove(block.data(), block.data() + held - std::min(held, keep), std::min(held, keep));
+            held = std::min(held, keep);
+        }
+        benchmark::DoNotOptimize(found);
+        if (found || offset != state.range(0) * store::kEntryRecordLength)
+            return state.SkipWithError("the baseline found the literal");
+    }
+    ::close(fd);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 }  // namespace
 
 // Ratios to reach, from the medians: SearchNotFound/10000 over PreadMemmem/10000 at most 4,
@@ -188,3 +250,15 @@ WENDLE_BENCH_RATIO("search finding nothing vs pread + memmem, 10,000 entries", "
 WENDLE_BENCH_RATIO("search *A*A*A*A*A*A*A*A*B vs *B, 10,000 entries", "BM_SearchManyStars/10000",
                    "BM_SearchOneStar/10000", 3.0);
 WENDLE_BENCH_RATIO("search, 20,000 entries vs 10,000", "BM_SearchNotFound/20000", "BM_SearchNotFound/10000", 2.2);
+
+BENCHMARK(BM_ReadMemmem)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SearchRainbow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SearchAnyRainbow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+WENDLE_BENCH_RATIO("search for rainbow, finding nothing, vs read + memmem, 10,000 entries",
+                   "BM_SearchRainbow/10000", "BM_ReadMemmem/10000", 2.0);
+WENDLE_BENCH_RATIO("search for ?rainbow, finding nothing, vs read + memmem, 10,000 entries",
+                   "BM_SearchAnyRainbow/10000", "BM_ReadMemmem/10000", 2.0);
+WENDLE_BENCH_RATIO("search for rainbow, 100,000 entries vs 10,000", "BM_SearchRainbow/100000",
+                   "BM_SearchRainbow/10000", 11.0);
+WENDLE_BENCH_RATIO("search for ?rainbow, 100,000 entries vs 10,000", "BM_SearchAnyRainbow/100000",
+                   "BM_SearchAnyRainbow/10000", 11.0);

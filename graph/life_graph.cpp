@@ -1,5 +1,6 @@
 #include "graph/life_graph.h"
 
+#include "controls/busy_cursor.h"
 #include "controls/progress_bar.h"
 #include "graph/journal_view.h"
 
@@ -11,18 +12,11 @@ constexpr int32_t kLeastGraphEntries = 6;
 // 1 plus the weights (5 for Very Good down to 1 for Very Bad) that the journal window's buttons hold while
 // entries 1 to entryCount() - 1 are shown. The last entry is shown, and so written back, but not counted.
 int32_t SumRatings(JournalView& journal) {
-    journal.setCurrentEntry(1);
-    journal.showEntry();
+    const JournalView::ShownSelections shown = journal.showEveryEntry();
     // 32 bits: a 16-bit total would wrap past 6,554 entries rated Very Good, and the bar would lie.
     int32_t RatingTotal = 1;
-    while (journal.currentEntry() < journal.entryCount()) {
-        // Each button is tested on its own; they form one group, so at most one adds.
-        for (int option = 1; option <= JournalView::kOptions; ++option) {
-            if (journal.isOptionSelected(option)) RatingTotal += JournalView::kOptions + 1 - option;
-        }
-        journal.setCurrentEntry(journal.currentEntry() + 1);
-        journal.showEntry();
-    }
+    for (int option = 1; option <= JournalView::kOptions; ++option)
+        RatingTotal += shown[option] * (JournalView::kOptions + 1 - option);
     return RatingTotal;
 }
 
@@ -35,9 +29,13 @@ void LifeGraph(JournalView& journal, platform::Host& host, QWidget* dialogParent
                         platform::kApplicationTitle, platform::MessageIcon::None, platform::MessageButtons::Ok);
         return;
     }
-    const int32_t RatingTotal = SumRatings(journal);
-    if (!graphWindow) graphWindow = new Form2(journal);
-    drawRatingTotal(graphWindow->progressBar(), journal.entryCount(), RatingTotal);
+    {
+        // The walk over the journal and the making of the graph window take as long as the journal is big.
+        const controls::BusyCursor busy;
+        const int32_t RatingTotal = SumRatings(journal);
+        if (!graphWindow) graphWindow = new Form2(journal);
+        drawRatingTotal(graphWindow->progressBar(), journal.entryCount(), RatingTotal);
+    }
     journal.hideJournal();
     graphWindow->show();
 }

@@ -1,7 +1,8 @@
 // Delete: rebuilds the journal without the entry shown.
-#include "controls/text_box.h"
 #include <algorithm>
 
+#include "controls/busy_cursor.h"
+#include "controls/text_box.h"
 #include "journal_window/form1.h"
 #include "store/journal_rebuild.h"
 
@@ -20,11 +21,16 @@ void Form1::DeleteEntry() {
     // The entry shown is not stored first: its unsaved changes go with it. Should the rebuild fail once the
     // journal is closed, JournalFileNo stays closed and the failure ends the program, so nothing writes
     // through it again.
-    store::rebuildJournalWithout(JournalFileNo, platform::folderPath(host_), EntryCount, CurrentEntry);
-    // A journal always has an entry 1, even when the only one was deleted.
-    EntryCount = std::max(EntryCount - 1, 1);
-    CurrentEntry = std::min(CurrentEntry, EntryCount);
-    ShowEntry();
+    {
+        // The copy takes as long as the journal is big; the question has been answered.
+        const controls::BusyCursor busy;
+        if (ended_) throw ProgramEnded{};  // closed while the busy cursor was put up
+        store::rebuildJournalWithout(JournalFileNo, platform::folderPath(host_), EntryCount, CurrentEntry);
+        // A journal always has an entry 1, even when the only one was deleted.
+        EntryCount = std::max(EntryCount - 1, 1);
+        CurrentEntry = std::min(CurrentEntry, EntryCount);
+        ShowEntry();
+    }
     Text3->setFocus();
     setCommandsEnabled(true);
 }

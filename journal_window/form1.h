@@ -42,6 +42,8 @@ class Form2;
 
 namespace journal_window {
 
+class WildcardPattern;
+
 // The journal window: one entry at a time, its commands, and the open journal file for the whole run.
 class Form1 : public QMainWindow, public graph::JournalView {
     Q_OBJECT
@@ -72,6 +74,7 @@ public:
     void setCurrentEntry(int32_t n) override;
     void showEntry() override;
     bool isOptionSelected(int option) const override;
+    ShownSelections showEveryEntry() override;
     void hideJournal() override;
     void showJournal() override;
 
@@ -123,6 +126,10 @@ private:
     // Steps of StoreEntry that Save shares: the window into EntryBuffer, then record CurrentEntry.
     void fillAndWriteEntry();
     void selectRating(int16_t rating);
+    // The rating of the option selected, 0 when none is.
+    int16_t selectedRating() const;
+    // The search's pass over the journal: the first entry whose text matches, or 0.
+    int32_t findEntry(const WildcardPattern& pattern);
     void setCommandsEnabled(bool enabled);
     QString positionText() const;
     std::string journalPath(const char* name) const;

@@ -4,8 +4,27 @@
 #include "graph/form2.h"
 #include "graph/life_graph.h"
 #include "journal_window/form1.h"
+#include "journal_window/record_text.h"
+#include "store/fixed_text.h"
+#include "store/record_blocks.h"
 
 namespace journal_window {
+namespace {
+
+// The text a field holds after the window has shown it and stored it again: without the spaces at both
+// ends, through the window's conversion (which gives back every byte as it came), filled up again.
+template <size_t N>
+void putShownText(std::array<char, N>& field, std::string_view stored) {
+    store::putFixedText(field, fieldFromText(textFromField(store::trimSpaces(stored))));
+}
+
+// Whether showing and storing changes the field: only spaces in front of some other character do, since
+// the spaces at the end go back as the fill they were.
+bool shownTextDiffers(std::string_view stored) {
+    return !stored.empty() && stored.front() == ' ' && stored.find_first_not_of(' ') != std::string_view::npos;
+}
+
+}  // namespace
 
 void Form1::cmdLifeGraph_Click() { graph::LifeGraph(*this, host_, this, graphWindow_); }
 
@@ -14,5 +33,51 @@ void Form1::showEntry() { ShowEntry(); }
 bool Form1::isOptionSelected(int option) const { return options_[option - 1]->isChecked(); }
 void Form1::hideJournal() { hide(); }
 void Form1::showJournal() { show(); }
+
+int16_t Form1::selectedRating() const {
+    for (int i = 0; i < 5; ++i) {
+        if (options_[i]->isChecked()) return static_cast<int16_t>(5 - i);
+    }
+    return 0;
+}
+
+// Showing entries 1 to EntryCount one after the other fills the window with thousands of texts that
+// nobody sees. What that leaves behind follows from the records alone, so it is worked out from them in
+// one pass over the file: ShowEntry of an entry rated 1 to 5 selects that rating, any other value keeps
+// the selection of the entry before (at first the window's own), and the record is written back with the
+// texts trimmed and the selected rating, or its own where none is selected. Only the records whose bytes
+// that changes are written. The last entry is then shown through ShowEntry itself, with the selection the
+// walk would have carried into it, so the window ends exactly as the walk leaves it.
+graph::JournalView::ShownSelections Form1::showEveryEntry() {
+    if (ended_) throw ProgramEnded{};  // closed while the busy cursor was put up
+    ShownSelections shown{};
+    int16_t selected = selectedRating();
+    store::RecordBlockReader records(JournalFileNo, 1, EntryCount - 1);
+    while (const unsigned char* bytes = records.next()) {
+        const int16_t rating = store::ratingOf(bytes);
+        if (rating >= 1 && rating <= 5) selected = rating;
+        ++shown[selected == 0 ? 0 : 6 - selected];
+        const int16_t stored = selected != 0 ? selected : rating;
+        const std::string_view day = store::dayNameBytes(bytes);
+        const std::string_view date = store::dateTextBytes(bytes);
+        const std::string_view text = store::entryTextBytes(bytes);
+        if (records.wholeInFile() && stored == rating && !shownTextDiffers(day) && !shownTextDiffers(date) &&
+            !shownTextDiffers(text))
+            continue;
+        store::EntryRecord written;
+        putShownText(written.DayName, day);
+        putShownText(written.DateText, date);
+        putShownText(written.EntryText, text);
+        written.Rating = stored;
+        store::WriteEntryRecord(JournalFileNo, records.number(), written);
+    }
+    if (selected != 0) options_[5 - selected]->setChecked(true);
+    // Filled from the record in any case, as the walk fills it from the entry before: what was typed and
+    // not stored is dropped, the cursor goes to the start.
+    windowShows_.reset();
+    CurrentEntry = EntryCount;
+    ShowEntry();
+    return shown;
+}
 
 }  // namespace journal_window

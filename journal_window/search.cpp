@@ -3,11 +3,13 @@
 #include <optional>
 #include <string_view>
 
+#include "controls/busy_cursor.h"
 #include "journal_window/form1.h"
 #include "journal_window/search_text.h"
 #include "journal_window/wildcard_match.h"
 #include "store/code_page.h"
 #include "store/fixed_text.h"
+#include "store/record_blocks.h"
 
 namespace journal_window {
 namespace {
@@ -37,30 +39,36 @@ void Form1::cmdSearch_Click() {
         return;
     }
 
-    // The search reads into a record of its own; EntryBuffer belongs to the entry shown.
-    store::EntryRecord searchRecord;
-    std::array<char, store::EntryRecord::kEntryTextWidth> upper;
-    int32_t entry = 1;
-    bool found = false;
-    for (; entry <= EntryCount; ++entry) {
-        store::ReadEntryRecord(JournalFileNo, entry, searchRecord);
-        // The window stays on the entry shown; its record is read and written back for every entry tested.
-        ShowEntry();
-        const std::string_view text = store::trimSpaces(store::fieldText(searchRecord.EntryText));
-        store::upperCaseInto(text, upper.data());
-        if (pattern->matches({upper.data(), text.size()})) {
-            found = true;
-            break;
+    int32_t found = 0;
+    {
+        // The walk over the journal takes as long as the journal is big; the messages wait for the user.
+        const controls::BusyCursor busy;
+        if (ended_) throw ProgramEnded{};  // closed while the busy cursor was put up
+        found = findEntry(*pattern);
+        if (found != 0) {
+            StoreEntry();
+            CurrentEntry = found;
+            ShowEntry();
         }
     }
+    if (found == 0) tell(QStringLiteral("Text : ") + search.shown + QStringLiteral(" not found!"));
+}
 
-    if (found) {
-        StoreEntry();
-        CurrentEntry = entry;
-        ShowEntry();
-    } else {
-        tell(QStringLiteral("Text : ") + search.shown + QStringLiteral(" not found!"));
+// Entries 1 to EntryCount are tested in turn, and for each one the entry shown is shown again. That
+// showing writes the record back in the form the window shows, which the first showing of the command has
+// already given it: only the first of those repeats can change anything, so it is the only one run. After
+// it nothing writes to the file until the search ends, and the tested records are read many to a read and
+// looked at where they lie.
+int32_t Form1::findEntry(const WildcardPattern& pattern) {
+    ShowEntry();
+    std::array<char, store::EntryRecord::kEntryTextWidth> upper;
+    store::RecordBlockReader records(JournalFileNo, 1, EntryCount);
+    while (const unsigned char* bytes = records.next()) {
+        const std::string_view text = store::trimSpaces(store::entryTextBytes(bytes));
+        store::upperCaseInto(text, upper.data());
+        if (pattern.matches({upper.data(), text.size()})) return records.number();
     }
+    return 0;
 }
 
 }  // namespace journal_window

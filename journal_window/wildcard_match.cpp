@@ -1,5 +1,7 @@
 #include "journal_window/wildcard_match.h"
 
+#include <string.h>
+
 #include <cstring>
 
 namespace journal_window {
@@ -26,7 +28,7 @@ std::optional<WildcardPattern> compileWildcard(std::string_view pattern) {
     while (i < pattern.size()) {
         const auto c = static_cast<unsigned char>(pattern[i]);
         if (c == '*') {
-            compiled.segments_.push_back({segmentStart, compiled.tokens_.size() - segmentStart});
+            compiled.segments_.push_back({segmentStart, compiled.tokens_.size() - segmentStart, 0, {}});
             segmentStart = compiled.tokens_.size();
             compiled.hasStar_ = true;
             // A run of stars matches what one star matches; folding it keeps the segments between stars
@@ -68,7 +70,23 @@ std::optional<WildcardPattern> compileWildcard(std::string_view pattern) {
         compiled.tokens_.push_back(token);
         ++i;
     }
-    compiled.segments_.push_back({segmentStart, compiled.tokens_.size() - segmentStart});
+    compiled.segments_.push_back({segmentStart, compiled.tokens_.size() - segmentStart, 0, {}});
+    for (WildcardPattern::Segment& segment : compiled.segments_) {
+        std::size_t start = 0;
+        for (std::size_t t = 0; t < segment.count; ++t) {
+            const int literal = compiled.tokens_[segment.first + t].literal;
+            if (literal < 0) {
+                start = t + 1;
+                continue;
+            }
+            if (t + 1 - start > segment.run.size()) {
+                segment.runStart = start;
+                segment.run.clear();
+                for (std::size_t k = start; k <= t; ++k)
+                    segment.run += static_cast<char>(compiled.tokens_[segment.first + k].literal);
+            }
+        }
+    }
     return compiled;
 }
 
@@ -125,6 +143,24 @@ bool WildcardPattern::matchesAt(const Segment& segment, std::size_t skip, std::s
 template <class Counter>
 std::size_t WildcardPattern::find(const Segment& segment, std::string_view text, std::size_t from,
                                   std::size_t last, Counter& counter) const {
+    if (segment.run.size() >= 2) {
+        // A segment with a word in it can only start where that word is: a search for a word mostly runs
+        // in memmem, however common its first letter is, and whatever wildcards stand around it.
+        for (std::size_t at = from; at <= last;) {
+            const char* scan = text.data() + at + segment.runStart;
+            const void* hit = memmem(scan, last - at + segment.run.size(), segment.run.data(), segment.run.size());
+            if (hit == nullptr) {
+                counter.add(last - at + 1);
+                return notFound;
+            }
+            const auto moved = static_cast<std::size_t>(static_cast<const char*>(hit) - scan);
+            counter.add(moved + 1);
+            at += moved;
+            if (matchesAt(segment, 0, text, at, counter)) return at;
+            ++at;
+        }
+        return notFound;
+    }
     const int lead = tokens_[segment.first].literal;
     for (std::size_t at = from; at <= last; ++at) {
         if (lead < 0) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,10 @@ class WildcardPattern {
     struct Segment {
         std::size_t first;
         std::size_t count;
+        // The longest run of literals in the segment, from token first + runStart on: find() looks for it
+        // with memmem, at the speed of a plain search for those bytes, and checks the rest where it is.
+        std::size_t runStart = 0;
+        std::string run;
     };
 
     template <class Counter>

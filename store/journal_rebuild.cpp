@@ -1,39 +1,88 @@
 #include "store/journal_rebuild.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+#include <vector>
+
 #include "store/entry_record.h"
 #include "store/file_io.h"
-
-#include <vector>
+#include "store/store_error.h"
+#include "store/sys_calls.h"
 
 namespace store {
 namespace {
 
-// Writes the records of a fresh file in order, several at a time: one write per record into new pages
-// costs three times what the same bytes cost in larger pieces. Nothing is held beyond one batch.
-class BatchedRecordWriter {
+// Copies byte ranges of the journal into the scratch file. The kernel copies them itself where it can
+// (copy_file_range: no bytes pass through the program, and a file system with reflinks shares the blocks
+// instead of copying them); where the call is not supported between these two files it falls back, for
+// good, to reading and writing large blocks.
+class RangeCopier {
 public:
-    explicit BatchedRecordWriter(EntryFile& file) : file_(file) { batch_.reserve(kBatchRecords * kEntryRecordLength); }
+    RangeCopier(const EntryFile& from, int toFd, const std::string& toPath)
+        : from_(from), toFd_(toFd), toPath_(toPath) {}
 
-    void append(const EntryRecord& record) {
-        EntryBytes bytes;
-        encodeEntryRecord(record, bytes);
-        batch_.insert(batch_.end(), bytes.begin(), bytes.end());
-        if (batch_.size() == kBatchRecords * kEntryRecordLength) flush();
-    }
-
-    void flush() {
-        if (batch_.empty()) return;
-        writeAt(file_.fd(), file_.path(), batch_.data(), batch_.size(), written_);
-        written_ += static_cast<int64_t>(batch_.size());
-        batch_.clear();
+    // Copies `count` bytes at `fromOffset` to `toOffset`, which lies on a record boundary. Where the
+    // journal ends before (a record it holds only in part or not at all), the rest is written as the
+    // empty entry's bytes, as a record-by-record copy would write it.
+    void copy(int64_t fromOffset, int64_t toOffset, int64_t count) {
+        while (count > 0) {
+            const int64_t moved = kernelCopyWorks_ ? kernelCopy(fromOffset, toOffset, count)
+                                                   : blockCopy(fromOffset, toOffset, count);
+            if (moved < 0) continue;  // the kernel cannot copy here: go on with the blocks
+            if (moved == 0) return writeFill(toOffset, count);
+            fromOffset += moved;
+            toOffset += moved;
+            count -= moved;
+        }
     }
 
 private:
-    static constexpr size_t kBatchRecords = 16;
+    static constexpr size_t kBlock = size_t{1} << 20;
 
-    EntryFile& file_;
-    std::vector<unsigned char> batch_;
-    int64_t written_ = 0;
+    // The bytes moved, 0 at the end of the journal, -1 when the call is not supported here.
+    int64_t kernelCopy(int64_t fromOffset, int64_t toOffset, int64_t count) {
+        for (;;) {
+            off_t in = static_cast<off_t>(fromOffset), out = static_cast<off_t>(toOffset);
+            const ssize_t moved =
+                sysCalls().copy_file_range(from_.fd(), &in, toFd_, &out, static_cast<size_t>(count), 0);
+            if (moved >= 0) return moved;
+            switch (errno) {
+                case EINTR: continue;
+                // Too old a kernel, two file systems, a file system or file that cannot do it.
+                case ENOSYS:
+                case EXDEV:
+                case EOPNOTSUPP:
+                case EINVAL:
+                    kernelCopyWorks_ = false;
+                    return -1;
+                default: throw StoreError(toPath_, "write", errno);
+            }
+        }
+    }
+
+    int64_t blockCopy(int64_t fromOffset, int64_t toOffset, int64_t count) {
+        block_.resize(kBlock);
+        const size_t want = static_cast<size_t>(std::min<int64_t>(count, kBlock));
+        const size_t got = readAt(from_.fd(), from_.path(), block_.data(), want, fromOffset);
+        if (got > 0) writeAt(toFd_, toPath_, block_.data(), got, toOffset);
+        return static_cast<int64_t>(got);
+    }
+
+    void writeFill(int64_t toOffset, int64_t count) {
+        EntryBytes empty;
+        encodeEntryRecord(EntryRecord{}, empty);
+        std::vector<unsigned char> fill(static_cast<size_t>(count));
+        for (size_t i = 0; i < fill.size(); ++i)
+            fill[i] = empty[static_cast<size_t>(toOffset + static_cast<int64_t>(i)) % kEntryRecordLength];
+        writeAt(toFd_, toPath_, fill.data(), fill.size(), toOffset);
+    }
+
+    const EntryFile& from_;
+    int toFd_;
+    const std::string& toPath_;
+    bool kernelCopyWorks_ = true;
+    std::vector<unsigned char> block_;
 };
 
 }  // namespace
@@ -43,28 +92,33 @@ void rebuildJournalWithout(EntryFile& journal, const std::string& folder, int32_
     const std::string journalPath = pathIn(folder, kJournalName);
     const std::string scratchPath = pathIn(folder, kScratchName);
 
-    // A leftover of a deletion that stopped before its rename: the copy always starts from an empty file.
+    // A leftover of a deletion that stopped before its rename: the copy always starts from an empty file,
+    // and one made for this deletion alone, which no other program can be writing into as well.
     if (isPresent(folder, kScratchName)) removeFile(scratchPath);
-    EntryFile scratch = OpenEntryFile(scratchPath);
+    int scratch = openNewFile(scratchPath);
+    try {
+        // The records before and after the one deleted, in two ranges. Only the counted records are
+        // copied, so a damaged tail of less than half a record stays behind and the new file ends at a
+        // record boundary.
+        const int64_t length = kEntryRecordLength;
+        const int64_t before = int64_t{skipped - 1} * length;
+        const int64_t after = int64_t{entryCount - skipped} * length;
+        RangeCopier copier(journal, scratch, scratchPath);
+        copier.copy(0, 0, before);
+        copier.copy(before + length, before, after);
 
-    // One record at a time through a record of our own; the journal is never held whole. Only the counted
-    // records are copied, so a damaged tail of less than half a record stays behind and the new file ends
-    // at a record boundary.
-    EntryRecord copy;
-    BatchedRecordWriter target(scratch);
-    for (int32_t source = 1; source <= entryCount; ++source) {
-        if (source == skipped) continue;
-        ReadEntryRecord(journal, source, copy);
-        target.append(copy);
+        // The copy must be on disk before its name can stand for the journal, or a crash just after the
+        // rename could leave an entries.dat that is short or full of holes.
+        syncFile(scratch, scratchPath);
+        CloseEntryFile(journal);
+        closeFile(std::exchange(scratch, -1), scratchPath);
+        renameFile(scratchPath, journalPath);
+    } catch (...) {
+        // The journal still stands as it was; a partial copy would only hold the disk's space.
+        if (scratch >= 0) sysCalls().close(scratch);
+        sysCalls().unlink(scratchPath.c_str());
+        throw;
     }
-    target.flush();
-
-    // The copy must be on disk before its name can stand for the journal, or a crash just after the
-    // rename could leave an entries.dat that is short or full of holes.
-    syncFile(scratch.fd(), scratch.path());
-    CloseEntryFile(journal);
-    CloseEntryFile(scratch);
-    renameFile(scratchPath, journalPath);
     syncFolder(folder);
     journal = OpenEntryFile(journalPath);
 }

@@ -21,6 +21,7 @@ public:
     void setCurrentEntry(int32_t) override {}
     void showEntry() override {}
     bool isOptionSelected(int) const override { return false; }
+    ShownSelections showEveryEntry() override { return {}; }
     void hideJournal() override {}
     void showJournal() override {}
 };

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <cerrno>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -292,6 +293,38 @@ class FailureHost : public ScriptedHost {
         return MessageAnswer::Ok;
     }
 };
+
+// A disk that fills up during the copy: the user is told which file could not be written and why, the
+// program ends, and the journal stands as it was with no partial copy beside it.
+TEST(DeleteOnAFullDisk, ReportsItAndLeavesTheJournalAsItWas) {
+    TempFolder folder;
+    const QString where = QString::fromStdString(folder.path());
+    writeBytes(folder.file("entries.dat"), kFive);
+    FailureHost host(where);
+    host.expectMessage(kQuestion, MessageAnswer::Yes);
+    Form1 form(host);
+    ASSERT_TRUE(form.Load());
+    form.setCurrentEntry(2);
+    form.ShowEntry();
+    {
+        testing_support::ScopedSysCalls restore;
+        store::sysCalls().copy_file_range = [](int, off_t*, int, off_t*, size_t, unsigned) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        };
+        store::sysCalls().pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        };
+        form.findChild<QAction*>("mnuFileDelete")->trigger();
+    }
+    EXPECT_TRUE(host.ended());
+    ASSERT_EQ(host.failures.size(), 1u);
+    EXPECT_EQ(host.failures[0], QStringLiteral("Wendle Journal 95 cannot write ") + where +
+                                    QStringLiteral("/entries.tmp: No space left on device."));
+    EXPECT_TRUE(sameBytes(readBytes(folder.file("entries.dat")), kFive));
+    EXPECT_FALSE(fileExists(folder.file("entries.tmp")));
+}
 
 // The number the counter had reached at the rename, caught by a wrapper around the counted call.
 int gRenameCall = 0;

@@ -259,33 +259,4 @@ TEST_F(SearchTest, ShowingTheEntryAgainUndoesWhatWasNotStored) {
     }
 }
 
-// The search first shows the entry shown again (a read and a write), then for each entry tested reads it
-// and reads and writes back the entry shown. Each of those calls, made to fail on its own, is reported, ends
-// the program there and leaves the file as it was.
-TEST_F(SearchTest, AFailureDuringTheWalkIsReportedAndEndsTheProgram) {
-    const std::string two = journalOf({"sun", "fog"});
-    const char* const calls[] = {"read", "write", "read", "read", "write", "read", "read", "write"};
-    for (int failAt = 1; failAt <= 8; ++failAt) {
-        SCOPED_TRACE(failAt);
-        writeJournal(two);
-        testing_support::ScriptedHost host(QString::fromStdString(folder_.path()));
-        Form1 form(host);
-        ASSERT_TRUE(form.Load());
-        if (failAt > 2) host.expectInput(kPrompt, QStringLiteral("rain"));  // the first two are step one's
-        host.expectMessage(QStringLiteral("Wendle Journal 95 cannot %1 %2: Input/output error.")
-                               .arg(QLatin1String(calls[failAt - 1]), QString::fromStdString(journalPath())));
-        {
-            testing_support::FailNthCall fail(failAt);
-            click(form);
-            EXPECT_TRUE(fail.hasFailed());
-            EXPECT_EQ(fail.calls(), failAt);
-        }
-        EXPECT_TRUE(host.scriptDone());
-        EXPECT_TRUE(host.ended());
-        EXPECT_EQ(host.exitStatus(), 1);
-        EXPECT_EQ(host.dialogs().back().icon, MessageIcon::Critical);
-        EXPECT_EQ(journal(), two);
-    }
-}
-
 }  // namespace

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -13,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "store/store_error.h"
 #include "store/sys_calls.h"
 #include "tests/support/fault_injection.h"
 #include "tests/support/temp_folder.h"
@@ -104,6 +109,134 @@ TEST(JournalRebuild, FlushesTheCopyBeforeTheRenameAndTheFolderAfterIt) {
     // The handle that came back is the new file's.
     store::WriteEntryRecord(journal, 3, store::EntryRecord{});
     EXPECT_EQ(readBytes(folder.file("entries.dat")).size(), 3u * 6057);
+}
+
+// The kernel's copy is not there on every file system, nor between every two files: where it says so, the
+// copy goes on in blocks, from where the kernel stopped, and gives the same bytes. Any other failure of it
+// is the disk's, reported as a failure to write the copy, which is then removed.
+int gCopyCalls = 0;
+int gCopyError = 0;
+ssize_t copyOnceThenRefuse(int a, off_t* ao, int b, off_t* bo, size_t c, unsigned f) {
+    // The first call copies a little, as the kernel may; the next one refuses.
+    if (gCopyCalls++ == 0) return store::realSysCalls().copy_file_range(a, ao, b, bo, std::min<size_t>(c, 1000), f);
+    errno = gCopyError;
+    return -1;
+}
+
+TEST(JournalRebuild, FallsBackToBlocksWhereTheKernelCannotCopy) {
+    const std::vector<std::string> records = distinctRecords(400);
+    std::string expected;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (i != 199) expected += records[i];
+    }
+    for (const int error : {EXDEV, ENOSYS, EOPNOTSUPP, EINVAL}) {
+        SCOPED_TRACE(error);
+        TempFolder folder;
+        writeBytes(folder.file("entries.dat"), joined(records) + std::string(100, 'T'));
+        store::EntryFile journal = store::OpenEntryFile(folder.file("entries.dat"));
+        ScopedSysCalls restore;
+        store::sysCalls().copy_file_range = copyOnceThenRefuse;
+        gCopyCalls = 0;
+        gCopyError = error;
+        store::rebuildJournalWithout(journal, folder.path(), 400, 200);
+        EXPECT_EQ(gCopyCalls, 2) << "the kernel is asked again after it said it cannot";
+        EXPECT_TRUE(readBytes(folder.file("entries.dat")) == expected);
+        EXPECT_FALSE(testing_support::fileExists(folder.file("entries.tmp")));
+    }
+    for (const int error : {EIO, ENOSPC}) {
+        SCOPED_TRACE(error);
+        TempFolder folder;
+        writeBytes(folder.file("entries.dat"), joined(records));
+        store::EntryFile journal = store::OpenEntryFile(folder.file("entries.dat"));
+        ScopedSysCalls restore;
+        store::sysCalls().copy_file_range = copyOnceThenRefuse;
+        gCopyCalls = 0;
+        gCopyError = error;
+        try {
+            store::rebuildJournalWithout(journal, folder.path(), 400, 200);
+            ADD_FAILURE() << "no failure";
+        } catch (const store::StoreError& e) {
+            EXPECT_EQ(e.file(), folder.file("entries.tmp"));
+            EXPECT_EQ(e.operation(), "write");
+            EXPECT_EQ(e.errorNumber(), error);
+        }
+        EXPECT_TRUE(readBytes(folder.file("entries.dat")) == joined(records));
+        EXPECT_FALSE(testing_support::fileExists(folder.file("entries.tmp")));
+        EXPECT_TRUE(journal.isOpen());
+    }
+}
+
+// A journal shorter than its count says (it lost its end after the count was taken) is copied as a copy
+// record by record would copy it: what the file lacks is written as the empty entry.
+TEST(JournalRebuild, RecordsTheFileLacksAreCopiedAsTheEmptyEntry) {
+    const std::vector<std::string> records = distinctRecords(4);
+    const std::string empty = recordBytes("", "", "", 0);
+    TempFolder folder;
+    writeBytes(folder.file("entries.dat"), records[0] + records[1] + records[2].substr(0, 3000));
+    store::EntryFile journal = store::OpenEntryFile(folder.file("entries.dat"));
+    store::rebuildJournalWithout(journal, folder.path(), 4, 1);
+    EXPECT_TRUE(readBytes(folder.file("entries.dat")) == records[1] + records[2].substr(0, 3000) +
+                                                             empty.substr(3000) + empty);
+}
+
+// The scratch file is made for this deletion only: where another program's copy holds its name between
+// the removal of the leftover and the creation, the deletion fails rather than write into that copy.
+int gUnlinks = 0;
+int unlinkThenRecreate(const char* path) {
+    const int result = store::realSysCalls().unlink(path);
+    if (gUnlinks++ == 0) writeBytes(path, "another deletion's copy");
+    return result;
+}
+
+TEST(JournalRebuild, NeverSharesTheScratchFile) {
+    const std::vector<std::string> records = distinctRecords(3);
+    TempFolder folder;
+    writeBytes(folder.file("entries.dat"), joined(records));
+    writeBytes(folder.file("entries.tmp"), "leftover");
+    store::EntryFile journal = store::OpenEntryFile(folder.file("entries.dat"));
+    ScopedSysCalls restore;
+    store::sysCalls().unlink = unlinkThenRecreate;
+    gUnlinks = 0;
+    try {
+        store::rebuildJournalWithout(journal, folder.path(), 3, 2);
+        ADD_FAILURE() << "no failure";
+    } catch (const store::StoreError& e) {
+        EXPECT_EQ(e.operation(), "create");
+        EXPECT_EQ(e.errorNumber(), EEXIST);
+    }
+    EXPECT_TRUE(readBytes(folder.file("entries.dat")) == joined(records));
+}
+
+// A full disk: the deletion fails, and leaves the journal as it was and no partial copy holding the space.
+// On a small file system of its own where the tests may mount one (as root), else by the table of calls.
+TEST(JournalRebuild, AFullDiskLeavesTheJournalAndNoCopy) {
+    TempFolder outer;
+    const std::string where = outer.file("small");
+    ASSERT_EQ(mkdir(where.c_str(), 0700), 0);
+    const bool mounted = mount("tmpfs", where.c_str(), "tmpfs", 0, "size=256k") == 0;
+    const std::vector<std::string> records = distinctRecords(30);  // 182 kB: no room for a second copy
+    {
+        writeBytes(where + "/entries.dat", joined(records));
+        store::EntryFile journal = store::OpenEntryFile(where + "/entries.dat");
+        ScopedSysCalls restore;
+        if (!mounted) {
+            std::printf("no tmpfs (%s): the full disk is made by the table of calls\n", std::strerror(errno));
+            store::sysCalls().copy_file_range = [](int, off_t*, int, off_t*, size_t, unsigned) -> ssize_t {
+                errno = ENOSPC;
+                return -1;
+            };
+        }
+        try {
+            store::rebuildJournalWithout(journal, where, 30, 1);
+            ADD_FAILURE() << "no failure";
+        } catch (const store::StoreError& e) {
+            EXPECT_EQ(e.errorNumber(), ENOSPC);
+            EXPECT_EQ(e.file(), where + "/entries.tmp");
+        }
+        EXPECT_TRUE(readBytes(where + "/entries.dat") == joined(records));
+        EXPECT_FALSE(testing_support::fileExists(where + "/entries.tmp"));
+    }
+    if (mounted) umount2(where.c_str(), MNT_DETACH);
 }
 
 // Real crashes: a child process deletes entries one after another and is killed at a random moment.

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "store/entry_file.h"
+#include "store/entry_record.h"
+
+namespace store {
+
+// Reads records first to last of an open record file in ascending order, many records to one read: the
+// commands that pass over the whole journal (the search, the rating graph) take a record at memory speed
+// this way instead of one system call each. Each record reads as ReadEntryRecord reads it: the bytes the
+// file holds, and for whatever lies beyond the end of the file the bytes of the empty entry. Nothing is
+// held beyond one block; what the caller writes into a record already passed does not reach the block.
+class RecordBlockReader {
+public:
+    // About 1 MiB: large enough that the cost of a read is lost in the copying of its bytes, small enough
+    // to stay in the cache while the records are looked at.
+    static constexpr int32_t kRecordsPerBlock = 173;
+
+    RecordBlockReader(EntryFile& file, int32_t first, int32_t last);
+
+    // The next record's 6057 bytes, valid until the next call, or null once `last` has been given.
+    const unsigned char* next();
+    // The number of the record next() gave last.
+    int32_t number() const { return number_; }
+    // Whether the file holds the whole of that record (a record beyond the end, or one the file ends
+    // inside, reads in part or wholly as fill).
+    bool wholeInFile() const { return wholeInFile_; }
+
+private:
+    void readBlock();
+
+    EntryFile& file_;
+    int32_t next_;
+    int32_t last_;
+    int32_t number_ = 0;
+    bool wholeInFile_ = false;
+    std::vector<unsigned char> block_;
+    int32_t blockFirst_ = 0;  // the record number at the start of block_
+    int32_t blockCount_ = 0;  // records in block_
+    size_t blockHeld_ = 0;    // bytes of block_ that came from the file
+};
+
+// The text fields and the rating of a record's bytes, as the store lays them out.
+inline std::string_view dayNameBytes(const unsigned char* record) {
+    return {reinterpret_cast<const char*>(record) + kDayNameOffset, EntryRecord::kDayNameWidth};
+}
+inline std::string_view dateTextBytes(const unsigned char* record) {
+    return {reinterpret_cast<const char*>(record) + kDateTextOffset, EntryRecord::kDateTextWidth};
+}
+inline std::string_view entryTextBytes(const unsigned char* record) {
+    return {reinterpret_cast<const char*>(record) + kEntryTextOffset, EntryRecord::kEntryTextWidth};
+}
+inline int16_t ratingOf(const unsigned char* record) {
+    return static_cast<int16_t>(static_cast<uint16_t>(record[kRatingOffset]) |
+                                static_cast<uint16_t>(record[kRatingOffset + 1]) << 8);
+}
+
+}  // namespace store

@@ -1,0 +1,493 @@
+// The commands that pass over the whole journal (Life-Graph, Search) against the step-by-step walks they
+// stand for, on random journals: the same files, totals, dialogs and window. And the busy cursor of the
+// three long commands, Delete included.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <cerrno>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "controls/clickable_image.h"
+#include "controls/command3d.h"
+#include "controls/progress_bar.h"
+#include "controls/status_bar.h"
+#include "graph/form2.h"
+#include "journal_window/form1.h"
+#include "journal_window/record_text.h"
+#include "journal_window/search_text.h"
+#include "journal_window/wildcard_match.h"
+#include "store/code_page.h"
+#include "store/entry_file.h"
+#include "store/fixed_text.h"
+#include "store/sys_calls.h"
+#include "tests/support/fault_injection.h"
+#include "tests/support/scripted_host.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using journal_window::Form1;
+using testing_support::readBytes;
+using testing_support::recordBytes;
+using testing_support::TempFolder;
+using testing_support::writeBytes;
+
+const QString kPrompt = QStringLiteral("Enter text to search for");
+const QString kCredit =
+    QStringLiteral("Wendle Journal 95 was written by its author, with thanks to every diarist.");
+
+// Answers every input dialog with `answer`, every message with OK (Yes to a question), and notes each
+// dialog with whether the busy cursor was up while it waited for the user.
+class RecordingHost : public platform::Host {
+public:
+    explicit RecordingHost(std::string folder) : folder_(QString::fromStdString(std::move(folder))) {}
+
+    QString answer;
+    std::vector<QString> dialogs;
+    std::vector<bool> busyAtDialog;
+    bool ended = false;
+
+    platform::MessageAnswer messageBox(QWidget*, const QString& text, const QString& title,
+                                       platform::MessageIcon icon, platform::MessageButtons buttons) override {
+        note(text + QStringLiteral(" | ") + title + QStringLiteral(" | ") +
+             QString::number(static_cast<int>(icon)) + QString::number(static_cast<int>(buttons)));
+        return buttons == platform::MessageButtons::YesNo ? platform::MessageAnswer::Yes
+                                                          : platform::MessageAnswer::Ok;
+    }
+    QString inputBox(QWidget*, const QString& prompt, const QString& title, bool masked) override {
+        note(prompt + QStringLiteral(" | ") + title + (masked ? QStringLiteral(" masked") : QString()));
+        return answer;
+    }
+    void beep() override { dialogs.push_back(QStringLiteral("beep")); }
+    QDateTime now() override { return testing_support::fixedNow(); }
+    QString folder() override { return folder_; }
+    void endProgram() override { ended = true; }
+
+private:
+    void note(const QString& dialog) {
+        dialogs.push_back(dialog);
+        busyAtDialog.push_back(QApplication::overrideCursor() != nullptr);
+    }
+    QString folder_;
+};
+
+// What the user sees of the journal window, and what a later command starts from.
+struct WindowState {
+    int32_t current, count;
+    QString title, day, date, text;
+    int cursor;
+    int selected;  // 1 to 5 for Option1 to Option5, 0 for none
+    int barValue, barMaximum;
+    QString panel1;
+    bool saveEnabled;
+    bool operator==(const WindowState&) const = default;
+};
+
+void PrintTo(const WindowState& s, std::ostream* out) {
+    *out << s.current << "/" << s.count << " \"" << s.title.toStdString() << "\" day \"" << s.day.toStdString()
+         << "\" date \"" << s.date.toStdString() << "\" text \"" << s.text.left(40).toStdString()
+         << "\"... cursor " << s.cursor << " option " << s.selected << " bar " << s.barValue << "/"
+         << s.barMaximum << " panel \"" << s.panel1.toStdString() << "\" save " << s.saveEnabled;
+}
+
+// One journal window on a folder of its own.
+struct Window {
+    TempFolder folder;
+    RecordingHost host{folder.path()};
+    std::optional<Form1> form;
+
+    std::string journalPath() const { return folder.file("entries.dat"); }
+    std::string journal() const { return readBytes(journalPath()); }
+    template <typename T>
+    T* find(const char* name) const {
+        T* found = form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    void load(const std::string& bytes) {
+        writeBytes(journalPath(), bytes);
+        form.emplace(host);
+        ASSERT_TRUE(form->Load());
+    }
+    WindowState state() const {
+        int selected = 0;
+        for (int i = 1; i <= 5; ++i) {
+            if (find<QRadioButton>(("Option" + std::to_string(i)).c_str())->isChecked()) selected = i;
+        }
+        const auto* box = find<QPlainTextEdit>("Text3");
+        const auto* bar = find<controls::ProgressBar>("ProgressBar1");
+        return {form->currentEntry(),
+                form->entryCount(),
+                form->windowTitle(),
+                find<QLabel>("labelDay")->text(),
+                find<QLabel>("labelDate")->text(),
+                journal_window::rawText(*box),
+                box->textCursor().position(),
+                selected,
+                bar->value(),
+                bar->maximum(),
+                find<controls::StatusBar>("StatusBar1")->panelText(1),
+                find<QWidget>("cmdSave")->isEnabled()};
+    }
+};
+
+// Names the first byte that differs instead of printing megabytes of both files.
+testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+    return testing::AssertionFailure() << actual.size() << " bytes, expected " << expected.size()
+                                       << "; first difference at byte " << at << " (record " << at / 6057 + 1
+                                       << ", offset " << at % 6057 << ")";
+}
+
+// Random journals of the kind that showing changes: blanks at both ends of every field, ratings outside
+// 1 to 5 (0, -1, 7), line breaks whole and lone, bytes of the upper half, texts that fill their field.
+class RandomJournals {
+public:
+    explicit RandomJournals(uint32_t seed) : random_(seed) {}
+
+    uint32_t below(uint32_t bound) { return static_cast<uint32_t>(random_() % bound); }
+
+    std::string text(size_t longest) {
+        static const char* const kPieces[] = {"rain", "Rain", "sun", "a", "e", "cat", "bat", " ", "  ", "\r\n",
+                                              "\r",   "\n",   "7",   "x", "\xE9", "\xC9", "\xA0", "\x80", "\t", "r"};
+        std::string made(below(4), ' ');
+        const size_t length = below(6) == 0 ? longest : below(static_cast<uint32_t>(std::min<size_t>(longest, 120)));
+        while (made.size() < length) made += kPieces[below(std::size(kPieces))];
+        made.resize(std::min(made.size(), longest));
+        if (made.size() < longest) made += std::string(below(4), ' ');
+        return made;
+    }
+
+    int16_t rating() {
+        static const int16_t kRatings[] = {0, 0, 1, 2, 3, 4, 5, -1, 7};
+        return kRatings[below(std::size(kRatings))];
+    }
+
+    std::string journal(int entries) {
+        std::string bytes;
+        for (int n = 0; n < entries; ++n) bytes += recordBytes(text(20), text(35), text(6000), rating());
+        return bytes;
+    }
+
+    // A search text: a piece of some entry's text, a wildcard made of one, or one that is in no entry.
+    QString pattern(const std::string& journal) {
+        switch (below(6)) {
+            case 0: return QStringLiteral("zq");
+            case 1: return QStringLiteral("#");
+            case 2: return QStringLiteral("[a-c]at");
+            default: break;
+        }
+        const size_t records = journal.size() / 6057;
+        const std::string stored = journal.substr(below(static_cast<uint32_t>(records)) * 6057 + 55, 6000);
+        const std::string_view trimmed = store::trimSpaces(stored);
+        if (trimmed.empty()) return QStringLiteral("?");
+        const size_t at = below(static_cast<uint32_t>(trimmed.size()));
+        std::string piece(trimmed.substr(at, 1 + below(5)));
+        if (below(3) == 0) piece[below(static_cast<uint32_t>(piece.size()))] = '?';
+        if (below(4) == 0) piece = "?" + piece;
+        if (below(4) == 0) piece = "*" + piece + "*e";
+        if (piece.find('[') != std::string::npos) return QStringLiteral("[");
+        return journal_window::textFromField(piece);
+    }
+
+private:
+    std::mt19937 random_;
+};
+
+// The window as the user may leave it before a command: on any entry, some rating chosen by hand or none,
+// some text typed and not stored; and a last record that the file now holds only in part.
+struct Start {
+    int32_t shown;
+    int option;  // 0: leave the options as they are
+    QString typed;
+    int64_t cutTo;  // the file's length; -1 leaves it
+};
+
+void prepare(Window& w, const Start& s) {
+    w.form->setCurrentEntry(s.shown);
+    w.form->ShowEntry();
+    if (s.option != 0) w.find<QRadioButton>(("Option" + std::to_string(s.option)).c_str())->click();
+    if (!s.typed.isEmpty()) {
+        auto* box = w.find<QPlainTextEdit>("Text3");
+        box->moveCursor(QTextCursor::End);
+        QTest::keyClicks(box, s.typed);
+    }
+    if (s.cutTo >= 0) {
+        ASSERT_EQ(truncate(w.journalPath().c_str(), s.cutTo), 0);
+    }
+}
+
+Start randomStart(RandomJournals& random, int32_t entries) {
+    Start s{};
+    s.shown = 1 + static_cast<int32_t>(random.below(static_cast<uint32_t>(entries)));
+    s.option = static_cast<int>(random.below(7));
+    if (s.option > 5) s.option = 0;
+    s.typed = random.below(2) ? QStringLiteral(" typed") : QString();
+    s.cutTo = random.below(3) == 0
+                  ? int64_t{entries - 1} * 6057 + random.below(6057)
+                  : (random.below(4) == 0 ? int64_t{entries - 2} * 6057 + random.below(2 * 6057) : -1);
+    return s;
+}
+
+// The walk of the command as it was first built, one ShowEntry after the other: the reference.
+int32_t lifeGraphStepByStep(Form1& form) {
+    form.setCurrentEntry(1);
+    form.showEntry();
+    int32_t total = 1;
+    while (form.currentEntry() < form.entryCount()) {
+        for (int option = 1; option <= 5; ++option) {
+            if (form.isOptionSelected(option)) total += 6 - option;
+        }
+        form.setCurrentEntry(form.currentEntry() + 1);
+        form.showEntry();
+    }
+    return total;
+}
+
+TEST(LifeGraphPass, LeavesWhatTheStepByStepWalkLeaves) {
+    RandomJournals random(20260305);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int entries = 6 + static_cast<int>(random.below(round < 35 ? 12 : 400));
+        const std::string journal = random.journal(entries);
+        const Start start = randomStart(random, entries);
+
+        Window walked, passed;
+        walked.load(journal);
+        passed.load(journal);
+        prepare(walked, start);
+        prepare(passed, start);
+        ASSERT_TRUE(sameBytes(passed.journal(), walked.journal()));
+
+        const int32_t total = lifeGraphStepByStep(*walked.form);
+        passed.find<controls::Command3D>("cmdLifeGraph")->click();
+
+        EXPECT_TRUE(sameBytes(passed.journal(), walked.journal()));
+        EXPECT_EQ(passed.state(), walked.state());
+        EXPECT_FALSE(passed.form->isVisible());
+        graph::Form2* graphWindow = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* form2 = qobject_cast<graph::Form2*>(top); form2 && form2->isVisible()) graphWindow = form2;
+        }
+        ASSERT_NE(graphWindow, nullptr);
+        const auto* bar = graphWindow->findChild<controls::ProgressBar*>(QStringLiteral("ProgressBar1"));
+        EXPECT_EQ(bar->minimum(), 1);
+        EXPECT_EQ(bar->maximum(), 5 * entries);
+        EXPECT_EQ(bar->value(), total);
+        EXPECT_TRUE(passed.host.dialogs.empty());
+        graphWindow->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The Search command as it was first built: every tested entry read on its own, and the entry shown shown
+// again for each one.
+void searchStepByStep(Window& w) {
+    Form1& form = *w.form;
+    RecordingHost& host = w.host;
+    form.ShowEntry();
+    const QString answer = host.inputBox(&form, kPrompt, QStringLiteral("Search"), false);
+    if (answer.isEmpty()) return;
+    auto tell = [&](const QString& text) {
+        host.messageBox(&form, text, platform::kApplicationTitle, platform::MessageIcon::None,
+                        platform::MessageButtons::Ok);
+    };
+    const journal_window::SearchText search = journal_window::searchTextFrom(answer);
+    if (search.shown == QLatin1String("PLUMTWIST")) tell(kCredit);
+    const auto pattern = journal_window::compileWildcard(search.pattern);
+    if (!pattern) {
+        tell(QStringLiteral("Text : ") + search.shown + QStringLiteral(" is not a valid search text."));
+        return;
+    }
+    store::EntryFile file = store::OpenEntryFile(w.journalPath());
+    store::EntryRecord record;
+    for (int32_t entry = 1; entry <= form.entryCount(); ++entry) {
+        store::ReadEntryRecord(file, entry, record);
+        form.ShowEntry();
+        const std::string upper = store::upperCaseBytes(store::trimSpaces(store::fieldText(record.EntryText)));
+        if (pattern->matches(upper)) {
+            form.StoreEntry();
+            form.setCurrentEntry(entry);
+            form.ShowEntry();
+            return;
+        }
+    }
+    tell(QStringLiteral("Text : ") + search.shown + QStringLiteral(" not found!"));
+}
+
+TEST(SearchPass, FindsWhatTheStepByStepSearchFinds) {
+    RandomJournals random(19980305);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int entries = 1 + static_cast<int>(random.below(round < 50 ? 10 : 500));
+        const std::string journal = random.journal(entries);
+        const Start start = randomStart(random, entries);
+        const QString answer = round % 15 == 0 ? QStringLiteral("plumtwist") : random.pattern(journal);
+        SCOPED_TRACE(answer.toStdString());
+
+        Window walked, passed;
+        walked.load(journal);
+        passed.load(journal);
+        prepare(walked, start);
+        prepare(passed, start);
+        walked.host.answer = passed.host.answer = answer;
+
+        searchStepByStep(walked);
+        QTest::mouseClick(passed.find<controls::ClickableImage>("cmdSearch"), Qt::LeftButton);
+
+        EXPECT_EQ(passed.host.dialogs, walked.host.dialogs);
+        EXPECT_EQ(passed.state(), walked.state());
+        EXPECT_TRUE(sameBytes(passed.journal(), walked.journal()));
+    }
+}
+
+// The cost of a search in system calls does not grow with every entry: the records are read many to a
+// read, and the entry shown is not read and written back again for each.
+TEST(SearchPass, ReadsTheJournalInBlocks) {
+    int calls[2] = {};
+    const int sizes[2] = {2, 500};
+    for (int i = 0; i < 2; ++i) {
+        Window w;
+        std::string journal;
+        for (int n = 1; n <= sizes[i]; ++n) journal += recordBytes("Monday", "March 02, 2026", "dry", 3);
+        w.load(journal);
+        w.host.answer = QStringLiteral("rain");
+        testing_support::FailNthCall count(0);
+        QTest::mouseClick(w.find<controls::ClickableImage>("cmdSearch"), Qt::LeftButton);
+        calls[i] = count.calls();
+        EXPECT_EQ(w.host.dialogs.back(), QStringLiteral("Text : RAIN not found! | Wendle Journal 95 | 00"));
+    }
+    // 500 records are three blocks of 173, two records one.
+    EXPECT_LE(calls[1], calls[0] + 2);
+}
+
+// A failure of any call of the search is reported, ends the program and leaves the file as it was.
+TEST(SearchPass, AFailureAtAnyCallIsReportedAndChangesNothing) {
+    std::string journal;
+    for (int n = 1; n <= 200; ++n) journal += recordBytes("Monday", "March 02, 2026", "dry " + std::to_string(n), 2);
+    int calls = 0;
+    {
+        Window w;
+        w.load(journal);
+        w.host.answer = QStringLiteral("rain");
+        testing_support::FailNthCall count(0);
+        QTest::mouseClick(w.find<controls::ClickableImage>("cmdSearch"), Qt::LeftButton);
+        calls = count.calls();
+    }
+    ASSERT_GT(calls, 2);
+    for (int k = 1; k <= calls; ++k) {
+        SCOPED_TRACE("call " + std::to_string(k) + " of " + std::to_string(calls));
+        Window w;
+        w.load(journal);
+        w.host.answer = QStringLiteral("rain");
+        {
+            testing_support::FailNthCall fail(k);
+            QTest::mouseClick(w.find<controls::ClickableImage>("cmdSearch"), Qt::LeftButton);
+            EXPECT_TRUE(fail.hasFailed());
+        }
+        EXPECT_TRUE(w.host.ended);
+        ASSERT_FALSE(w.host.dialogs.empty());
+        EXPECT_TRUE(w.host.dialogs.back().startsWith(QStringLiteral("Wendle Journal 95 cannot ")));
+        EXPECT_TRUE(w.host.dialogs.back().contains(QString::fromStdString(w.journalPath())));
+        EXPECT_EQ(w.journal(), journal);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+// The busy cursor, as the store's calls see it while the command works, and as each dialog sees it.
+bool gBusySeen = false;
+bool gFailWhenBusy = false;  // fail the first call made under the busy cursor
+
+bool probe() {
+    const QCursor* cursor = QApplication::overrideCursor();
+    const bool busy = cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+    gBusySeen = gBusySeen || busy;
+    if (busy && gFailWhenBusy) {
+        gFailWhenBusy = false;
+        errno = EIO;
+        return false;
+    }
+    return true;
+}
+ssize_t probedPread(int fd, void* b, size_t c, off_t o) {
+    return probe() ? store::realSysCalls().pread(fd, b, c, o) : -1;
+}
+ssize_t probedPwrite(int fd, const void* b, size_t c, off_t o) {
+    return probe() ? store::realSysCalls().pwrite(fd, b, c, o) : -1;
+}
+ssize_t probedCopy(int a, off_t* ao, int b, off_t* bo, size_t c, unsigned f) {
+    return probe() ? store::realSysCalls().copy_file_range(a, ao, b, bo, c, f) : -1;
+}
+
+struct CursorCase {
+    const char* name;
+    std::function<void(Window&)> run;
+    std::vector<QString> dialogsBefore;  // the dialogs that come before the work
+};
+
+void PrintTo(const CursorCase& c, std::ostream* out) { *out << c.name; }
+
+class BusyCursor : public testing::TestWithParam<CursorCase> {};
+
+// The cursor is up while the command reads and writes, and gone before any dialog that waits for the user
+// (the question before the work, the failure's report after it) and once the command has ended.
+TEST_P(BusyCursor, IsUpWhileTheCommandWorksAndGoneOnEveryWayOut) {
+    const CursorCase& c = GetParam();
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "a call of the work fails" : "the command succeeds");
+        Window w;
+        std::string journal;
+        for (int n = 1; n <= 8; ++n) journal += recordBytes("Monday", "March 02, 2026", "dry " + std::to_string(n), 2);
+        w.load(journal);
+        w.form->show();
+        w.host.answer = QStringLiteral("rain");
+        testing_support::ScopedSysCalls restore;
+        store::sysCalls().pread = probedPread;
+        store::sysCalls().pwrite = probedPwrite;
+        store::sysCalls().copy_file_range = probedCopy;
+        gBusySeen = false;
+        gFailWhenBusy = failing;
+
+        c.run(w);
+
+        EXPECT_TRUE(gBusySeen) << "no call of the command's work ran under the busy cursor";
+        EXPECT_FALSE(gFailWhenBusy) << "the failure was not made";
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        ASSERT_GE(w.host.dialogs.size(), c.dialogsBefore.size() + (failing ? 1 : 0));
+        for (size_t i = 0; i < w.host.dialogs.size(); ++i) {
+            SCOPED_TRACE(w.host.dialogs[i].toStdString());
+            EXPECT_FALSE(w.host.busyAtDialog[i]) << "a dialog waited for the user under the busy cursor";
+        }
+        for (size_t i = 0; i < c.dialogsBefore.size(); ++i) EXPECT_TRUE(w.host.dialogs[i].startsWith(c.dialogsBefore[i]));
+        if (failing) {
+            EXPECT_TRUE(w.host.dialogs.back().startsWith(QStringLiteral("Wendle Journal 95 cannot ")));
+        }
+        EXPECT_EQ(w.host.ended, failing);
+        gFailWhenBusy = false;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, BusyCursor,
+    testing::Values(
+        CursorCase{"LifeGraph", [](Window& w) { w.find<controls::Command3D>("cmdLifeGraph")->click(); }, {}},
+        CursorCase{"Search",
+                   [](Window& w) { QTest::mouseClick(w.find<controls::ClickableImage>("cmdSearch"), Qt::LeftButton); },
+                   {kPrompt}},
+        CursorCase{"Delete", [](Window& w) { w.find<QAction>("mnuFileDelete")->trigger(); },
+                   {QStringLiteral("Delete this entry?")}}),
+    [](const testing::TestParamInfo<CursorCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
