@@ -3,7 +3,10 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -19,27 +22,125 @@ namespace {
 
 constexpr size_t kRecordBytes = kPasswordRecordLength;
 constexpr size_t kBlockBytes = size_t{kPasswordBlockRecords} * kRecordBytes;
-static_assert(kBlockBytes <= (size_t{1} << 20));
+static_assert(kBlockBytes <= (size_t{1} << 20));  // bounded memory, whatever the file
 
 // The bytes of an old file after its first record are copied in blocks of this size.
 constexpr size_t kCopyBytes = size_t{1} << 20;
 
-// Whether one 20-byte record, trimmed and in upper case, equals `typed`. It runs for every record of a
-// file that may be huge, so it gives up at the first byte that tells: most records of a wrong answer
-// already differ in their first letter.
+// Whether one 20-byte record, trimmed and in upper case, equals `typed`, byte by byte: the rule itself,
+// for the records and answers the quick comparison below does not take.
 bool recordEquals(const unsigned char* record, std::string_view typed) {
     size_t first = 0;
     while (first < kRecordBytes && record[first] == ' ') ++first;
-    if (first == kRecordBytes) return false;  // all blanks: the empty password, never typed
-    if (store::upperCaseByte(record[first]) != static_cast<unsigned char>(typed[0])) return false;
     size_t end = kRecordBytes;
-    while (record[end - 1] == ' ') --end;
+    while (end > first && record[end - 1] == ' ') --end;
     if (end - first != typed.size()) return false;
-    for (size_t i = 1; i < typed.size(); ++i) {
+    for (size_t i = 0; i < typed.size(); ++i) {
         if (store::upperCaseByte(record[first + i]) != static_cast<unsigned char>(typed[i])) return false;
     }
     return true;
 }
+
+uint64_t load64(const unsigned char* bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Compares records with one answer. The gate may have to go through a huge file, so a record is
+// compared as three 8-byte words (bytes 0-7, 8-15 and 12-19) rather than byte by byte. A record whose
+// text starts after b blanks equals the answer exactly when its upper case is b blanks, the answer and
+// blanks to the end; and a byte's upper case is a given byte exactly when the byte is that one or, for
+// most letters, that one with the 0x20 bit set. So each possible b has a pattern of the bytes to
+// expect and of the 0x20 bits to ignore. Answers holding a capital that is not so (the caron letters,
+// "Y" with diaeresis) go through the byte-by-byte rule instead.
+class RecordMatcher {
+  public:
+    explicit RecordMatcher(std::string_view typed) : typed_(typed) {
+        // A trimmed record has no blank at either end and at most 20 bytes: such an answer equals none.
+        possible_ = !typed.empty() && typed.size() <= kRecordBytes && typed.front() != ' ' && typed.back() != ' ';
+        if (!possible_ || std::endian::native != std::endian::little) return;
+        std::array<unsigned char, kRecordBytes> ignored{}, wanted{};
+        for (size_t i = 0; i < typed.size(); ++i) {
+            const auto upper = static_cast<unsigned char>(typed[i]);
+            const int variants = lowerVariants(upper);
+            if (variants < 0) return;
+            ignored[i] = static_cast<unsigned char>(variants);
+            wanted[i] = static_cast<unsigned char>(upper | variants);
+        }
+        lastStart_ = kRecordBytes - typed.size();
+        for (size_t start = 0; start <= lastStart_; ++start) {
+            std::array<unsigned char, kRecordBytes> mask{}, value;
+            value.fill(' ');
+            for (size_t i = 0; i < typed.size(); ++i) {
+                mask[start + i] = ignored[i];
+                value[start + i] = wanted[i];
+            }
+            Pattern& pattern = patterns_[start];
+            for (size_t w = 0; w < 3; ++w) {
+                pattern.mask[w] = load64(mask.data() + kWordAt[w]);
+                pattern.value[w] = load64(value.data() + kWordAt[w]);
+            }
+        }
+        for (size_t start = 0; start <= 8; ++start) {
+            if (start == 8) {
+                firstMask_[start] = firstValue_[start] = ~uint64_t{0};
+            } else if (start > lastStart_) {
+                firstMask_[start] = ~uint64_t{0};
+                firstValue_[start] = 0;
+            } else {
+                firstMask_[start] = patterns_[start].mask[0];
+                firstValue_[start] = patterns_[start].value[0];
+            }
+        }
+        quick_ = true;
+    }
+
+    bool matches(const unsigned char* record) const {
+        if (!quick_) return possible_ && recordEquals(record, typed_);
+        // The blanks in front, 8 for eight or more, pick the pattern of the first eight bytes without a
+        // branch; almost every record of a wrong answer fails this one test.
+        const uint64_t first = load64(record);
+        const auto start = static_cast<size_t>(std::countr_zero(first ^ kBlanks) / 8);
+        if (((first | firstMask_[start]) ^ firstValue_[start]) != 0) return false;
+        if (start > lastStart_ || start == 8) return recordEquals(record, typed_);
+        const Pattern& p = patterns_[start];
+        return (((load64(record + kWordAt[1]) | p.mask[1]) ^ p.value[1]) |
+                ((load64(record + kWordAt[2]) | p.mask[2]) ^ p.value[2])) == 0;
+    }
+
+  private:
+    static constexpr size_t kWordAt[3] = {0, 8, 12};
+    static constexpr uint64_t kBlanks = 0x2020202020202020;
+
+    // The bits in which the bytes whose upper case is `upper` differ from it: 0 when `upper` is the only
+    // one, 0x20 when the other is `upper` with that bit set, -1 for anything else.
+    static int lowerVariants(unsigned char upper) {
+        int others = 0, bits = 0;
+        for (int b = 0; b < 256; ++b) {
+            if (b == upper || store::upperCaseByte(static_cast<unsigned char>(b)) != upper) continue;
+            ++others;
+            bits = b ^ upper;
+        }
+        if (others == 0) return 0;
+        if (others == 1 && bits == 0x20 && (upper & 0x20) == 0) return 0x20;
+        return -1;
+    }
+
+    struct Pattern {
+        uint64_t mask[3];
+        uint64_t value[3];
+    };
+
+    std::string_view typed_;
+    bool possible_ = false;
+    bool quick_ = false;
+    size_t lastStart_ = 0;
+    std::array<Pattern, kRecordBytes + 1> patterns_{};
+    // The first words of the patterns by blanks in front, 0 to 8. Where no record with that many blanks
+    // can be equal the test always fails; for eight or more it always passes, on to the full rule.
+    std::array<uint64_t, 9> firstMask_{}, firstValue_{};
+};
 
 // A descriptor closed on a way out that already failed, without a report: the error on its way is the
 // one to tell. The normal ways out close it themselves, with a report.
@@ -124,6 +225,7 @@ int32_t CountPasswords(const PasswordState& state) {
 
 bool PasswordFileHolds(const PasswordState& state, std::string_view typed) {
     if (typed.empty() || state.PasswordCount <= 0) return false;
+    const RecordMatcher matcher(typed);
     const std::unique_ptr<unsigned char[]> block(new unsigned char[kBlockBytes]);
     for (int64_t first = 0; first < state.PasswordCount; first += kPasswordBlockRecords) {
         const int64_t records = std::min<int64_t>(kPasswordBlockRecords, state.PasswordCount - first);
@@ -133,7 +235,7 @@ bool PasswordFileHolds(const PasswordState& state, std::string_view typed) {
         // The count is rounded, so the file may end inside its last record, or before it.
         if (got < wanted) std::memset(block.get() + got, ' ', wanted - got);
         for (size_t at = 0; at < wanted; at += kRecordBytes) {
-            if (recordEquals(block.get() + at, typed)) return true;
+            if (matcher.matches(block.get() + at)) return true;
         }
     }
     return false;

@@ -25,9 +25,9 @@ inline constexpr int32_t kPasswordRecordLength = 20;
 inline constexpr char kPasswordTempName[] = "password.tmp";
 
 // The gate reads the file in blocks of this many records: whole records, so none is ever split between
-// two reads, and just under 1 MiB (1,048,560 bytes), so a huge file takes no more memory than a small one
-// and goes by at the speed of the disk.
-inline constexpr int32_t kPasswordBlockRecords = 52428;
+// two reads, and 65,520 bytes, so a huge file takes no more memory than a small one, and each block is
+// still in the processor's cache when its records are compared right after the read.
+inline constexpr int32_t kPasswordBlockRecords = 3276;
 
 struct PasswordRecord {
     static constexpr size_t kPasswordTextWidth = 20;

@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <optional>
+#include <random>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "password/password_file.h"
+#include "store/code_page.h"
+#include "store/fixed_text.h"
 #include "store/sys_calls.h"
 #include "tests/support/fault_injection.h"
 #include "tests/support/scripted_host.h"
@@ -134,11 +138,14 @@ INSTANTIATE_TEST_SUITE_P(Gate, PasswordGateTest, testing::ValuesIn(kGateCases),
                              return std::string(info.param.name);
                          });
 
-// A file the gate reads in several blocks. Record n holds "key<n>" in mixed case, some with blanks in
-// front; the file ends in 13 bytes that count as one more record. The blocks are not a multiple of
-// 1 MiB (which is no multiple of 20), so a record on either side of each block's end is asked for.
+// A file of a few MiB that the gate reads in many blocks. Record n holds "key<n>" in mixed case, some
+// with blanks in front; the file ends in 13 bytes that count as one more record. A block holds whole
+// records (no round number of KiB is a multiple of 20), so records on either side of a block's end are
+// asked for.
 constexpr int32_t kBlock = password::kPasswordBlockRecords;
-constexpr int32_t kWholeRecords = 3 * kBlock + 5;
+constexpr int32_t kWholeRecords = 150000;
+constexpr int32_t kBlocks = (kWholeRecords + 1 + kBlock - 1) / kBlock;
+static_assert(kBlocks >= 3);
 const std::string kTail = "halfway-house";
 
 const std::string& bigFile() {
@@ -187,15 +194,21 @@ TEST_P(PasswordGateBigFileTest, ReadsInBlocksUpToTheFirstEqualRecord) {
     EXPECT_EQ(state.PasswordFileNo, -1);
 }
 
-const std::vector<int32_t> kEveryBlock = {1, kBlock + 1, 2 * kBlock + 1, 3 * kBlock + 1};
+// The reads of the first `blocks` blocks.
+std::vector<int32_t> readsOf(int32_t blocks) {
+    std::vector<int32_t> reads;
+    for (int32_t b = 0; b < blocks; ++b) reads.push_back(b * kBlock + 1);
+    return reads;
+}
+const std::vector<int32_t> kEveryBlock = readsOf(kBlocks);
 
 // clang-format off
 const BigFileCase kBigFileCases[] = {
     // name                               typed                                           passes  reads from
     {"FirstRecord",                       "KEY1",                                         true,   {1}},
     {"LastRecordOfTheFirstBlock",         "key" + QString::number(kBlock),                true,   {1}},
-    {"FirstRecordOfTheSecondBlock",       "key" + QString::number(kBlock + 1),            true,   {1, kBlock + 1}},
-    {"StoredBlanksTrimmedAcrossABlock",   "Key" + QString::number(2 * kBlock + 3),        true,   {1, kBlock + 1, 2 * kBlock + 1}},
+    {"FirstRecordOfTheSecondBlock",       "key" + QString::number(kBlock + 1),            true,   readsOf(2)},
+    {"StoredBlanksTrimmedAcrossABlock",   "Key" + QString::number(2 * kBlock + 3),        true,   readsOf(3)},
     {"TypedBlankStillCounts",             "  key" + QString::number(2 * kBlock + 3),      false,  kEveryBlock},
     {"LastWholeRecord",                   "key" + QString::number(kWholeRecords),         true,   kEveryBlock},
     {"TailHeldInPart",                    "HALFWAY-HOUSE",                                true,   kEveryBlock},
@@ -209,5 +222,61 @@ INSTANTIATE_TEST_SUITE_P(BigFile, PasswordGateBigFileTest, testing::ValuesIn(kBi
                          [](const testing::TestParamInfo<BigFileCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The gate compares a block of records at a time in its own quick way; here it is held to the rule
+// itself (trim the stored side, both sides in upper case, equal byte for byte) on many records and
+// answers made of the bytes where the rule has its corners: blanks, letters whose capital differs in
+// the 0x20 bit, the caron letters and "ÿ" whose capitals do not, "ß" without one, "@" and "`" beside
+// "A" and "a", and digits.
+TEST(PasswordGateRule, TheBlockComparisonKeepsToTheRule) {
+    const std::string bytes = " aAsSzZ\xe9\xc9\x9a\x8a\xff\x9f\xdf@`9";
+    std::mt19937 random(20260305);
+    auto pick = [&] { return bytes[random() % bytes.size()]; };
+    std::vector<std::string> records;
+    std::string file;
+    for (int n = 0; n < 3000; ++n) {
+        std::string text(random() % 4 == 0 ? random() % 11 : 0, ' ');
+        const size_t length = random() % 21;
+        while (text.size() < length) text += pick();
+        records.push_back(rec(text.substr(0, 20)));
+        file += records.back();
+    }
+    TempFolder folder;
+    writeBytes(folder.file("password.dat"), file);
+    password::PasswordState state;
+    password::OpenPasswordFile(state, folder.path());
+    state.PasswordCount = password::CountPasswords(state);
+
+    auto byTheRule = [&](const std::string& typed) {
+        for (const std::string& r : records) {
+            if (store::upperCaseBytes(store::trimSpaces(r)) == typed) return true;
+        }
+        return false;
+    };
+    int equal = 0;
+    for (int n = 0; n < 3000; ++n) {
+        // A record's text in another letter case, then perhaps changed in one byte or given a blank at
+        // one end; or bytes at random.
+        std::string typed;
+        if (n % 2 == 0) {
+            typed = std::string(store::trimSpaces(records[random() % records.size()]));
+            for (char& c : typed) {
+                if (random() % 2) c = static_cast<char>(store::upperCaseByte(static_cast<unsigned char>(c)));
+            }
+            if (!typed.empty() && random() % 3 == 0) typed[random() % typed.size()] = pick();
+            if (random() % 8 == 0) typed = random() % 2 ? " " + typed : typed + " ";
+        } else {
+            const size_t length = 1 + random() % 22;
+            while (typed.size() < length) typed += pick();
+        }
+        if (typed.empty()) continue;
+        typed = store::upperCaseBytes(typed);
+        const bool expected = byTheRule(typed);
+        equal += expected;
+        EXPECT_EQ(password::PasswordFileHolds(state, typed), expected) << "typed \"" << typed << "\"";
+    }
+    password::ClosePasswordFile(state);
+    EXPECT_GT(equal, 500);  // both answers came often enough to tell
+}
 
 }  // namespace
