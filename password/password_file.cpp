@@ -190,13 +190,16 @@ void buildNewFile(const std::string& folder, const std::string& tempPath, const 
 
     store::writeAt(temp.get(), tempPath, record.PasswordText.data(), record.PasswordText.size(), 0);
     if (old.get() >= 0) {
+        // As far as the file's length goes and no further: a name that leads to a device that never
+        // ends (a link to /dev/zero) must not fill the disk.
+        const int64_t length = store::fileLength(old.get(), oldPath);
         const std::unique_ptr<char[]> buffer(new char[kCopyBytes]);
-        for (int64_t offset = kPasswordRecordLength;;) {
-            const size_t got = store::readAt(old.get(), oldPath, buffer.get(), kCopyBytes, offset);
+        for (int64_t offset = kPasswordRecordLength; offset < length;) {
+            const auto wanted = static_cast<size_t>(std::min<int64_t>(kCopyBytes, length - offset));
+            const size_t got = store::readAt(old.get(), oldPath, buffer.get(), wanted, offset);
             if (got == 0) break;
             store::writeAt(temp.get(), tempPath, buffer.get(), got, offset);
             offset += static_cast<int64_t>(got);
-            if (got < kCopyBytes) break;  // readAt comes back short only at the end of the file
         }
         // Only read from: closing it cannot lose anything, so its close has nothing to report.
         store::sysCalls().close(old.release());

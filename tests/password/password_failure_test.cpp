@@ -116,9 +116,8 @@ const FailureCase kFailureCases[] = {
     {"SetCannotCreate", Before::Nothing, Command::SetPassword,
      [](store::SysCalls& t) { t.open = [](const char*, int, mode_t) { return fail(EACCES); }; }, "create",
      "password.tmp"},
-    {"SetCannotReadTheOldFile", Before::Password, Command::SetPassword,
-     [](store::SysCalls& t) { t.pread = [](int, void*, size_t, off_t) -> ssize_t { return fail(EIO); }; },
-     "read"},
+    {"SetCannotReadTheOldLength", Before::Password, Command::SetPassword,
+     [](store::SysCalls& t) { t.fstat = [](int, struct stat*) { return fail(EIO); }; }, "read the length of"},
     {"SetOnADirectory", Before::Directory, Command::SetPassword, nullptr, "read"},
     {"SetCannotWrite", Before::Password, Command::SetPassword,
      [](store::SysCalls& t) {
