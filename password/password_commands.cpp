@@ -19,26 +19,25 @@ void removePasswordFile(const std::string& folder) {
 
 void SetPassword(platform::Host& host, QWidget* parent, PasswordState& state, bool confirm) {
     const std::string folder = platform::folderPath(host);
-    OpenPasswordFile(state, folder);
-    PasswordFileGuard guard(state);
-
+    // password.dat is not touched while the question is open: a crash, a kill or a logout then leaves
+    // the password as it was, never an empty file that no answer opens.
     const QString answer = host.inputBox(parent, QStringLiteral("Enter new password"),
                                          QStringLiteral("Password Entry"), /*masked=*/true);
+    state.PasswordRecordLength = kPasswordRecordLength;
+    state.PasswordRecordNo = 1;
     store::putFixedText(state.record.PasswordText, codePageBytes(answer));
 
     const std::span<const char> field = state.record.PasswordText;
     if (store::trimSpaces({field.data(), field.size()}).empty()) {
         showPasswordMessage(host, parent, QStringLiteral("Password not set!"));
-        ClosePasswordFile(state);
-        // The open above created the file if there was none; either way no password is left behind.
+        // No password is left behind, whether one was set before or not.
         if (PasswordFilePresent(folder)) removePasswordFile(folder);
         return;
     }
 
-    WritePasswordRecord(state, state.PasswordRecordNo, state.record);
-    // On the disk before the close, so that the password the user was told of is there after a crash.
-    SyncPasswordFile(state);
-    ClosePasswordFile(state);
+    // In one step and on the disk before the confirmation, so that the password the user was told of
+    // is there after a crash, and until then the old one is.
+    WritePasswordFile(folder, state.record);
     if (confirm) {
         showPasswordMessage(
             host, parent,

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace password {
 
@@ -17,6 +18,16 @@ namespace password {
 // record 1, so a file it made is exactly 20 bytes long; longer files are honoured all the same.
 inline constexpr char kPasswordFileName[] = "password.dat";
 inline constexpr int32_t kPasswordRecordLength = 20;
+
+// A new password is written here first and then renamed over password.dat, so that the folder holds the
+// old password or the new one at every instant. It exists only while a password is being set, or after
+// that was cut off; the next set removes such a leftover, and the gate never looks at it.
+inline constexpr char kPasswordTempName[] = "password.tmp";
+
+// The gate reads the file in blocks of this many records: whole records, so none is ever split between
+// two reads, and 65,520 bytes, so a huge file takes no more memory than a small one, and each block is
+// still in the processor's cache when its records are compared right after the read.
+inline constexpr int32_t kPasswordBlockRecords = 3276;
 
 struct PasswordRecord {
     static constexpr size_t kPasswordTextWidth = 20;
@@ -45,7 +56,7 @@ struct PasswordState {
 bool PasswordFilePresent(const std::string& folder);
 
 // Opens password.dat in the folder for reading and writing, creating it empty (mode 0600) where it is
-// absent, and sets PasswordRecordLength to 20 and PasswordRecordNo to 1. Each call takes a fresh
+// absent (the gate opens it only once it has found it), and sets PasswordRecordLength to 20 and PasswordRecordNo to 1. Each call takes a fresh
 // descriptor; the state must hold none open.
 void OpenPasswordFile(PasswordState& state, const std::string& folder);
 
@@ -53,16 +64,21 @@ void OpenPasswordFile(PasswordState& state, const std::string& folder);
 // Unlike the journal's count it is never raised to 1: an empty password file accepts no password.
 int32_t CountPasswords(const PasswordState& state);
 
-// Reads record n. Where the file ends inside the record (a length that is no multiple of 20, counted
-// up), the bytes present are kept and the rest reads as spaces, so the trimmed text is what the file
-// holds. A record wholly beyond the end reads as all spaces.
-void ReadPasswordRecord(const PasswordState& state, int32_t n, PasswordRecord& record);
+// Whether one of records 1 to PasswordCount of the open file, its blanks at both ends removed and put
+// in upper case, equals `typed` (already in upper case, its blanks kept). The records are read in blocks
+// of kPasswordBlockRecords, in order; no block after the one holding the first equal record is read.
+// Where the file ends inside the last record (a length that is no multiple of 20, counted up), the
+// bytes present are kept and the rest reads as spaces, so the trimmed text is what the file holds.
+bool PasswordFileHolds(const PasswordState& state, std::string_view typed);
 
-// Writes record n whole, overwriting it or extending the file; the other records stay as they are.
-void WritePasswordRecord(const PasswordState& state, int32_t n, const PasswordRecord& record);
-
-// Pushes what was written to the disk before the file is closed, so a new password survives a crash.
-void SyncPasswordFile(const PasswordState& state);
+// Makes `record` the new record 1 of password.dat in the folder, keeping the bytes of an old file from
+// its second record on as they are. The new file is built as password.tmp (a leftover of an earlier cut
+// set removed first, created owner-only), flushed, and renamed over password.dat, and the folder is
+// flushed, so a crash or a kill at any instant leaves the old file whole or the new one, never a mix
+// and never an empty file. On a failure before the rename password.dat is untouched and password.tmp is
+// removed again (if that removal fails too, it stays behind for the next set to clear, and the first
+// error is the one thrown). Throws store::StoreError; the message never holds the password.
+void WritePasswordFile(const std::string& folder, const PasswordRecord& record);
 
 // Closes the file and marks the state closed; a failed close is reported (the descriptor is gone
 // either way, so it is never closed twice).

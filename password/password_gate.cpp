@@ -4,22 +4,9 @@
 
 #include "password/password_support.h"
 #include "store/code_page.h"
-#include "store/fixed_text.h"
 
 namespace password {
 namespace {
-
-bool matchesARecord(PasswordState& state, const std::string& typed) {
-    // The gate reads into a record of its own: the window's buffer belongs to the password commands.
-    PasswordRecord stored;
-    for (int32_t i = 1; i <= state.PasswordCount; ++i) {
-        ReadPasswordRecord(state, i, stored);
-        const std::string_view text =
-            store::trimSpaces({stored.PasswordText.data(), stored.PasswordText.size()});
-        if (typed == store::upperCaseBytes(text)) return true;
-    }
-    return false;
-}
 
 bool endAtGate(platform::Host& host, QWidget* parent, PasswordState& state, const QString& message) {
     showPasswordMessage(host, parent, message);
@@ -49,7 +36,7 @@ bool PasswordGate(platform::Host& host, QWidget* parent, PasswordState& state) {
     // password typed as it was set always opens the journal again.
     const std::string typed = store::upperCaseBytes(codePageBytes(answer));
 
-    if (!matchesARecord(state, typed))
+    if (!PasswordFileHolds(state, typed))
         return endAtGate(host, parent, state, QStringLiteral("Password INCORRECT!"));
     ClosePasswordFile(state);
     return true;

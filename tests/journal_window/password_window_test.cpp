@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <QAction>
 #include <QTest>
 
 #include "controls/clickable_image.h"
 #include "journal_window/form1.h"
 #include "journal_window/form3.h"
+#include "store/sys_calls.h"
+#include "tests/support/fault_injection.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_folder.h"
 
@@ -108,9 +112,14 @@ TEST(PasswordCommands, FileThatCannotBeWrittenIsReportedAndEndsTheProgram) {
     ScriptedHost host(QString::fromStdString(folder.path()));
     Form1 form(host);
     ASSERT_TRUE(form.Load());
-    ASSERT_EQ(symlink("/dev/full", folder.file("password.dat").c_str()), 0);
+    // A full disk: the new password file cannot be written.
+    ScopedSysCalls restore;
+    store::sysCalls().pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
     host.expectInput("Enter new password", "Lilac")
-        .expectMessage(QString::fromStdString("Wendle Journal 95 cannot write " + folder.file("password.dat") +
+        .expectMessage(QString::fromStdString("Wendle Journal 95 cannot write " + folder.file("password.tmp") +
                                               ": No space left on device."));
     form.findChild<QAction*>("mnuPasswordSetPassword")->trigger();
     EXPECT_TRUE(host.ended());

@@ -38,7 +38,7 @@ struct FailureCase {
     Command command;
     void (*breakCall)(store::SysCalls&);  // makes one call of the table fail; null: none
     const char* operation;
-    bool namesFolder = false;  // the error names the folder rather than password.dat
+    const char* names = "password.dat";  // the file the error names; "": the folder
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) {
@@ -84,13 +84,18 @@ TEST_P(PasswordFailureTest, ThrowsNamingTheFileAndLeaksNoDescriptor) {
         run(c.command, host, state);
         ADD_FAILURE() << "no error";
     } catch (const store::StoreError& e) {
-        EXPECT_EQ(e.file(), c.namesFolder ? folder.path() : file);
+        EXPECT_EQ(e.file(), *c.names ? folder.file(c.names) : folder.path());
         EXPECT_EQ(e.operation(), c.operation);
     }
     EXPECT_EQ(openDescriptors(), descriptors);
     EXPECT_EQ(state.PasswordFileNo, -1);
     // Ending is the window's business once it has shown the error.
     EXPECT_FALSE(host.ended());
+    // A failed set leaves no scratch file and the old password.dat as it was.
+    EXPECT_FALSE(fileExists(folder.file("password.tmp")));
+    if (c.before == Before::Password && c.command == Command::SetPassword) {
+        EXPECT_EQ(readBytes(file), "Zebra7              ");
+    }
 }
 
 const FailureCase kFailureCases[] = {
@@ -109,14 +114,21 @@ const FailureCase kFailureCases[] = {
      },
      "close"},
     {"SetCannotCreate", Before::Nothing, Command::SetPassword,
-     [](store::SysCalls& t) { t.open = [](const char*, int, mode_t) { return fail(EACCES); }; }, "open"},
+     [](store::SysCalls& t) { t.open = [](const char*, int, mode_t) { return fail(EACCES); }; }, "create",
+     "password.tmp"},
+    {"SetCannotReadTheOldLength", Before::Password, Command::SetPassword,
+     [](store::SysCalls& t) { t.fstat = [](int, struct stat*) { return fail(EIO); }; }, "read the length of"},
+    {"SetOnADirectory", Before::Directory, Command::SetPassword, nullptr, "read"},
     {"SetCannotWrite", Before::Password, Command::SetPassword,
      [](store::SysCalls& t) {
          t.pwrite = [](int, const void*, size_t, off_t) -> ssize_t { return fail(ENOSPC); };
      },
-     "write"},
+     "write", "password.tmp"},
     {"SetCannotFlush", Before::Password, Command::SetPassword,
-     [](store::SysCalls& t) { t.fsync = [](int) { return fail(EIO); }; }, "flush"},
+     [](store::SysCalls& t) { t.fsync = [](int) { return fail(EIO); }; }, "flush", "password.tmp"},
+    {"SetCannotRename", Before::Password, Command::SetPassword,
+     [](store::SysCalls& t) { t.rename = [](const char*, const char*) { return fail(EACCES); }; }, "rename",
+     "password.tmp"},
     {"SetCannotClose", Before::Password, Command::SetPassword,
      [](store::SysCalls& t) {
          t.close = [](int fd) {
@@ -124,14 +136,14 @@ const FailureCase kFailureCases[] = {
              return fail(EIO);
          };
      },
-     "close"},
+     "close", "password.tmp"},
     {"EmptySetCannotDelete", Before::Password, Command::SetEmptyPassword,
      [](store::SysCalls& t) { t.unlink = [](const char*) { return fail(EACCES); }; }, "delete"},
     {"DisableCannotDelete", Before::Password, Command::DisablePassword,
      [](store::SysCalls& t) { t.unlink = [](const char*) { return fail(EACCES); }; }, "delete"},
     {"DisableCannotFlushTheFolder", Before::Password, Command::DisablePassword,
      [](store::SysCalls& t) { t.fsync = [](int) { return fail(EIO); }; }, "flush",
-     /*namesFolder=*/true},
+     ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Failures, PasswordFailureTest, testing::ValuesIn(kFailureCases),
