@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "controls/clickable_image.h"
 #include "controls/command3d.h"
@@ -280,6 +281,16 @@ void Form1::connectEvents() {
     auto forgetShown = [this] { windowShows_.reset(); };
     connect(Text3, &QPlainTextEdit::textChanged, this, forgetShown);
     for (QRadioButton* option : options_) connect(option, &QRadioButton::toggled, this, forgetShown);
+    // The rating buttons are one stop of the tab order, and Tab enters the group at the rating chosen, as
+    // in a dialog of option buttons; the arrow keys move within it. Qt would enter at the first button or
+    // at the one focused last, whatever is chosen. With none chosen yet every button stays a stop.
+    auto ratingTabStop = [this] {
+        const bool chosen = std::any_of(options_.begin(), options_.end(), [](auto* o) { return o->isChecked(); });
+        if (!chosen) return;
+        for (QRadioButton* option : options_)
+            option->setFocusPolicy(option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    };
+    for (QRadioButton* option : options_) connect(option, &QRadioButton::toggled, this, ratingTabStop);
     // Search has no menu item and its image takes no focus: Ctrl+F reaches it from the keyboard, by the
     // same way as a click.
     auto* search = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
