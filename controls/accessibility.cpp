@@ -17,7 +17,7 @@ namespace {
 // One text panel of the status bar. Panels are no widgets of their own, so this interface stands for one
 // by its number; the status bar's interface owns it.
 class StatusPanelAccessible : public QAccessibleInterface {
-public:
+  public:
     StatusPanelAccessible(StatusBar* bar, int panel) : bar_(bar), panel_(panel) {}
 
     bool isValid() const override { return bar_ != nullptr; }
@@ -50,13 +50,13 @@ public:
         return state;
     }
 
-private:
+  private:
     QPointer<StatusBar> bar_;
     int panel_;
 };
 
 class StatusBarAccessible : public QAccessibleWidget {
-public:
+  public:
     explicit StatusBarAccessible(StatusBar* bar) : QAccessibleWidget(bar, QAccessible::StatusBar) {}
     ~StatusBarAccessible() override {
         for (QAccessible::Id id : panels_) {
@@ -93,12 +93,12 @@ public:
         return nullptr;
     }
 
-private:
+  private:
     mutable std::array<QAccessible::Id, StatusBar::kPanels> panels_{};
 };
 
 class ProgressBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
-public:
+  public:
     explicit ProgressBarAccessible(ProgressBar* bar) : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
 
     void* interface_cast(QAccessible::InterfaceType t) override {
@@ -119,13 +119,14 @@ public:
         return state;
     }
 
-private:
+  private:
     ProgressBar* bar() const { return static_cast<ProgressBar*>(widget()); }
 };
 
 class ClickableImageAccessible : public QAccessibleWidget {
-public:
-    explicit ClickableImageAccessible(ClickableImage* image) : QAccessibleWidget(image, QAccessible::Button) {}
+  public:
+    explicit ClickableImageAccessible(ClickableImage* image)
+        : QAccessibleWidget(image, QAccessible::Button) {}
 
     QStringList actionNames() const override {
         return QStringList(pressAction()) + QAccessibleWidget::actionNames();
@@ -140,7 +141,11 @@ public:
         // opens a dialog must not hold the screen reader's call open until the dialog is closed.
         QPointer<ClickableImage> image = static_cast<ClickableImage*>(widget());
         QMetaObject::invokeMethod(
-            image, [image] { if (image) image->click(); }, Qt::QueuedConnection);
+            image,
+            [image] {
+                if (image) image->click();
+            },
+            Qt::QueuedConnection);
     }
 
     QStringList keyBindingsForAction(const QString&) const override { return QStringList(); }
@@ -149,7 +154,8 @@ public:
 QAccessibleInterface* makeAccessible(const QString& className, QObject* object) {
     auto is = [&className](const QMetaObject& meta) { return className == QLatin1String(meta.className()); };
     if (is(StatusBar::staticMetaObject)) return new StatusBarAccessible(static_cast<StatusBar*>(object));
-    if (is(ProgressBar::staticMetaObject)) return new ProgressBarAccessible(static_cast<ProgressBar*>(object));
+    if (is(ProgressBar::staticMetaObject))
+        return new ProgressBarAccessible(static_cast<ProgressBar*>(object));
     if (is(ClickableImage::staticMetaObject))
         return new ClickableImageAccessible(static_cast<ClickableImage*>(object));
     if (is(PictureBox::staticMetaObject))

@@ -285,7 +285,8 @@ void Form1::connectEvents() {
     // in a dialog of option buttons; the arrow keys move within it. Qt would enter at the first button or
     // at the one focused last, whatever is chosen. With none chosen yet every button stays a stop.
     auto ratingTabStop = [this] {
-        const bool chosen = std::any_of(options_.begin(), options_.end(), [](auto* o) { return o->isChecked(); });
+        const bool chosen =
+            std::any_of(options_.begin(), options_.end(), [](QRadioButton* o) { return o->isChecked(); });
         if (!chosen) return;
         for (QRadioButton* option : options_)
             option->setFocusPolicy(option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);

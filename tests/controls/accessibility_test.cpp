@@ -29,7 +29,8 @@ TEST(Accessibility, StatusBarPanelsAreLabelsWithTheirTexts) {
     ASSERT_NE(iface, nullptr);
     EXPECT_EQ(iface->role(), QAccessible::StatusBar);
     ASSERT_EQ(iface->childCount(), 3);
-    const QStringList texts = {QStringLiteral(" 3/ 12"), QStringLiteral("Thursday"), QStringLiteral("3/5/26")};
+    const QStringList texts = {QStringLiteral(" 3/ 12"), QStringLiteral("Thursday"),
+                               QStringLiteral("3/5/26")};
     for (int i = 0; i < 3; ++i) {
         QAccessibleInterface* panel = iface->child(i);
         ASSERT_NE(panel, nullptr);
@@ -71,7 +72,8 @@ TEST(Accessibility, ProgressBarGivesItsNumbers) {
 // click on it runs nothing.
 TEST(Accessibility, ImageIsAButtonWhosePressRunsItsCommand) {
     QWidget window;
-    auto* image = new controls::ClickableImage(QStringLiteral(":/pictures/notebook.svg"), QStringLiteral("New entry"), &window);
+    auto* image = new controls::ClickableImage(QStringLiteral(":/pictures/notebook.svg"),
+                                               QStringLiteral("New entry"), &window);
     image->setAccessibleDescription(QStringLiteral("Selecting this will add a new entry"));
     QSignalSpy clicks(image, &controls::ClickableImage::clicked);
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(image);

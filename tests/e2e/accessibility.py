@@ -301,7 +301,8 @@ def run_checks(pid, folder):
     graph = session.graph_window()
     check.expect("the graph window's role", role(graph), "frame")
     check.expect("the graph window's name", name(graph), "Wendle Journal 95 - Life-Graph")
-    check.expect("the graph window's labels", [name(n) for n in walk(graph) if role(n) == "label"], GRAPH_LABELS)
+    labels = [name(n) for n in walk(graph) if role(n) == "label"]
+    check.expect("the graph window's labels", labels, GRAPH_LABELS)
     bar = [value_of(n) for n in walk(graph) if role(n) == "progress bar"]
     expected_total = int(os.environ["A11Y_RATING_TOTAL"])
     check.expect("the graph bar's minimum, maximum and value", bar, [(1, 5 * count, expected_total)])
@@ -334,7 +335,8 @@ def run_dump(pid):
     counts["graph window"] = dump(graph, "graph window")
     press(find(graph, "push button", "Exit Graph"))
     session.journal_window()
-    print("silent nodes: " + ", ".join(f"{k} {v}" for k, v in counts.items()) + f", total {sum(counts.values())}")
+    each = ", ".join(f"{k} {v}" for k, v in counts.items())
+    print(f"silent nodes: {each}, total {sum(counts.values())}")
 
 
 def main():

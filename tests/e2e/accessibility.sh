@@ -29,10 +29,12 @@ if [ "$mode" = dump ]; then
     "$python" "$client" dump "$app_pid" || fail "the walk through the windows on the accessibility bus"
     exit 0
 fi
-A11Y_RATING_TOTAL=16 "$python" "$client" check "$app_pid" "$e2e_journal" || fail "the checks on the accessibility bus"
+A11Y_RATING_TOTAL=16 "$python" "$client" check "$app_pid" "$e2e_journal" ||
+    fail "the checks on the accessibility bus"
 wait_exit
 
 # The six entries as they were, and the seventh added by New Entry: stamped today, empty and unrated.
 [ "$(stat -c %s "$e2e_journal/entries.dat")" = $((7 * 6057)) ] || fail "entries.dat does not hold 7 entries"
-cmp -n $((6 * 6057)) "$e2e_dir/journal-before" "$e2e_journal/entries.dat" || fail "the first six entries changed"
+cmp -n $((6 * 6057)) "$e2e_dir/journal-before" "$e2e_journal/entries.dat" ||
+    fail "the first six entries changed"
 step "entries.dat holds the six entries and the one New Entry added"

@@ -22,7 +22,7 @@ namespace {
 using testing_support::recordBytes;
 
 class KeyboardTest : public testing_support::JournalTest {
-protected:
+  protected:
     // Opens the journal window over `records`, shown and active, as a desktop gives it the keyboard.
     void open(std::initializer_list<std::string> records) {
         writeJournal(testing_support::journalBytes(records));
@@ -66,7 +66,8 @@ protected:
 // Shift+Tab. The five rating buttons are one stop: Tab enters the group at the rating that is chosen and
 // the arrow keys move within it.
 TEST_F(KeyboardTest, TabGoesRoundTheTabStopsInTheLayoutsOrder) {
-    open({recordBytes("Monday", "March 02, 2026", "First", 5), recordBytes("Monday", "March 02, 2026", "Second", 3)});
+    open({recordBytes("Monday", "March 02, 2026", "First", 5),
+          recordBytes("Monday", "March 02, 2026", "Second", 3)});
     intoText3();
     const QStringList forward = {QStringLiteral("cmdPrevious"), QStringLiteral("cmdNext"),
                                  QStringLiteral("Option3"), QStringLiteral("cmdLifeGraph"),
