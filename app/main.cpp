@@ -4,12 +4,14 @@
 #include <QIcon>
 #include <cstdio>
 
+#include "controls/accessibility.h"
 #include "controls/label.h"
 #include "journal_window/form3.h"
 #include "platform/real_host.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    controls::installAccessibility();
     QApplication::setApplicationName(QStringLiteral("Wendle Journal"));
     // No application display name: Qt would append it to every window title, so that the journal window's
     // title bar read "Wendle Journal Entry  1/ 1 — Wendle Journal 95". Message boxes carry the title

@@ -31,6 +31,10 @@ void ClickableImage::mouseReleaseEvent(QMouseEvent* event) {
     if (click) emit clicked();
 }
 
+void ClickableImage::click() {
+    if (isEnabled()) emit clicked();
+}
+
 void ClickableImage::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) {
         pressed_ = false;

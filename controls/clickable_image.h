@@ -14,6 +14,10 @@ class ClickableImage : public QWidget {
 public:
     ClickableImage(const QString& picture, const QString& accessibleName, QWidget* parent = nullptr);
 
+    // Runs the command as a click does: nothing while disabled. For a screen reader's press action and
+    // the keyboard shortcut of a command.
+    void click();
+
 signals:
     void clicked();
 

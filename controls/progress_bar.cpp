@@ -1,5 +1,6 @@
 #include "controls/progress_bar.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <algorithm>
 
@@ -22,8 +23,13 @@ void ProgressBar::setMaximum(int32_t maximum) {
 }
 
 void ProgressBar::setValue(int32_t value) {
+    const bool changed = value != value_;
     value_ = value;
     update();
+    if (changed) {
+        QAccessibleValueChangeEvent event(this, value_);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 double ProgressBar::fraction() const {

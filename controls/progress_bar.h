@@ -7,7 +7,7 @@ namespace controls {
 
 // A horizontal bar of blocks that fills from the left in proportion to (value - minimum) /
 // (maximum - minimum). The numbers are 32-bit, so a journal of any length fits; a value outside the range
-// is drawn at the nearer end. A range of one value is drawn full.
+// is drawn at the nearer end. A range of one value is drawn full. A screen reader reads the three numbers.
 class ProgressBar : public QWidget {
     Q_OBJECT
 public:

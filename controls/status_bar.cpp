@@ -1,5 +1,6 @@
 #include "controls/status_bar.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 #include "controls/panel3d.h"
@@ -15,6 +16,15 @@ void StatusBar::setPanelText(int panel, const QString& text) {
     if (target.text == text) return;
     target.text = text;
     update();
+    // Moving to another entry changes the first panel; a screen reader says the new text.
+    if (QAccessible::isActive()) {
+        if (QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(this)) {
+            if (QAccessibleInterface* shown = bar->child(panel - 1)) {
+                QAccessibleEvent event(shown, QAccessible::NameChanged);
+                QAccessible::updateAccessibility(&event);
+            }
+        }
+    }
 }
 
 QString StatusBar::panelText(int panel) const { return panels_.at(panel - 1).text; }
@@ -28,10 +38,14 @@ void StatusBar::setPanelBevel(int panel, int bevel) {
 
 int StatusBar::panelBevel(int panel) const { return panels_.at(panel - 1).bevel; }
 
+QRect StatusBar::panelRect(int panel) const {
+    return QRect(2 + (panel - 1) * (kPanelWidth + 2), 3, kPanelWidth, height() - 5);
+}
+
 void StatusBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     for (int i = 0; i < kPanels; ++i) {
-        const QRect area(2 + i * (kPanelWidth + 2), 3, kPanelWidth, height() - 5);
+        const QRect area = panelRect(i + 1);
         if (panels_[i].bevel != 0) drawBevel(painter, area, panels_[i].bevel == 2, 1);
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(area.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter, panels_[i].text);

@@ -7,7 +7,8 @@
 namespace controls {
 
 // A status bar with three text panels, addressed by number 1 to 3. Each panel has the standard width of
-// one inch and a bevel style: 0 flat, 1 inset (the default), 2 raised.
+// one inch and a bevel style: 0 flat, 1 inset (the default), 2 raised. A screen reader reads each panel's
+// text and hears when it changes.
 class StatusBar : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +21,8 @@ public:
     QString panelText(int panel) const;
     void setPanelBevel(int panel, int bevel);
     int panelBevel(int panel) const;
+    // Where the panel lies within the bar.
+    QRect panelRect(int panel) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

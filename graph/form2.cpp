@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QShortcut>
 
 #include "controls/command3d.h"
 #include "controls/label.h"
@@ -67,12 +68,16 @@ void Form2::createControls() {
 
     ProgressBar1 = new controls::ProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setAccessibleName(QStringLiteral("Sum of the day ratings"));
     ProgressBar1->setGeometry(twipsRect(0, 1320, 6735, 495));
 
     SSCommand1 = new controls::Command3D(QStringLiteral("Exit Graph"), this);
     SSCommand1->setObjectName(QStringLiteral("SSCommand1"));
     SSCommand1->setGeometry(twipsRect(5280, 1920, 1455, 495));
     connect(SSCommand1, &controls::Command3D::clicked, this, &Form2::SSCommand1_Click);
+    // Escape leaves the graph as Exit Graph does.
+    auto* leave = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(leave, &QShortcut::activated, SSCommand1, &controls::Command3D::click);
 }
 
 void Form2::SSCommand1_Click() {

@@ -8,7 +8,9 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "controls/clickable_image.h"
 #include "controls/command3d.h"
@@ -114,6 +116,7 @@ void Form1::createControls() {
     // status bar and the position bar in front of it lie above everything else.
     Picture1 = new controls::PictureBox(QStringLiteral(":/pictures/logo.svg"), background_);
     Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setAccessibleName(QStringLiteral("Wendle Journal"));
     Picture1->setGeometry(twipsRect(-120, 0, 5055, 1095));
     QPalette grey = Picture1->palette();
     grey.setColor(QPalette::Window, kWindowGrey);
@@ -181,7 +184,9 @@ void Form1::createControls() {
     Text3 = new controls::TextBox(Panel3D2);
     Text3->setObjectName(QStringLiteral("Text3"));
     Text3->setGeometry(twipsRect(240, 240, 6015, 2535));
-    Text3->setTabChangesFocus(false);
+    Text3->setAccessibleName(QStringLiteral("Entry text"));
+    // Tab and Shift+Tab move on, as in every other control; a tab in a stored or pasted text stays.
+    Text3->setTabChangesFocus(true);
 
     cmdAdd = image("cmdAdd", "notebook.svg", QStringLiteral("New entry"), twipsRect(120, 120, 470, 490));
     cmdDelete =
@@ -197,6 +202,7 @@ void Form1::createControls() {
     StatusBar1->setGeometry(twipsRect(0, 6135, 9525, 390));
     ProgressBar1 = new controls::ProgressBar(background_);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setAccessibleName(QStringLiteral("Position in the journal"));
     ProgressBar1->setGeometry(twipsRect(4560, 6240, 4575, 255));
     ProgressBar1->setMinimum(1);
 
@@ -275,6 +281,21 @@ void Form1::connectEvents() {
     auto forgetShown = [this] { windowShows_.reset(); };
     connect(Text3, &QPlainTextEdit::textChanged, this, forgetShown);
     for (QRadioButton* option : options_) connect(option, &QRadioButton::toggled, this, forgetShown);
+    // The rating buttons are one stop of the tab order, and Tab enters the group at the rating chosen, as
+    // in a dialog of option buttons; the arrow keys move within it. Qt would enter at the first button or
+    // at the one focused last, whatever is chosen. With none chosen yet every button stays a stop.
+    auto ratingTabStop = [this] {
+        const bool chosen =
+            std::any_of(options_.begin(), options_.end(), [](QRadioButton* o) { return o->isChecked(); });
+        if (!chosen) return;
+        for (QRadioButton* option : options_)
+            option->setFocusPolicy(option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    };
+    for (QRadioButton* option : options_) connect(option, &QRadioButton::toggled, this, ratingTabStop);
+    // Search has no menu item and its image takes no focus: Ctrl+F reaches it from the keyboard, by the
+    // same way as a click.
+    auto* search = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(search, &QShortcut::activated, cmdSearch, &controls::ClickableImage::click);
 }
 
 bool Form1::Load() {

@@ -35,6 +35,8 @@ QLabel* whiteLabel(QWidget* parent, const char* name, const QString& caption, co
 
 Form3::Form3(platform::Host& host, QWidget* parent) : QWidget(parent), host_(host) {
     setObjectName(QStringLiteral("Form3"));
+    // It has no title to be known by.
+    setAccessibleName(QStringLiteral("Wendle Journal 95"));
     // No title bar and, as a utility window, no task-bar button.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::Tool);
     setWindowIcon(QIcon(QStringLiteral(":/pictures/wendle-journal.svg")));
@@ -57,6 +59,7 @@ void Form3::createControls() {
 
     auto* picture = new controls::PictureBox(QStringLiteral(":/pictures/logo.svg"), client_);
     picture->setObjectName(QStringLiteral("Picture1"));
+    picture->setAccessibleName(QStringLiteral("Wendle Journal"));
     picture->setGeometry(twipsRect(-120, 0, 4935, 1095));
     whiteLabel(client_, "Label1", QStringLiteral("2.00"), twipsRect(4920, 240, 735, 735), 18);
     whiteLabel(client_, "Label2", QStringLiteral("Exclusively for the Windows 95 operating system."),

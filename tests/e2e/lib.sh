@@ -19,6 +19,7 @@
 #   choose_menu letter item       opens a menu by its access key and chooses an item by its own
 #   window_text                   prints the text box's text, copied through the clipboard
 #   wait_exit [status]            waits for the program to end with status (default 0)
+#   start_accessibility_bus       a session bus of the test's own with the accessibility bus on it
 #   stop_x                        ends the program, the window manager and the X server (also on exit)
 #   record_bytes day date text r  prints one entry record as the journal file holds it
 #   expect_file_bytes file what   compares a file with the bytes on standard input
@@ -36,6 +37,8 @@ xvfb_pid=""
 wm_pid=""
 app_pid=""
 app_wrapper_pid=""
+bus_pid=""
+a11y_pid=""
 app_runs=0
 app_status="$e2e_dir/no-run.status"
 aside_pid=""
@@ -66,13 +69,14 @@ fail() {
 # manager, then the X server.
 stop_x() {
     local pid
-    for pid in "$app_pid" "$aside_pid" "$wm_pid" "$xvfb_pid"; do
+    for pid in "$app_pid" "$aside_pid" "$a11y_pid" "$bus_pid" "$wm_pid" "$xvfb_pid"; do
         [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
     done
-    for pid in "$app_wrapper_pid" "$aside_wrapper_pid" "$wm_pid" "$xvfb_pid"; do
+    for pid in "$app_wrapper_pid" "$aside_wrapper_pid" "$a11y_pid" "$bus_pid" "$wm_pid" "$xvfb_pid"; do
         [ -n "$pid" ] && wait "$pid" 2>/dev/null || true
     done
-    app_pid="" app_wrapper_pid="" aside_pid="" aside_wrapper_pid="" wm_pid="" xvfb_pid=""
+    app_pid="" app_wrapper_pid="" aside_pid="" aside_wrapper_pid=""
+    a11y_pid="" bus_pid="" wm_pid="" xvfb_pid=""
 }
 
 e2e_cleanup() {
@@ -103,7 +107,7 @@ trap 'exit 130' INT TERM
 e2e_watchdog() {
     while kill -0 "$1" 2>/dev/null; do sleep 1; done
     local pid_file
-    for pid_file in "$e2e_dir"/app.pid "$e2e_dir"/aside.pid "$e2e_dir"/wm.pid "$e2e_dir"/xvfb.pid; do
+    for pid_file in "$e2e_dir"/{app,aside,a11y,bus,wm,xvfb}.pid; do
         [ -s "$pid_file" ] && kill "$(cat "$pid_file")" 2>/dev/null
     done
     sleep 1
@@ -186,6 +190,35 @@ start_x() {
         stop_x
     done
     fail "waited for Xvfb with openbox on a free display; five tries failed"
+}
+
+# Asks whether the name is taken without starting the service that the bus would start for it.
+a11y_bus_up() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
+}
+
+# A session message bus of the test's own, with the accessibility bus of at-spi2-core on it, as a desktop
+# with a screen reader has them; the program started next reports to it. Call it after start_x, whose
+# address of no bus it replaces.
+start_accessibility_bus() {
+    local launcher=/usr/libexec/at-spi-bus-launcher
+    need_tools dbus-daemon dbus-send
+    [ -x "$launcher" ] || fail "$launcher is missing; scripts/setup installs at-spi2-core"
+    : >"$e2e_dir/bus"
+    dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$e2e_dir/bus" >>"$e2e_dir/dbus.log" 2>&1 &
+    bus_pid=$!
+    echo "$bus_pid" >"$e2e_dir/bus.pid"
+    wait_for "the session bus" test -s "$e2e_dir/bus"
+    read -r DBUS_SESSION_BUS_ADDRESS <"$e2e_dir/bus"
+    export DBUS_SESSION_BUS_ADDRESS
+    "$launcher" --launch-immediately >>"$e2e_dir/atspi.log" 2>&1 &
+    a11y_pid=$!
+    echo "$a11y_pid" >"$e2e_dir/a11y.pid"
+    wait_for "the accessibility bus" a11y_bus_up
+    # The toolkit otherwise asks the desktop's settings whether a screen reader runs.
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    step "session bus and accessibility bus up"
 }
 
 # The program's process id, read from the wrapper below, or empty while the wrapper has not started it.

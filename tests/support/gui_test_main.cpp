@@ -6,11 +6,14 @@
 #include <QFont>
 #include <QLocale>
 
+#include "controls/accessibility.h"
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Dates in the tests are United States dates ("Thursday", "3/5/26"), whatever the machine's settings.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication app(argc, argv);
+    controls::installAccessibility();
     QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 8));
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,187 @@
+#include "controls/accessibility.h"
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
+#include <QPointer>
+#include <array>
+
+#include "controls/clickable_image.h"
+#include "controls/picture_box.h"
+#include "controls/progress_bar.h"
+#include "controls/status_bar.h"
+
+namespace controls {
+namespace {
+
+// One text panel of the status bar. Panels are no widgets of their own, so this interface stands for one
+// by its number; the status bar's interface owns it.
+class StatusPanelAccessible : public QAccessibleInterface {
+  public:
+    StatusPanelAccessible(StatusBar* bar, int panel) : bar_(bar), panel_(panel) {}
+
+    bool isValid() const override { return bar_ != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return parent() ? parent()->window() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(bar_); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+
+    QString text(QAccessible::Text t) const override {
+        if (!bar_ || t != QAccessible::Name) return QString();
+        return bar_->panelText(panel_);
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QRect rect() const override {
+        if (!bar_) return QRect();
+        const QRect area = bar_->panelRect(panel_);
+        return QRect(bar_->mapToGlobal(area.topLeft()), area.size());
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        if (!bar_ || !bar_->isVisible()) state.invisible = true;
+        state.readOnly = true;
+        return state;
+    }
+
+  private:
+    QPointer<StatusBar> bar_;
+    int panel_;
+};
+
+class StatusBarAccessible : public QAccessibleWidget {
+  public:
+    explicit StatusBarAccessible(StatusBar* bar) : QAccessibleWidget(bar, QAccessible::StatusBar) {}
+    ~StatusBarAccessible() override {
+        for (QAccessible::Id id : panels_) {
+            if (id != 0) QAccessible::deleteAccessibleInterface(id);
+        }
+    }
+
+    int childCount() const override { return StatusBar::kPanels; }
+
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= StatusBar::kPanels) return nullptr;
+        QAccessible::Id& id = panels_[static_cast<size_t>(index)];
+        if (id == 0) {
+            id = QAccessible::registerAccessibleInterface(
+                new StatusPanelAccessible(static_cast<StatusBar*>(widget()), index + 1));
+        }
+        return QAccessible::accessibleInterface(id);
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (int i = 0; i < StatusBar::kPanels; ++i) {
+            if (panels_[static_cast<size_t>(i)] != 0 &&
+                QAccessible::accessibleInterface(panels_[static_cast<size_t>(i)]) == child)
+                return i;
+        }
+        return -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (int i = 0; i < StatusBar::kPanels; ++i) {
+            QAccessibleInterface* panel = child(i);
+            if (panel->rect().contains(x, y)) return panel;
+        }
+        return nullptr;
+    }
+
+  private:
+    mutable std::array<QAccessible::Id, StatusBar::kPanels> panels_{};
+};
+
+class ProgressBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+  public:
+    explicit ProgressBarAccessible(ProgressBar* bar) : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    // The numbers as the bar holds them; the program sets them, a screen reader only reads them.
+    QVariant currentValue() const override { return bar()->value(); }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return bar()->maximum(); }
+    QVariant minimumValue() const override { return bar()->minimum(); }
+    QVariant minimumStepSize() const override { return 0; }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        return state;
+    }
+
+  private:
+    ProgressBar* bar() const { return static_cast<ProgressBar*>(widget()); }
+};
+
+class ClickableImageAccessible : public QAccessibleWidget {
+  public:
+    explicit ClickableImageAccessible(ClickableImage* image)
+        : QAccessibleWidget(image, QAccessible::Button) {}
+
+    QStringList actionNames() const override {
+        return QStringList(pressAction()) + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& action) override {
+        if (action != pressAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        // The command runs after the request has been answered, as a click would run it: a command that
+        // opens a dialog must not hold the screen reader's call open until the dialog is closed.
+        QPointer<ClickableImage> image = static_cast<ClickableImage*>(widget());
+        QMetaObject::invokeMethod(
+            image,
+            [image] {
+                if (image) image->click();
+            },
+            Qt::QueuedConnection);
+    }
+
+    QStringList keyBindingsForAction(const QString&) const override { return QStringList(); }
+};
+
+QAccessibleInterface* makeAccessible(const QString& className, QObject* object) {
+    auto is = [&className](const QMetaObject& meta) { return className == QLatin1String(meta.className()); };
+    if (is(StatusBar::staticMetaObject)) return new StatusBarAccessible(static_cast<StatusBar*>(object));
+    if (is(ProgressBar::staticMetaObject))
+        return new ProgressBarAccessible(static_cast<ProgressBar*>(object));
+    if (is(ClickableImage::staticMetaObject))
+        return new ClickableImageAccessible(static_cast<ClickableImage*>(object));
+    if (is(PictureBox::staticMetaObject))
+        return new QAccessibleWidget(static_cast<PictureBox*>(object), QAccessible::Graphic);
+    if (is(Line::staticMetaObject))
+        return new QAccessibleWidget(static_cast<Line*>(object), QAccessible::Separator);
+    // A window made of a plain widget would be an anonymous filler; it is a window. Asked for at its own
+    // class, before the base class that would make it a filler. Popups (the menus) and dialogs are Qt's
+    // and keep their own roles.
+    const QMetaObject* meta = object->metaObject();
+    if (object->isWidgetType() && className == QLatin1String(meta->className()) &&
+        meta->superClass() == &QWidget::staticMetaObject) {
+        auto* window = static_cast<QWidget*>(object);
+        if (window->windowType() == Qt::Window || window->windowType() == Qt::Tool)
+            return new QAccessibleWidget(window, QAccessible::Window);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void installAccessibility() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    QAccessible::installFactory(makeAccessible);
+}
+
+}  // namespace controls

@@ -1,0 +1,100 @@
+// What our own controls tell a screen reader, read through Qt's accessibility interfaces as the bridge to
+// the accessibility bus reads them. The end-to-end test reads the same over the real bus, with the events
+// of a change; this one covers what that cannot reach cheaply: a disabled image, a screen reader trying to
+// set a bar, and the panels going with their bar.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QWidget>
+#include <memory>
+
+#include "controls/clickable_image.h"
+#include "controls/progress_bar.h"
+#include "controls/status_bar.h"
+
+namespace {
+
+TEST(Accessibility, StatusBarPanelsAreLabelsWithTheirTexts) {
+    auto window = std::make_unique<QWidget>();
+    auto* bar = new controls::StatusBar(window.get());
+    bar->setGeometry(0, 0, 635, 26);
+    bar->setPanelText(1, QStringLiteral(" 3/ 12"));
+    bar->setPanelText(2, QStringLiteral("Thursday"));
+    bar->setPanelText(3, QStringLiteral("3/5/26"));
+
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::StatusBar);
+    ASSERT_EQ(iface->childCount(), 3);
+    const QStringList texts = {QStringLiteral(" 3/ 12"), QStringLiteral("Thursday"),
+                               QStringLiteral("3/5/26")};
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface* panel = iface->child(i);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->role(), QAccessible::StaticText);
+        EXPECT_EQ(panel->text(QAccessible::Name), texts[i]);
+        EXPECT_EQ(panel->parent(), iface);
+        EXPECT_EQ(iface->indexOfChild(panel), i);
+        // The same interface every time, so that a screen reader's path to it holds.
+        EXPECT_EQ(iface->child(i), panel);
+    }
+    bar->setPanelText(1, QStringLiteral(" 4/ 12"));
+    EXPECT_EQ(iface->child(0)->text(QAccessible::Name), QStringLiteral(" 4/ 12"));
+
+    // The panels go with their bar; asking for them afterwards finds nothing (and ASan sees no stale one).
+    const QAccessible::Id first = QAccessible::uniqueId(iface->child(0));
+    delete bar;
+    EXPECT_EQ(QAccessible::accessibleInterface(first), nullptr);
+}
+
+TEST(Accessibility, ProgressBarGivesItsNumbers) {
+    controls::ProgressBar bar;
+    bar.setMinimum(1);
+    bar.setMaximum(30);
+    bar.setValue(16);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&bar);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::ProgressBar);
+    QAccessibleValueInterface* value = iface->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->minimumValue().toInt(), 1);
+    EXPECT_EQ(value->maximumValue().toInt(), 30);
+    EXPECT_EQ(value->currentValue().toInt(), 16);
+    // A screen reader cannot move the bar.
+    value->setCurrentValue(3);
+    EXPECT_EQ(bar.value(), 16);
+}
+
+// The press action clicks the image once the request is answered; a disabled image runs nothing, as a
+// click on it runs nothing.
+TEST(Accessibility, ImageIsAButtonWhosePressRunsItsCommand) {
+    QWidget window;
+    auto* image = new controls::ClickableImage(QStringLiteral(":/pictures/notebook.svg"),
+                                               QStringLiteral("New entry"), &window);
+    image->setAccessibleDescription(QStringLiteral("Selecting this will add a new entry"));
+    QSignalSpy clicks(image, &controls::ClickableImage::clicked);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(image);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Button);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("New entry"));
+    EXPECT_EQ(iface->text(QAccessible::Description), QStringLiteral("Selecting this will add a new entry"));
+    EXPECT_FALSE(iface->state().focusable);
+    QAccessibleActionInterface* actions = iface->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->actionNames(), QStringList(QAccessibleActionInterface::pressAction()));
+
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks.count(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks.count(), 1);
+
+    image->setEnabled(false);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// The windows worked from the keyboard alone, with key events delivered to the window as the window
+// system delivers them: the tab cycle, leaving the text box, Ctrl+F for the search and Escape in the graph
+// window.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QWindow>
+#include <memory>
+
+#include "graph/form2.h"
+#include "journal_window/form1.h"
+#include "store/fixed_text.h"
+#include "tests/journal_window/journal_fixture.h"
+
+namespace {
+
+using testing_support::recordBytes;
+
+class KeyboardTest : public testing_support::JournalTest {
+  protected:
+    // Opens the journal window over `records`, shown and active, as a desktop gives it the keyboard.
+    void open(std::initializer_list<std::string> records) {
+        writeJournal(testing_support::journalBytes(records));
+        form_ = start();
+        form_->show();
+        activate(form_.get());
+    }
+
+    static void activate(QWidget* window) {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+
+    // A key pressed and released on the active window: it reaches the control with the focus, unless a
+    // shortcut takes it first.
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* window = QApplication::activeWindow();
+        ASSERT_NE(window, nullptr);
+        QTest::keyClick(window->windowHandle(), key, modifiers);
+    }
+
+    static QString focused() {
+        QWidget* widget = QApplication::focusWidget();
+        return widget ? widget->objectName() : QStringLiteral("(none)");
+    }
+
+    QPlainTextEdit* text3() const { return control<QPlainTextEdit>(*form_, "Text3"); }
+
+    // Into the text box at the end of its text, as a click and Ctrl+End put the cursor.
+    void intoText3() {
+        QTest::mouseClick(text3()->viewport(), Qt::LeftButton);
+        press(Qt::Key_End, Qt::ControlModifier);
+        ASSERT_EQ(focused(), QStringLiteral("Text3"));
+    }
+
+    std::unique_ptr<journal_window::Form1> form_;
+};
+
+// The focus goes round the controls that take it in the layout's order, forward with Tab and back with
+// Shift+Tab. The five rating buttons are one stop: Tab enters the group at the rating that is chosen and
+// the arrow keys move within it.
+TEST_F(KeyboardTest, TabGoesRoundTheTabStopsInTheLayoutsOrder) {
+    open({recordBytes("Monday", "March 02, 2026", "First", 5),
+          recordBytes("Monday", "March 02, 2026", "Second", 3)});
+    intoText3();
+    const QStringList forward = {QStringLiteral("cmdPrevious"), QStringLiteral("cmdNext"),
+                                 QStringLiteral("Option3"), QStringLiteral("cmdLifeGraph"),
+                                 QStringLiteral("Text3")};
+    QStringList visited;
+    for (qsizetype i = 0; i < forward.size(); ++i) {
+        press(Qt::Key_Tab);
+        visited << focused();
+    }
+    EXPECT_EQ(visited, forward);
+
+    QStringList back;
+    for (qsizetype i = 0; i < forward.size(); ++i) {
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        back << focused();
+    }
+    EXPECT_EQ(back, (QStringList{QStringLiteral("cmdLifeGraph"), QStringLiteral("Option3"),
+                                 QStringLiteral("cmdNext"), QStringLiteral("cmdPrevious"),
+                                 QStringLiteral("Text3")}));
+    EXPECT_EQ(text3()->toPlainText(), QStringLiteral("Second"));
+}
+
+// Tab and Shift+Tab leave the text box and type nothing into it; a tab that the entry already holds, or
+// that comes in a paste, stays in the text and in the record.
+TEST_F(KeyboardTest, TabLeavesTheTextBoxAndKeepsTheTabsOfTheText) {
+    open({recordBytes("Monday", "March 02, 2026", "Kept\ttab", 4)});
+    intoText3();
+    QGuiApplication::clipboard()->setText(QStringLiteral("\tpasted"));
+    press(Qt::Key_V, Qt::ControlModifier);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focused(), QStringLiteral("cmdPrevious"));
+    text3()->setFocus();
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), QStringLiteral("cmdLifeGraph"));
+    EXPECT_EQ(text3()->toPlainText(), QStringLiteral("Kept\ttab\tpasted"));
+
+    host_.expectMessage(QStringLiteral("Entry Saved"));
+    control<QAction>(*form_, "mnuFileSave")->trigger();
+    EXPECT_EQ(store::trimSpaces(testing_support::storedText(journal(), 1)), "Kept\ttab\tpasted");
+}
+
+// Ctrl+F runs the search as the magnifier's click does, wherever the focus is, and adds nothing to the
+// window's menus.
+TEST_F(KeyboardTest, CtrlFOpensTheSearch) {
+    open({recordBytes("Monday", "March 02, 2026", "Only", 1)});
+    const QString prompt = QStringLiteral("Enter text to search for");
+    for (const char* from : {"Text3", "cmdNext"}) {
+        SCOPED_TRACE(from);
+        control<QWidget>(*form_, from)->setFocus();
+        host_.expectInput(prompt, QString());
+        press(Qt::Key_F, Qt::ControlModifier);
+        ASSERT_EQ(host_.dialogs().size(), 1U);
+        EXPECT_EQ(host_.dialogs()[0].text, prompt);
+        EXPECT_EQ(host_.dialogs()[0].title, QStringLiteral("Search"));
+        host_.takeTexts();
+    }
+    EXPECT_TRUE(host_.scriptDone());
+    for (const QAction* action : form_->findChildren<QAction*>()) EXPECT_TRUE(action->shortcut().isEmpty());
+}
+
+// Escape in the graph window closes it as Exit Graph does: the journal window is back.
+TEST_F(KeyboardTest, EscapeClosesTheGraphWindow) {
+    open({recordBytes("Monday", "March 02, 2026", "1", 5), recordBytes("Monday", "March 02, 2026", "2", 4),
+          recordBytes("Monday", "March 02, 2026", "3", 3), recordBytes("Monday", "March 02, 2026", "4", 2),
+          recordBytes("Monday", "March 02, 2026", "5", 1), recordBytes("Monday", "March 02, 2026", "6", 5)});
+    // Life-Graph from the keyboard too: Shift+Tab from the text box, then the space bar.
+    intoText3();
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(focused(), QStringLiteral("cmdLifeGraph"));
+    press(Qt::Key_Space);
+    auto* graph = qobject_cast<graph::Form2*>(QApplication::activeWindow());
+    if (graph == nullptr) {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<graph::Form2*>(window); found && found->isVisible()) graph = found;
+        }
+        ASSERT_NE(graph, nullptr);
+        activate(graph);
+    }
+    EXPECT_FALSE(form_->isVisible());
+    QPointer<graph::Form2> alive(graph);
+    press(Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(form_->isVisible());
+}
+
+}  // namespace
