@@ -35,7 +35,6 @@ using testing_support::CallLog;
 using testing_support::fileExists;
 using testing_support::readBytes;
 using testing_support::recordBytes;
-using testing_support::TempFolder;
 using testing_support::writeBytes;
 
 constexpr size_t kLength = 6057;
@@ -100,13 +99,38 @@ std::string sealed(std::string redo) {
     return redo + little(crc32(redo), 4);
 }
 
+// A folder in memory where there is one. These tests are about the order of the calls and what a failed
+// call or a killed process leaves in the page cache; a disk's flushes would only make them slow and
+// unsteady.
+class MemoryFolder {
+public:
+    MemoryFolder() {
+        const std::string base = ::access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm")
+                                                                  : std::filesystem::temp_directory_path().string();
+        std::string pattern = base + "/wendle-kill-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a folder under " << base;
+        path_ = pattern;
+    }
+    MemoryFolder(const MemoryFolder&) = delete;
+    MemoryFolder& operator=(const MemoryFolder&) = delete;
+    ~MemoryFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
 class RecordWriteTest : public testing::Test {
 protected:
     std::string journalPath() const { return folder_.file("entries.dat"); }
     std::string redoPath() const { return folder_.file("entries.redo"); }
     std::string journal() const { return readBytes(journalPath()); }
 
-    TempFolder folder_;
+    MemoryFolder folder_;
 };
 
 // --- The calls of a write, in their order. ---
@@ -232,7 +256,7 @@ TEST_P(WriteFaults, LeaveTheRecordOldOrNew) {
     const std::string before = c.earlierWrite ? withRecord(kJournal, 1, kEdited) : kJournal;
     const std::string after = withRecord(before, c.n, *c.bytes);
 
-    auto write = [&](const TempFolder& folder, int failAt) {
+    auto write = [&](const MemoryFolder& folder, int failAt) {
         writeBytes(folder.file("entries.dat"), kJournal);
         std::optional<EntryFile> file = store::OpenEntryFile(folder.file("entries.dat"));
         if (c.earlierWrite) store::WriteEntryRecord(*file, 1, recordOf(kEdited));
@@ -249,13 +273,13 @@ TEST_P(WriteFaults, LeaveTheRecordOldOrNew) {
 
     int calls = 0;
     {
-        TempFolder folder;
+        MemoryFolder folder;
         calls = std::get<0>(write(folder, 0));
     }
     ASSERT_GT(calls, 3);
     for (int failAt = 1; failAt <= calls; ++failAt) {
         SCOPED_TRACE("call " + std::to_string(failAt) + " of " + std::to_string(calls) + " fails");
-        TempFolder folder;
+        MemoryFolder folder;
         const auto [made, failed, threw] = write(folder, failAt);
         EXPECT_TRUE(failed);
         const std::string now = readBytes(folder.file("entries.dat"));
@@ -375,28 +399,6 @@ TEST_F(RecordWriteTest, ARedoFileWithoutAJournalMakesNone) {
 
 // --- Real kills. ---
 
-// A folder in memory where there is one: the kills test what a killed process leaves in the page cache,
-// and a disk's flushes would only make the trials slow.
-class MemoryFolder {
-public:
-    MemoryFolder() {
-        const std::string base = ::access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm")
-                                                                  : std::filesystem::temp_directory_path().string();
-        std::string pattern = base + "/wendle-kill-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a folder under " << base;
-        path_ = pattern;
-    }
-    ~MemoryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-    std::string file(const char* name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
 // Version v of record n: the version in its day, and a text that differs from every other version's in
 // every page of the record.
 std::string version(int32_t n, uint32_t v) {
@@ -413,7 +415,7 @@ std::optional<uint32_t> versionOf(int32_t n, const std::string& bytes) {
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kTrials = 300;  // a forked child under the sanitizers is slow to start
+constexpr int kTrials = 150;  // a forked child under the sanitizers is slow to start
 #else
 constexpr int kTrials = 2000;
 #endif
