@@ -57,7 +57,9 @@ std::string nameOfFd(int fd) {
     return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ignored).filename().string();
 }
 
-double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 ssize_t timedPwrite(int fd, const void* buffer, size_t count, off_t offset) {
     const auto start = Clock::now();
@@ -82,7 +84,9 @@ int timedFdatasync(int fd) {
 
 // Two texts of 6000 characters of varied prose that differ all through, so that every save changes the
 // whole record.
-QString prose(int32_t n) { return QString::fromLatin1(bench_support::entryText(n)); }
+QString prose(int32_t n) {
+    return QString::fromLatin1(bench_support::entryText(n));
+}
 
 void BM_Save(benchmark::State& state) {
     bench_support::TempFolder folder;
@@ -146,6 +150,7 @@ void BM_BarePwriteFdatasync(benchmark::State& state) {
 }
 BENCHMARK(BM_BarePwriteFdatasync)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-WENDLE_BENCH_RATIO("Save of a changed entry vs one pwrite + fdatasync", "BM_Save", "BM_BarePwriteFdatasync", 2.5);
+WENDLE_BENCH_RATIO("Save of a changed entry vs one pwrite + fdatasync", "BM_Save", "BM_BarePwriteFdatasync",
+                   2.5);
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Every command that changes the journal has it on the disk before it says so or moves on; a step that
 // changes nothing writes nothing; a full disk leaves the journal as it was; a write cut off is finished
 // at the next start.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,10 +35,11 @@ using testing_support::writeBytes;
 
 // Puts each message box and the end of the program into the log of the store's calls.
 class LoggingHost : public testing_support::ScriptedHost {
-public:
+  public:
     using ScriptedHost::ScriptedHost;
     platform::MessageAnswer messageBox(QWidget* parent, const QString& text, const QString& title,
-                                       platform::MessageIcon icon, platform::MessageButtons buttons) override {
+                                       platform::MessageIcon icon,
+                                       platform::MessageButtons buttons) override {
         CallLog::note("message " + text.toStdString());
         return ScriptedHost::messageBox(parent, text, title, icon, buttons);
     }
@@ -52,7 +53,7 @@ const std::string kJournal = recordBytes("Monday", "March 02, 2026", "Entry 1", 
                              recordBytes("Tuesday", "March 03, 2026", "Entry 2", 2);
 
 class DurabilityTest : public testing::Test {
-protected:
+  protected:
     std::string journalPath() const { return folder_.file("entries.dat"); }
 
     std::unique_ptr<Form1> start() {
@@ -91,9 +92,9 @@ void PrintTo(const CommandCase& c, std::ostream* out) {
 // The store of entry 2 after typing: the first write of the run, so the redo file is created and the
 // folder flushed once. The journal is flushed before anything else happens.
 const std::vector<std::string> kStoreEntry2 = {
-    "pread entries.dat @6057",  "open entries.redo", "pwrite entries.redo @0", "fdatasync entries.redo",
-    "open <folder>",            "fsync <folder>",    "pwrite entries.dat @6057", "fdatasync entries.dat",
-    "pwrite entries.redo @0",
+    "pread entries.dat @6057",  "open entries.redo",     "pwrite entries.redo @0",
+    "fdatasync entries.redo",   "open <folder>",         "fsync <folder>",
+    "pwrite entries.dat @6057", "fdatasync entries.dat", "pwrite entries.redo @0",
 };
 
 std::vector<std::string> then(std::vector<std::string> calls, std::initializer_list<std::string> more) {
@@ -112,12 +113,18 @@ std::vector<CommandCase> commandCases() {
          then(kStoreEntry2, {"pread entries.dat @12114", "pwrite entries.redo @0", "fdatasync entries.redo",
                              "pwrite entries.dat @12114", "fdatasync entries.dat", "pwrite entries.redo @0",
                              "pread entries.dat @12114", "pread entries.dat @12114"})},
-        {"NewEntryWithNothingTyped", false, "cmdAdd", nullptr,
-         {"pread entries.dat @6057", "pread entries.dat @12114", "open entries.redo", "pwrite entries.redo @0",
-          "fdatasync entries.redo", "open <folder>", "fsync <folder>", "pwrite entries.dat @12114",
-          "fdatasync entries.dat", "pwrite entries.redo @0", "pread entries.dat @12114",
-          "pread entries.dat @12114"}},
-        {"PreviousWithNothingTyped", false, "cmdPrevious", nullptr,
+        {"NewEntryWithNothingTyped",
+         false,
+         "cmdAdd",
+         nullptr,
+         {"pread entries.dat @6057", "pread entries.dat @12114", "open entries.redo",
+          "pwrite entries.redo @0", "fdatasync entries.redo", "open <folder>", "fsync <folder>",
+          "pwrite entries.dat @12114", "fdatasync entries.dat", "pwrite entries.redo @0",
+          "pread entries.dat @12114", "pread entries.dat @12114"}},
+        {"PreviousWithNothingTyped",
+         false,
+         "cmdPrevious",
+         nullptr,
          {"pread entries.dat @6057", "pread entries.dat @0", "pread entries.dat @0"}},
         {"ExitWithNothingTyped", false, "cmdExit", nullptr, {"pread entries.dat @6057", "end"}},
     };
@@ -148,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandCalls, testing::ValuesIn(commandCases(
 // Walking the journal without typing reads and compares, and writes nothing at all.
 TEST_F(DurabilityTest, WalkingTheJournalWritesNothing) {
     std::string journal;
-    for (int n = 1; n <= 5; ++n) journal += recordBytes("Friday", "March 06, 2026", "Entry " + std::to_string(n), 3);
+    for (int n = 1; n <= 5; ++n)
+        journal += recordBytes("Friday", "March 06, 2026", "Entry " + std::to_string(n), 3);
     writeBytes(journalPath(), journal);
     auto form = start();
     CallLog log(folder_.path());
@@ -185,8 +193,9 @@ void expectFullDiskMessage(Form1& form, LoggingHost& host, const std::string& jo
     EXPECT_TRUE(form.hasEnded());
     ASSERT_EQ(host.dialogs().size(), 1u);
     EXPECT_EQ(host.dialogs()[0].icon, platform::MessageIcon::Critical);
-    EXPECT_EQ(host.dialogs()[0].text, QStringLiteral("Wendle Journal 95 cannot write %1: No space left on device.")
-                                          .arg(QString::fromStdString(journal)));
+    EXPECT_EQ(host.dialogs()[0].text,
+              QStringLiteral("Wendle Journal 95 cannot write %1: No space left on device.")
+                  .arg(QString::fromStdString(journal)));
 }
 
 TEST_F(DurabilityTest, NewEntryOnAFullDiskLeavesTheJournalAsItWas) {

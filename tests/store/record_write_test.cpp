@@ -103,10 +103,11 @@ std::string sealed(std::string redo) {
 // call or a killed process leaves in the page cache; a disk's flushes would only make them slow and
 // unsteady.
 class MemoryFolder {
-public:
+  public:
     MemoryFolder() {
-        const std::string base = ::access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm")
-                                                                  : std::filesystem::temp_directory_path().string();
+        const std::string base = ::access("/dev/shm", W_OK) == 0
+                                     ? std::string("/dev/shm")
+                                     : std::filesystem::temp_directory_path().string();
         std::string pattern = base + "/wendle-kill-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a folder under " << base;
         path_ = pattern;
@@ -120,12 +121,12 @@ public:
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
 class RecordWriteTest : public testing::Test {
-protected:
+  protected:
     std::string journalPath() const { return folder_.file("entries.dat"); }
     std::string redoPath() const { return folder_.file("entries.redo"); }
     std::string journal() const { return readBytes(journalPath()); }
@@ -148,8 +149,8 @@ void PrintTo(const SequenceCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-const std::vector<std::string> kFirstRedo = {"open entries.redo", "pwrite entries.redo @0", "fdatasync entries.redo",
-                                             "open <folder>", "fsync <folder>"};
+const std::vector<std::string> kFirstRedo = {"open entries.redo", "pwrite entries.redo @0",
+                                             "fdatasync entries.redo", "open <folder>", "fsync <folder>"};
 const std::vector<std::string> kLaterRedo = {"pwrite entries.redo @0", "fdatasync entries.redo"};
 
 std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
@@ -208,7 +209,8 @@ TEST_P(WriteSequence, FlushesTheRedoRecordThenTheJournal) {
     CallLog log(folder_.path());
     store::CloseEntryFile(file);
     const bool wrote = c.earlierWrite || c.calls.size() > 1;
-    EXPECT_EQ(log.take(), wrote ? std::vector<std::string>{"unlink entries.redo"} : std::vector<std::string>{});
+    EXPECT_EQ(log.take(),
+              wrote ? std::vector<std::string>{"unlink entries.redo"} : std::vector<std::string>{});
     EXPECT_FALSE(fileExists(redoPath()));
     EXPECT_EQ(journal(), expected);
 }
@@ -302,15 +304,14 @@ TEST_P(WriteFaults, LeaveTheRecordOldOrNew) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Calls, WriteFaults,
-    testing::Values(FaultCase{"FirstOverwrite", false, 2, &kEdited, EIO},
-                    FaultCase{"LaterOverwrite", true, 2, &kEdited, EIO},
-                    FaultCase{"FirstAppend", false, 4, &kAdded, EIO},
-                    FaultCase{"LaterAppend", true, 4, &kAdded, EIO},
-                    FaultCase{"OverwriteOnAFullDisk", true, 2, &kEdited, ENOSPC},
-                    FaultCase{"AppendOnAFullDisk", false, 4, &kAdded, ENOSPC}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Calls, WriteFaults,
+                         testing::Values(FaultCase{"FirstOverwrite", false, 2, &kEdited, EIO},
+                                         FaultCase{"LaterOverwrite", true, 2, &kEdited, EIO},
+                                         FaultCase{"FirstAppend", false, 4, &kAdded, EIO},
+                                         FaultCase{"LaterAppend", true, 4, &kAdded, EIO},
+                                         FaultCase{"OverwriteOnAFullDisk", true, 2, &kEdited, ENOSPC},
+                                         FaultCase{"AppendOnAFullDisk", false, 4, &kAdded, ENOSPC}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A write cut off after its redo record was flushed leaves exactly the documented bytes, which the next
 // start writes into the journal.
@@ -421,9 +422,9 @@ constexpr int kTrials = 2000;
 #endif
 
 // A child process writes records in a loop: first a new record 4, then records 1 to 4 over and over, each
-// time another of 32 versions. It is killed at a random moment; the start-up replay then runs. Every record must
-// be one whole version, and the journal three records long (the append cut off before its redo record was
-// whole) or four. Where the kills land depends on the machine's speed; every outcome is judged the same.
+// time another of 32 versions. It is killed at a random moment; the start-up replay then runs. Every record
+// must be one whole version, and the journal three records long (the append cut off before its redo record
+// was whole) or four. Where the kills land depends on the machine's speed; every outcome is judged the same.
 TEST(RecordKills, AKillAtAnyMomentLeavesEveryRecordWhole) {
     constexpr int kMaxDelayMicroseconds = 400;
     std::mt19937 random(20260305);
@@ -432,7 +433,8 @@ TEST(RecordKills, AKillAtAnyMomentLeavesEveryRecordWhole) {
     const std::string start = version(1, 0) + version(2, 0) + version(3, 0);
     const EntryRecord added = recordOf(version(4, 0));
     std::vector<EntryRecord> versions;
-    for (uint32_t v = 1; v <= 32; ++v) versions.push_back(recordOf(version(static_cast<int32_t>(1 + v % 4), v)));
+    for (uint32_t v = 1; v <= 32; ++v)
+        versions.push_back(recordOf(version(static_cast<int32_t>(1 + v % 4), v)));
     int killed = 0;
     int replayed = 0;
     int torn = 0;
@@ -470,7 +472,8 @@ TEST(RecordKills, AKillAtAnyMomentLeavesEveryRecordWhole) {
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         const bool wasKilled = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        ASSERT_TRUE(wasKilled || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "child status " << status;
+        ASSERT_TRUE(wasKilled || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            << "child status " << status;
         if (wasKilled) ++killed;
 
         // How the journal stood at the kill, for the figures below.
@@ -491,9 +494,10 @@ TEST(RecordKills, AKillAtAnyMomentLeavesEveryRecordWhole) {
                 << "record " << n << " is torn";
         }
     }
-    std::printf("%d of %d children killed while writing; %d left a redo file; %d records were torn at the "
-                "kill and made whole by the start-up\n",
-                killed, kTrials, replayed, torn);
+    std::printf(
+        "%d of %d children killed while writing; %d left a redo file; %d records were torn at the "
+        "kill and made whole by the start-up\n",
+        killed, kTrials, replayed, torn);
 }
 
 }  // namespace
