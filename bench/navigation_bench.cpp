@@ -103,7 +103,11 @@ class Journal {
         for (int32_t n = 1; n <= kEntries; ++n) {
             store::putFixedText(record.EntryText, entryText(n));
             record.Rating = static_cast<int16_t>(n % 5 + 1);
-            store::WriteEntryRecord(file, n, record);
+            // Plain writes: a fixture needs no crash-safe write and flush per record.
+            store::EntryBytes bytes;
+            store::encodeEntryRecord(record, bytes);
+            store::writeAt(file.fd(), file.path(), bytes.data(), bytes.size(),
+                           int64_t{n - 1} * store::kEntryRecordLength);
         }
         store::CloseEntryFile(file);
     }

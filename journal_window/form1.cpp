@@ -358,6 +358,9 @@ void Form1::Form_Load() {
     // of replacing the file removed entries.dat before the rename). Take that copy back as the journal
     // rather than start an empty one.
     store::recoverJournal(platform::folderPath(host_));
+    // A record write cut off by a kill or a power cut is finished from its redo record before the
+    // journal is counted, so that an entry added at that moment counts whole or not at all.
+    store::replayRedo(platform::folderPath(host_));
     JournalFileNo = store::OpenEntryFile(journalPath("entries.dat"));
     EntryCount = store::CountEntries(JournalFileNo);
     CurrentEntry = EntryCount;

@@ -16,6 +16,9 @@ choose_menu f x
 wait_exit
 # The first start found no journal, so the day, the date and the rating of entry 1 stay empty.
 expect_file_bytes "$e2e_journal/entries.dat" "after Exit" < <(record_bytes "" "" "$text" 0)
+# The redo file of the record writes goes with the program that ended normally.
+[ ! -e "$e2e_journal/entries.redo" ] || fail "entries.redo is left after Exit"
+step "no redo file is left"
 
 start_and_press_ok
 wait_window '^Wendle Journal Entry  1/ 1'

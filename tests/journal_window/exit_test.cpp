@@ -68,7 +68,8 @@ ssize_t countedPwrite(int fd, const void* buffer, size_t count, off_t offset) {
     return store::realSysCalls().pwrite(fd, buffer, count, offset);
 }
 
-TEST_F(JournalTest, ExitWritesTheEntryEvenWhenNothingChanged) {
+// Exit stores the entry shown; where that gives the bytes the file holds, nothing is written at all.
+TEST_F(JournalTest, ExitOfAnUnchangedEntryWritesNothing) {
     const std::string two = recordBytes("Monday", "", "one", 1) + recordBytes("Tuesday", "", "two", 2);
     writeJournal(two);
     for (auto leave : {clickExit, chooseExit}) {
@@ -77,7 +78,7 @@ TEST_F(JournalTest, ExitWritesTheEntryEvenWhenNothingChanged) {
         gWrites = 0;
         store::sysCalls().pwrite = countedPwrite;
         leave(*form);
-        EXPECT_EQ(gWrites, 1);
+        EXPECT_EQ(gWrites, 0);
         EXPECT_EQ(journal(), two);
         EXPECT_TRUE(host_.ended());
     }

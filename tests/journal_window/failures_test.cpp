@@ -26,9 +26,11 @@ using testing_support::recordBytes;
 
 class FailureTest : public JournalTest {
 protected:
-    QString message(const char* operation, const char* reason, bool ofFolder = false) const {
+    // `file` names a file in the journal's folder; nullptr stands for the folder itself.
+    QString message(const char* operation, const char* reason, const char* file = "entries.dat") const {
         return QStringLiteral("Wendle Journal 95 cannot %1 %2: %3.")
-            .arg(QLatin1String(operation), QString::fromStdString(ofFolder ? folder_.path() : journalPath()),
+            .arg(QLatin1String(operation),
+                 QString::fromStdString(file != nullptr ? folder_.file(file) : folder_.path()),
                  QLatin1String(reason));
     }
 
@@ -67,11 +69,14 @@ TEST_F(FailureTest, JournalThatIsAFolder) {
     EXPECT_TRUE(std::filesystem::is_directory(journalPath()));
 }
 
+// The device reads as zeros and takes no byte. Showing its first record writes back the bytes it read,
+// which needs no write; the first store of a change fails.
 TEST_F(FailureTest, FullDisk) {
     std::filesystem::create_symlink("/dev/full", journalPath());
-    auto form = failingStart(message("write", "No space left on device"));
+    auto form = start();
+    host_.expectMessage(message("write", "No space left on device"));
     tryToGoOn(*form);
-    EXPECT_EQ(host_.dialogs().size(), 1u);
+    checkReported(*form);
 }
 
 // Each call the start makes on the journal, made to fail on its own. The folder is opened first, to hold
@@ -108,21 +113,23 @@ struct FailingCall {
     void (*breakIn)(store::SysCalls& calls);
     const char* operation;
     const char* reason = "Input/output error";
-    bool ofFolder = false;
+    const char* file = "entries.dat";  // the first file the failing call touches; nullptr: the folder
 };
 
 class StartFailureTest : public FailureTest, public testing::WithParamInterface<FailingCall> {};
 
 TEST_P(StartFailureTest, ReportsTheCallAndLeavesTheJournalAsItWas) {
+    // The window shows the last entry without its leading spaces, so the write-back changes it and the
+    // start writes.
     const std::string three = testing_support::journalBytes({recordBytes("Monday", "", "one", 1),
                                                              recordBytes("Tuesday", "", "two", 2),
-                                                             recordBytes("Friday", "", "three", 3)});
+                                                             recordBytes("Friday", "", "  three", 3)});
     writeJournal(three);
     std::unique_ptr<Form1> form;
     {
         testing_support::ScopedSysCalls restore;
         GetParam().breakIn(store::sysCalls());
-        form = failingStart(message(GetParam().operation, GetParam().reason, GetParam().ofFolder));
+        form = failingStart(message(GetParam().operation, GetParam().reason, GetParam().file));
     }
     testing_support::FailNthCall count(0);
     tryToGoOn(*form);
@@ -136,11 +143,13 @@ INSTANTIATE_TEST_SUITE_P(
                     FailingCall{"fstat", [](store::SysCalls& c) { c.fstat = failFstat; },
                                 "read the length of"},
                     FailingCall{"pread", [](store::SysCalls& c) { c.pread = failPread; }, "read"},
-                    FailingCall{"pwrite", [](store::SysCalls& c) { c.pwrite = failPwrite; }, "write"},
+                    // The redo record is written before the journal is touched.
+                    FailingCall{"pwrite", [](store::SysCalls& c) { c.pwrite = failPwrite; }, "write",
+                                "Input/output error", "entries.redo"},
                     FailingCall{"folderOpen", [](store::SysCalls& c) { c.open = failFolderOpen; },
-                                "open the folder", "Permission denied", true},
+                                "open the folder", "Permission denied", nullptr},
                     FailingCall{"flock", [](store::SysCalls& c) { c.flock = failFlock; }, "lock the folder",
-                                "No locks available", true}),
+                                "No locks available", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FailureTest, AFailedWriteAtExitKeepsTheRecordsWrittenBefore) {
@@ -153,12 +162,13 @@ TEST_F(FailureTest, AFailedWriteAtExitKeepsTheRecordsWrittenBefore) {
     QTest::keyClicks(text, QStringLiteral(" lost"));
 
     host_.expectMessage(message("write", "Input/output error"));
-    testing_support::FailNthCall fail(1);
+    // The store reads the record it replaces, writes and flushes the redo record, then writes the journal.
+    testing_support::FailNthCall fail(4);
     QTest::mouseClick(control<controls::ClickableImage>(*form, "cmdExit"), Qt::LeftButton);
     EXPECT_TRUE(fail.hasFailed());
     checkReported(*form);
     tryToGoOn(*form);
-    EXPECT_EQ(fail.calls(), 1);
+    EXPECT_EQ(fail.calls(), 4);
     EXPECT_EQ(journal(), shown);
 }
 

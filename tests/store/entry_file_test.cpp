@@ -339,15 +339,18 @@ TEST_F(EntryFileTest, AFailingCallThrowsAndLosesNothingWrittenBefore) {
     struct Case {
         const char* operation;
         std::function<void(EntryFile&)> action;
+        int failAt;
     } cases[] = {
         {"read",
          [](EntryFile& f) {
              EntryRecord r;
              store::ReadEntryRecord(f, 1, r);
-         }},
-        {"write", [](EntryFile& f) { store::WriteEntryRecord(f, 2, EntryRecord{}); }},
-        {"read the length of", [](EntryFile& f) { store::CountEntries(f); }},
-        {"close", [](EntryFile& f) { store::CloseEntryFile(f); }},
+         },
+         1},
+        // The write of the journal, after the read of what it replaces, the length, and the redo record.
+        {"write", [](EntryFile& f) { store::WriteEntryRecord(f, 2, EntryRecord{}); }, 5},
+        {"read the length of", [](EntryFile& f) { store::CountEntries(f); }, 1},
+        {"close", [](EntryFile& f) { store::CloseEntryFile(f); }, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.operation);
@@ -355,7 +358,7 @@ TEST_F(EntryFileTest, AFailingCallThrowsAndLosesNothingWrittenBefore) {
         EntryFile file = store::OpenEntryFile(path);
         store::WriteEntryRecord(file, 1, recordOf(kMonday));
         {
-            testing_support::FailNthCall fail(1, EIO);
+            testing_support::FailNthCall fail(c.failAt, EIO);
             expectStoreError([&] { c.action(file); }, path, c.operation, "Input/output error");
             EXPECT_TRUE(fail.hasFailed());
         }
@@ -402,7 +405,9 @@ TEST_F(EntryFileTest, ShortAndInterruptedTransfersMoveWholeRecords) {
     EXPECT_TRUE(sameBytes(readBytes(path), kMonday + partOf(kTuesday, 4000)));
 }
 
-TEST_F(EntryFileTest, ADiskFillingUpInsideARecordIsReportedAndKeepsTheRecordsBefore) {
+// The redo record finds no room either, so the record goes straight to the journal, fills the disk there,
+// and the file is cut back to its length before.
+TEST_F(EntryFileTest, ADiskFillingUpInsideARecordIsReportedAndLeavesNoPartOfIt) {
     writeBytes(path, kMonday);
     EntryFile file = store::OpenEntryFile(path);
     {
@@ -414,9 +419,8 @@ TEST_F(EntryFileTest, ADiskFillingUpInsideARecordIsReportedAndKeepsTheRecordsBef
                          "No space left on device");
     }
     store::CloseEntryFile(file);
-    const std::string bytes = readBytes(path);
-    EXPECT_TRUE(sameBytes(bytes.substr(0, kLength), kMonday));
-    EXPECT_EQ(bytes.size(), static_cast<size_t>(kLength + 1000));
+    EXPECT_TRUE(sameBytes(readBytes(path), kMonday));
+    EXPECT_FALSE(testing_support::fileExists(folder.file("entries.redo")));
 }
 
 // --- Any file at all through the first show. ---

@@ -1,0 +1,156 @@
+// Save of a changed entry of 6000 characters of prose, against the least a durable save can cost: one
+// pwrite of the record and one fdatasync of the same file. Save adds the redo record and its flush, so it
+// costs about two of those. Each step of the save is timed on its own through the store's call table and
+// shown in the counters: the redo record written and flushed, the record written in place and flushed,
+// the redo record marked spent, and the rest (reading the window and the record it replaces).
+// The journal lies in the system's temporary folder, so the flushes go to whatever disk holds it.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "bench/bench_support.h"
+#include "controls/text_box.h"
+#include "journal_window/form1.h"
+#include "store/entry_record.h"
+#include "store/file_io.h"
+#include "store/sys_calls.h"
+
+namespace journal_window {
+
+// Form1 names this class its friend: it runs Save through the window's own event boundary, as a click
+// on the image runs it, and puts a text into the box as typing would leave it.
+class Form1Probe {
+  public:
+    explicit Form1Probe(Form1& form) : form_(form) {}
+    void save() { form_.runEvent(&Form1::cmdSave_Click); }
+    void setText(const QString& text) { form_.Text3->setPlainText(text); }
+
+  private:
+    Form1& form_;
+};
+
+}  // namespace journal_window
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kEntries = 1000;
+
+// What one save spends in each step, summed over the iterations, in seconds.
+struct Steps {
+    double redo = 0;     // the redo record written and flushed
+    double inPlace = 0;  // the record written into the journal and flushed
+    double retire = 0;   // the redo record marked spent
+} gSteps;
+
+std::string nameOfFd(int fd) {
+    std::error_code ignored;
+    return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ignored).filename().string();
+}
+
+double since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+ssize_t timedPwrite(int fd, const void* buffer, size_t count, off_t offset) {
+    const auto start = Clock::now();
+    const ssize_t put = store::realSysCalls().pwrite(fd, buffer, count, offset);
+    const double took = since(start);
+    if (nameOfFd(fd) == "entries.dat") {
+        gSteps.inPlace += took;
+    } else if (count < 64) {  // the few bytes that mark the redo record spent
+        gSteps.retire += took;
+    } else {
+        gSteps.redo += took;
+    }
+    return put;
+}
+
+int timedFdatasync(int fd) {
+    const auto start = Clock::now();
+    const int result = store::realSysCalls().fdatasync(fd);
+    (nameOfFd(fd) == "entries.dat" ? gSteps.inPlace : gSteps.redo) += since(start);
+    return result;
+}
+
+// Two texts of 6000 characters of varied prose that differ all through, so that every save changes the
+// whole record.
+QString prose(int32_t n) {
+    return QString::fromLatin1(bench_support::entryText(n));
+}
+
+void BM_Save(benchmark::State& state) {
+    bench_support::TempFolder folder;
+    bench_support::writeJournal(folder.file("entries.dat"), kEntries);
+    bench_support::BenchHost host(folder.path());
+    journal_window::Form1 form(host);
+    if (!form.Load()) state.SkipWithError("the journal window did not load");
+    form.show();
+    QCoreApplication::processEvents();
+    journal_window::Form1Probe probe(form);
+    const QString texts[2] = {prose(1), prose(2)};
+    probe.setText(texts[0]);
+    probe.save();  // the first save of a run also creates the redo file; it is not the one measured
+
+    gSteps = {};
+    store::SysCalls& calls = store::sysCalls();
+    const store::SysCalls saved = calls;
+    calls.pwrite = timedPwrite;
+    calls.fdatasync = timedFdatasync;
+    int64_t i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        probe.setText(texts[++i % 2]);
+        state.ResumeTiming();
+        probe.save();
+    }
+    calls = saved;
+    if (host.ended() || host.dialogs() != state.iterations() + 1) state.SkipWithError("a save failed");
+    const double n = static_cast<double>(state.iterations());
+    state.counters["redo_write_flush_us"] = gSteps.redo / n * 1e6;
+    state.counters["in_place_write_flush_us"] = gSteps.inPlace / n * 1e6;
+    state.counters["retire_us"] = gSteps.retire / n * 1e6;
+}
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The baseline: one pwrite of a whole record into the same kind of journal, then one fdatasync.
+void BM_BarePwriteFdatasync(benchmark::State& state) {
+    bench_support::TempFolder folder;
+    const std::string path = folder.file("entries.dat");
+    bench_support::writeJournal(path, kEntries);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot open " + path);
+    std::string records[2];
+    for (int k = 0; k < 2; ++k) {
+        records[k].resize(store::kEntryRecordLength);
+        if (::pread(fd, records[k].data(), records[k].size(), k * store::kEntryRecordLength) !=
+            store::kEntryRecordLength) {
+            throw std::runtime_error("cannot read " + path);
+        }
+    }
+    const off_t last = off_t{kEntries - 1} * store::kEntryRecordLength;
+    int64_t i = 0;
+    for (auto _ : state) {
+        const std::string& record = records[++i % 2];
+        if (::pwrite(fd, record.data(), record.size(), last) != store::kEntryRecordLength ||
+            ::fdatasync(fd) != 0) {
+            state.SkipWithError("the write failed");
+        }
+    }
+    ::close(fd);
+}
+BENCHMARK(BM_BarePwriteFdatasync)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+WENDLE_BENCH_RATIO("Save of a changed entry vs one pwrite + fdatasync", "BM_Save", "BM_BarePwriteFdatasync",
+                   2.5);
+
+}  // namespace
