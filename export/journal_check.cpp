@@ -7,6 +7,7 @@
 
 #include "export/journal_reader.h"
 #include "export/progress.h"
+#include "store/entry_file.h"
 #include "store/entry_record.h"
 #include "store/file_io.h"
 #include "store/journal_rebuild.h"
@@ -102,7 +103,8 @@ int checkJournal(const std::string& folder, bool showProgress) {
         }
     }
 
-    if (store::isPresent(folder, store::kRedoName)) {
+    // The program keeps a spent redo file while it runs; only a whole record in it is a cut-off write.
+    if (store::redoIsPending(folder)) {
         report.odd(std::string(store::kRedoName) +
                    ": present: a record write was cut off; the program finishes it at its next start");
     }

@@ -1,5 +1,6 @@
 #include "store/entry_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <array>
@@ -231,11 +232,17 @@ void CloseEntryFile(EntryFile& file) {
     file.closeRedo(true);
 }
 
-void replayRedo(const std::string& folder) {
-    if (!isPresent(folder, kRedoName)) return;
-    const std::string redoPath = pathIn(folder, kRedoName);
-    RedoBytes redo{};
-    const int redoFd = openFile(redoPath);
+namespace {
+
+// Reads the redo file into `redo`; true when it holds one whole redo record that was not spent: the
+// marker, a check that matches, and an offset that is that of its record number.
+bool readPendingRedo(const std::string& redoPath, RedoBytes& redo) {
+    int redoFd = -1;
+    for (;;) {
+        redoFd = sysCalls().open(redoPath.c_str(), O_RDONLY | O_CLOEXEC, 0);
+        if (redoFd >= 0) break;
+        if (errno != EINTR) throw StoreError(redoPath, "open", errno);
+    }
     size_t got = 0;
     try {
         // One byte more than a redo record, to tell a longer file from a whole one.
@@ -247,12 +254,27 @@ void replayRedo(const std::string& folder) {
         throw;
     }
     closeFile(redoFd, redoPath);
+    const auto n = static_cast<int32_t>(getLittle(redo.data() + kRedoNumberAt, 4));
+    const auto offset = static_cast<int64_t>(getLittle(redo.data() + kRedoOffsetAt, 8));
+    return got == redo.size() && std::memcmp(redo.data(), kRedoMagic, kMagicLength) == 0 &&
+           getLittle(redo.data() + kRedoCheckAt, 4) == crc32(redo.data(), kRedoCheckAt) && n >= 1 &&
+           offset == recordOffset(n);
+}
 
-    const int32_t n = static_cast<int32_t>(getLittle(redo.data() + kRedoNumberAt, 4));
+}  // namespace
+
+bool redoIsPending(const std::string& folder) {
+    if (!isPresent(folder, kRedoName)) return false;
+    RedoBytes redo{};
+    return readPendingRedo(pathIn(folder, kRedoName), redo);
+}
+
+void replayRedo(const std::string& folder) {
+    if (!isPresent(folder, kRedoName)) return;
+    const std::string redoPath = pathIn(folder, kRedoName);
+    RedoBytes redo{};
+    const bool whole = readPendingRedo(redoPath, redo);
     const int64_t offset = static_cast<int64_t>(getLittle(redo.data() + kRedoOffsetAt, 8));
-    const bool whole = got == redo.size() && std::memcmp(redo.data(), kRedoMagic, kMagicLength) == 0 &&
-                       getLittle(redo.data() + kRedoCheckAt, 4) == crc32(redo.data(), kRedoCheckAt) &&
-                       n >= 1 && offset == recordOffset(n);
     if (whole && isPresent(folder, kJournalName)) {
         const std::string journalPath = pathIn(folder, kJournalName);
         const int fd = openFile(journalPath);

@@ -88,6 +88,9 @@ void CloseEntryFile(EntryFile& file);
 // Run at start-up before the journal is counted: a whole redo record in `folder` for its entries.dat is
 // written into it and flushed; then the redo file is removed, whole or not.
 void replayRedo(const std::string& folder);
+// Whether the folder holds a whole redo record that was not spent: a record write that was cut off and
+// that the next start completes. Reads the redo file only; changes nothing.
+bool redoIsPending(const std::string& folder);
 
 // The number of whole records a file length stands for: length / recordLength rounded to the nearest
 // whole number, a half going to the even neighbour. Lengths are 64-bit so that journals past 2 GiB count

@@ -9,8 +9,10 @@ import io
 import json
 import os
 import pty
+import struct
 import sys
 import unittest
+import zlib
 
 from journal_fixture import DEMO, Folder, decode, demo_journal, read, record, run
 
@@ -305,6 +307,12 @@ class Check(unittest.TestCase):
 
     def test_each_oddity(self):
         whole = record("Monday", "March 04, 1996", "whole", 3)
+
+        def redo(marker):
+            # A redo record of entry 1: marker, record number, offset, inode, the record, CRC-32.
+            head = marker + struct.pack("<iqQ", 1, 0, 0) + whole
+            return head + struct.pack("<I", zlib.crc32(head))
+
         cases = [
             ("last record in part", {"entries.dat": whole + whole[:4000]}, [
                 "entries.dat: 10057 bytes, 2 entries",
@@ -331,7 +339,7 @@ class Check(unittest.TestCase):
                 "journal; the program takes entries.tmp as the journal at its next start",
                 "entries.tmp: 6057 bytes, 1 entry"]),
             ("no journal", {}, ["entries.dat: missing; the program would start an empty journal here"]),
-            ("redo file", {"entries.dat": whole, "entries.redo": whole}, [
+            ("redo file", {"entries.dat": whole, "entries.redo": redo(b"WJREDO01")}, [
                 "entries.dat: 6057 bytes, 1 entry",
                 "entries.redo: present: a record write was cut off; the program finishes it at its next start"]),
         ]
@@ -343,6 +351,12 @@ class Check(unittest.TestCase):
                     self.folder.write(f, data)
                 odd = len(lines) - sum(1 for line in lines if " bytes, " in line)
                 self.assertEqual(self.check(), (3, lines + [f"{odd} thing{'s' if odd > 1 else ''} odd found"]))
+        # The program keeps its redo file, spent, while it runs; a spent or torn one is nothing odd.
+        for name, data in (("spent", redo(b"\0" * 8)), ("torn", redo(b"WJREDO01")[:3000])):
+            with self.subTest(case="redo file " + name):
+                self.folder.write("entries.dat", whole)
+                self.folder.write("entries.redo", data)
+                self.assertEqual(self.check(), (0, ["entries.dat: 6057 bytes, 1 entry", "nothing odd found"]))
 
 
 if __name__ == "__main__":
