@@ -1,6 +1,7 @@
 #include "journal_window/form1.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
@@ -217,6 +218,12 @@ void Form1::createMenus() {
     // The menu bar belongs to the window's layout, so it stays in the window even on desktops with a
     // global menu.
     menuBar()->setNativeMenuBar(false);
+    // The menu bar is drawn in the platform's menu font, as its drop-down menus are, not in the window's
+    // bold font that the controls take. Every property is marked as set, or the window's bold would be
+    // merged back in.
+    QFont menuFont = QApplication::font(menuBar());
+    menuFont.setResolveMask(QFont::AllPropertiesResolved);
+    menuBar()->setFont(menuFont);
     auto item = [this](QMenu* menu, const char* name, const QString& caption) {
         QAction* action = menu->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
