@@ -186,6 +186,9 @@ void Form1::createControls() {
     Text3->setObjectName(QStringLiteral("Text3"));
     Text3->setGeometry(twipsRect(240, 240, 6015, 2535));
     Text3->setAccessibleName(QStringLiteral("Entry text"));
+    // What is typed or pasted is shown as the record will hold it: CR LF line breaks, and only characters
+    // of the code page.
+    Text3->setInputFilter(textForEntry);
     // Tab and Shift+Tab move on, as in every other control; a tab in a stored or pasted text stays.
     Text3->setTabChangesFocus(true);
 
