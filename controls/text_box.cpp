@@ -1,5 +1,7 @@
 #include "controls/text_box.h"
 
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 
 namespace controls {
@@ -8,6 +10,61 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+}
+
+void TextBox::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers().testFlag(Qt::ShiftModifier)) {
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier, event->text(),
+                        event->isAutoRepeat(), static_cast<ushort>(event->count()));
+        QPlainTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
+    const QString text = event->text();
+    if (enter || text.isEmpty() || !text.at(0).isPrint()) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    const QString kept = filtered(text);
+    if (kept == text) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    // A combining mark typed on its own after a letter: where the two make one letter that the box keeps
+    // (e and an acute accent make é), that letter takes the place of the one before.
+    QTextCursor cursor = textCursor();
+    if (text.size() == 1 && text.at(0).isMark() && !cursor.hasSelection() && !cursor.atBlockStart()) {
+        QTextCursor before = cursor;
+        before.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+        const QString pair = before.selectedText() + text;
+        const QString joined = filtered(pair);
+        if (joined.size() == 1 && joined != before.selectedText()) {
+            before.insertText(joined);
+            setTextCursor(before);
+            event->accept();
+            return;
+        }
+    }
+    // The same key, typing what the box will keep: the toolkit still replaces a selection and merges the
+    // typing into one step of the undo history.
+    QKeyEvent replaced(event->type(), event->key(), event->modifiers(), kept, event->isAutoRepeat(),
+                       static_cast<ushort>(event->count()));
+    QPlainTextEdit::keyPressEvent(&replaced);
+    event->setAccepted(replaced.isAccepted());
+}
+
+void TextBox::inputMethodEvent(QInputMethodEvent* event) {
+    const QString commit = event->commitString();
+    const QString kept = filtered(commit);
+    if (commit.isEmpty() || kept == commit) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent replaced(event->preeditString(), event->attributes());
+    replaced.setCommitString(kept, event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&replaced);
+    event->setAccepted(replaced.isAccepted());
 }
 
 bool TextBox::canInsertFromMimeData(const QMimeData* source) const {
@@ -20,7 +77,7 @@ void TextBox::insertFromMimeData(const QMimeData* source) {
     // and crashes, losing everything typed since the last store. Asking for the text alone is safe there:
     // the text of a selection that cannot be fetched comes back empty, and an empty paste changes nothing.
     if (source == nullptr || isReadOnly()) return;
-    const QString text = source->text();
+    const QString text = filtered(source->text());
     if (text.isEmpty()) return;
     insertPlainText(text);
     ensureCursorVisible();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <functional>
 
 class QMimeData;
 
@@ -14,12 +15,27 @@ class TextBox : public QPlainTextEdit {
 public:
     explicit TextBox(QWidget* parent = nullptr);
 
+    // What text that comes in (typed, pasted, dropped, from an input method) becomes before it is put into
+    // the box, so that the box shows what the owner will keep of it. Text the program sets is not passed
+    // through it.
+    using InputFilter = std::function<QString(const QString&)>;
+    void setInputFilter(InputFilter filter) { inputFilter_ = std::move(filter); }
+
 protected:
+    // Enter makes a line break with or without Shift: the toolkit's Shift+Enter inserts a line separator
+    // within the paragraph, which a plain text cannot hold. A typed character goes through the filter.
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     // Every paste (Ctrl+V, Shift+Insert, the context menu, a middle click from the primary selection) and
     // every drop comes in through these two. Only plain text is taken, and it is asked for in a way that
     // holds when the clipboard is empty or its owner has gone away.
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    QString filtered(const QString& text) const { return inputFilter_ ? inputFilter_(text) : text; }
+
+    InputFilter inputFilter_;
 };
 
 }  // namespace controls

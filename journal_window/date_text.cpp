@@ -3,13 +3,35 @@
 namespace journal_window {
 namespace {
 
-// The separator the locale puts between the numbers of its short date, such as "/" or ".".
+// The separator the locale puts between the numbers of its short date, such as "/" or ".": the text
+// between its first two fields, blanks removed ("yyyy. MM. dd." gives "."). A short date that is not made
+// of numbers alone has no such separator: the C locale's "d MMM yyyy" would give a blank, and "12 20 26"
+// reads as three numbers rather than a date. Such locales, and any whose separator is not a plain mark,
+// get "/", as the POSIX date format has it.
 QString dateSeparator(const QLocale& locale) {
     const QString format = locale.dateFormat(QLocale::ShortFormat);
-    for (QChar ch : format) {
-        if (!ch.isLetter()) return QString(ch);
+    const QString fallback = QStringLiteral("/");
+    int fields = 0;
+    QString between;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar ch = format[i];
+        if (ch == QLatin1Char('\'')) return fallback;  // a quoted literal
+        if (!ch.isLetter()) {
+            if (fields == 1) between += ch;
+            ++i;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < format.size() && format[i + run] == ch) ++run;
+        const bool numeric = (ch == QLatin1Char('d') || ch == QLatin1Char('M')) ? run <= 2 : ch == QLatin1Char('y');
+        if (!numeric) return fallback;
+        ++fields;
+        i += run;
     }
-    return QStringLiteral("/");
+    between.remove(QLatin1Char(' '));
+    if (fields < 3 || between.size() != 1 || between[0].isLetterOrNumber() || between[0].isSpace())
+        return fallback;
+    return between;
 }
 
 }  // namespace

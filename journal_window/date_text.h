@@ -12,7 +12,8 @@ namespace journal_window {
 // "dddd": the weekday's full name, such as Thursday.
 QString weekdayText(const QDateTime& moment, const QLocale& locale = QLocale());
 // "m/d/yy": month and day without leading zeros, the last two digits of the year, joined by the
-// locale's date separator, such as 3/5/26.
+// locale's date separator, such as 3/5/26 (3.5.26 in German); "/" where the locale's short date has no
+// separator between numbers, as in the C locale.
 QString shortDateText(const QDateTime& moment, const QLocale& locale = QLocale());
 // "mmmm dd, yyyy": the month's full name, the day with a leading zero, the year, such as March 05, 2026.
 QString longDateText(const QDateTime& moment, const QLocale& locale = QLocale());

@@ -1,6 +1,7 @@
 #include "journal_window/form1.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
@@ -185,6 +186,9 @@ void Form1::createControls() {
     Text3->setObjectName(QStringLiteral("Text3"));
     Text3->setGeometry(twipsRect(240, 240, 6015, 2535));
     Text3->setAccessibleName(QStringLiteral("Entry text"));
+    // What is typed or pasted is shown as the record will hold it: CR LF line breaks, and only characters
+    // of the code page.
+    Text3->setInputFilter(textForEntry);
     // Tab and Shift+Tab move on, as in every other control; a tab in a stored or pasted text stays.
     Text3->setTabChangesFocus(true);
 
@@ -217,6 +221,12 @@ void Form1::createMenus() {
     // The menu bar belongs to the window's layout, so it stays in the window even on desktops with a
     // global menu.
     menuBar()->setNativeMenuBar(false);
+    // The menu bar is drawn in the platform's menu font, as its drop-down menus are, not in the window's
+    // bold font that the controls take. Every property is marked as set, or the window's bold would be
+    // merged back in.
+    QFont menuFont = QApplication::font(menuBar());
+    menuFont.setResolveMask(QFont::AllPropertiesResolved);
+    menuBar()->setFont(menuFont);
     auto item = [this](QMenu* menu, const char* name, const QString& caption) {
         QAction* action = menu->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));

@@ -19,6 +19,14 @@ namespace journal_window {
 QString textFromField(std::string_view bytes);
 std::string fieldFromText(const QString& text);
 
+// What a text typed or pasted into the entry becomes, so that the text box shows what the record will
+// hold. Every line break (CR LF, a lone CR or LF, the line and paragraph separators) becomes the text
+// box's own line break, stored as CR LF. A character the code page cannot hold becomes the same letter
+// without its mark where the code page has that letter (ł gives l, ź gives z, Ș gives S), a letter and a
+// combining mark that the code page holds as one letter become that letter (e and an acute accent give
+// é), a mark with nothing to go on is dropped, and anything else becomes "?".
+QString textForEntry(const QString& typed);
+
 // The text as a text box holds it, with its paragraph breaks as plain LF: QTextDocument::toPlainText
 // would also turn no-break spaces into spaces, which would change byte 0xA0.
 QString rawText(const QPlainTextEdit& box);

@@ -228,10 +228,10 @@ class Checks:
 
 def today_texts():
     """The weekday and short date the status bar shows for now in the C locale of the end-to-end tests,
-    whose short date has a space between its numbers. Read on both sides of the program's own reading, so
-    that a run across midnight still passes."""
+    whose short date has no separator of its own, so the numbers are joined by "/". Read on both sides of
+    the program's own reading, so that a run across midnight still passes."""
     day = datetime.date.today()
-    return WEEKDAYS[day.weekday()], f"{day.month} {day.day} {day.year % 100:02d}"
+    return WEEKDAYS[day.weekday()], f"{day.month}/{day.day}/{day.year % 100:02d}"
 
 
 def status_panels(window):

@@ -13,6 +13,13 @@ TEST(DateText, FollowsTheLanguageAndSeparatorOfTheLocale) {
     } const cases[] = {
         {QLocale(QLocale::English, QLocale::UnitedStates), "Thursday", "3/5/26", "March 05, 2026"},
         {QLocale(QLocale::German, QLocale::Germany), "Donnerstag", "3.5.26", "M\u00e4rz 05, 2026"},
+        {QLocale(QLocale::French, QLocale::France), "jeudi", "3/5/26", "mars 05, 2026"},
+        // The C locale's short date is "d MMM yyyy", with a blank and no separator between numbers.
+        {QLocale::c(), "Thursday", "3/5/26", "March 05, 2026"},
+        // "yyyy. MM. dd.": the separator is the mark, without the blank after it.
+        {QLocale(QLocale::Hungarian, QLocale::Hungary), "cs\u00fct\u00f6rt\u00f6k", "3.5.26",
+         "m\u00e1rcius 05, 2026"},
+        {QLocale(QLocale::Dutch, QLocale::Netherlands), "donderdag", "3-5-26", "maart 05, 2026"},
     };
     const QDateTime thursday(QDate(2026, 3, 5), QTime(10, 30));
     for (const Case& c : cases) {

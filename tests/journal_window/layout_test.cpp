@@ -182,6 +182,9 @@ TEST_F(LayoutTest, MenusInOrderWithAccessKeys) {
         SCOPED_TRACE(menus[m].name);
         QMenu* menu = bar[static_cast<qsizetype>(m)]->menu();
         ASSERT_NE(menu, nullptr);
+        // The captions of the bar are lettered like the menus they open, not in the window's bold font.
+        EXPECT_EQ(form_->menuBar()->font(), menu->font());
+        EXPECT_FALSE(form_->menuBar()->font().bold());
         EXPECT_EQ(menu->objectName(), QString::fromLatin1(menus[m].name));
         EXPECT_EQ(menu->title(), QString::fromLatin1(menus[m].caption));
         const QList<QAction*> items = menu->actions();

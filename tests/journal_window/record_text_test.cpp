@@ -90,3 +90,37 @@ TEST(RecordText, CodePageCharactersBothWays) {
 }
 
 }  // namespace
+
+TEST(RecordText, WhatComesInIsWhatTheRecordWillHold) {
+    struct Case {
+        const char* name;
+        const char* typed;  // UTF-8
+        const char* shown;  // UTF-8
+        std::string stored;
+    } const cases[] = {
+        {"l with stroke", "\xC5\x82\xC3\xB3" "d\xC5\xBA", "l\xC3\xB3" "dz", "l\xF3" "dz"},  // łódź
+        {"o with double acute", "\xC5\x91", "o", "o"},
+        {"S with comma below", "\xC8\x98", "S", "S"},
+        {"euro sign", "\xE2\x82\xAC", "\xE2\x82\xAC", "\x80"},
+        {"right single quote", "\xE2\x80\x99", "\xE2\x80\x99", "\x92"},
+        {"e acute", "\xC3\xA9", "\xC3\xA9", "\xE9"},
+        {"Cyrillic Zhe", "\xD0\x96", "?", "?"},
+        {"emoji, a surrogate pair", "a\xF0\x9F\x98\x80z", "a?z", "a?z"},
+        {"e and a combining acute", "e\xCC\x81", "\xC3\xA9", "\xE9"},
+        {"q and a combining acute", "q\xCC\x81", "q", "q"},
+        {"ligature fi", "\xEF\xAC\x81", "fi", "fi"},
+        {"the marker of a lone CR in the box", "\xEE\x80\x8D", "?", "?"},
+        {"CR LF", "a\r\nb", "a\nb", "a\r\nb"},
+        {"lone CR", "a\rb", "a\nb", "a\r\nb"},
+        {"lone LF", "a\nb", "a\nb", "a\r\nb"},
+        {"line separator", "a\xE2\x80\xA8" "b", "a\nb", "a\r\nb"},
+        {"paragraph separator", "a\xE2\x80\xA9" "b", "a\nb", "a\r\nb"},
+        {"tab and no-break space stay", "a\t\xC2\xA0" "b", "a\t\xC2\xA0" "b", "a\t\xA0" "b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = journal_window::textForEntry(QString::fromUtf8(c.typed));
+        EXPECT_EQ(shown, QString::fromUtf8(c.shown));
+        EXPECT_EQ(hex(fieldFromText(shown)), hex(c.stored));
+    }
+}
