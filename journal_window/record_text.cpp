@@ -8,8 +8,8 @@
 namespace journal_window {
 namespace {
 
-constexpr char16_t kLoneLineFeed = 0x2028;
-constexpr char16_t kLoneCarriageReturn = 0xE00D;
+using store::kLoneCarriageReturn;
+using store::kLoneLineFeed;
 
 bool holds(char32_t ch) { return ch <= 0xFFFF && store::codePageHolds(static_cast<char16_t>(ch)); }
 
@@ -109,29 +109,8 @@ QString textFromField(std::string_view bytes) {
 }
 
 std::string fieldFromText(const QString& text) {
-    // At most two bytes a character (a line break becomes CR LF); sized once, cut to length at the end.
-    std::string bytes(static_cast<size_t>(text.size()) * 2, '\0');
-    char* out = bytes.data();
-    const QChar* in = text.constData();
-    const QChar* const end = in + text.size();
-    for (; in != end; ++in) {
-        const char16_t ch = in->unicode();
-        // A character beyond the first 65536 takes two UTF-16 units; it is one character the code page
-        // cannot hold, so it becomes one "?", not two.
-        if (in->isHighSurrogate() && in + 1 != end && in[1].isLowSurrogate()) ++in;
-        switch (ch) {
-            case u'\n':
-            case QChar::ParagraphSeparator:
-                *out++ = '\r';
-                *out++ = '\n';
-                break;
-            case kLoneLineFeed: *out++ = '\n'; break;
-            case kLoneCarriageReturn: *out++ = '\r'; break;
-            default: *out++ = static_cast<char>(store::encodeCodePageChar(ch));
-        }
-    }
-    bytes.resize(static_cast<size_t>(out - bytes.data()));
-    return bytes;
+    return store::encodeCodePage({QStringView(text).utf16(), static_cast<size_t>(text.size())},
+                                 store::LineBreaks::Record);
 }
 
 QString rawText(const QPlainTextEdit& box) { return box.document()->toRawText(); }

@@ -16,19 +16,15 @@ struct Typed {
 };
 
 std::vector<Typed> characters(const QString& typed) {
+    const std::u16string_view units(QStringView(typed).utf16(), static_cast<size_t>(typed.size()));
     std::vector<Typed> chars;
-    chars.reserve(static_cast<size_t>(typed.size()));
-    for (qsizetype i = 0; i < typed.size(); ++i) {
-        const QChar ch = typed.at(i);
-        if (ch.isHighSurrogate() && i + 1 < typed.size() && typed.at(i + 1).isLowSurrogate()) {
-            chars.push_back({typed.mid(i, 2), false, 0});
-            ++i;
-        } else if (store::codePageHolds(ch.unicode())) {
-            chars.push_back(
-                {QString(ch), true, store::upperCaseByte(store::encodeCodePageChar(ch.unicode()))});
-        } else {
-            chars.push_back({QString(ch), false, 0});
-        }
+    chars.reserve(units.size());
+    for (size_t i = 0; i < units.size();) {
+        const store::CodePageChar c = store::codePageCharAt(units, i);
+        const auto byte = static_cast<unsigned char>(c.bytes[0]);
+        chars.push_back({typed.mid(static_cast<qsizetype>(i), c.units), c.held,
+                         static_cast<unsigned char>(c.held ? store::upperCaseByte(byte) : 0)});
+        i += c.units;
     }
     return chars;
 }

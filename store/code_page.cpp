@@ -27,6 +27,38 @@ unsigned char encodeCodePageChar(char16_t ch) {
     return '?';
 }
 
+CodePageChar codePageCharAt(std::u16string_view text, size_t at, LineBreaks lineBreaks) {
+    const char16_t ch = text[at];
+    const auto isHigh = [](char16_t u) { return u >= 0xD800 && u <= 0xDBFF; };
+    const auto isLow = [](char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; };
+    if (isHigh(ch) && at + 1 < text.size() && isLow(text[at + 1])) return {2, 1, false, {'?', 0}};
+    if (lineBreaks == LineBreaks::Record) {
+        switch (ch) {
+            case u'\n':
+            case 0x2029: return {1, 2, true, {'\r', '\n'}};
+            case kLoneLineFeed: return {1, 1, true, {'\n', 0}};
+            case kLoneCarriageReturn: return {1, 1, true, {'\r', 0}};
+            default: break;
+        }
+    }
+    const unsigned char byte = encodeCodePageChar(ch);
+    return {1, 1, byte != '?' || ch == u'?', {static_cast<char>(byte), 0}};
+}
+
+std::string encodeCodePage(std::u16string_view text, LineBreaks lineBreaks) {
+    // At most two bytes a character; sized once, cut to length at the end.
+    std::string bytes(text.size() * (lineBreaks == LineBreaks::Record ? 2 : 1), '\0');
+    char* out = bytes.data();
+    for (size_t at = 0; at < text.size();) {
+        const CodePageChar c = codePageCharAt(text, at, lineBreaks);
+        *out++ = c.bytes[0];
+        if (c.length == 2) *out++ = c.bytes[1];
+        at += c.units;
+    }
+    bytes.resize(static_cast<size_t>(out - bytes.data()));
+    return bytes;
+}
+
 void upperCaseInto(std::string_view text, char* out) {
     constexpr uint64_t kHighBits = 0x8080808080808080u;
     const size_t n = text.size();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,10 @@ namespace store {
 // The stored files keep text one byte per character in Windows-1252. These tables turn each byte into one
 // UTF-16 code unit and back. The five bytes the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D)
 // map to the C1 control characters of the same value, so every byte 0 to 255 comes back as it went in.
+//
+// The table is our own, not Qt's codec: Qt 6.4 built with ICU does round-trip those five bytes as well,
+// but the store and the export tool know no Qt, Qt has the named codecs only where it was built with
+// ICU, and the window decodes every byte of every entry it shows, which a lookup here does inline.
 
 namespace detail {
 // 0x80 to 0x9F; every other byte is the Latin-1 character of the same value.
@@ -45,6 +50,34 @@ inline char16_t decodeCodePageByte(unsigned char byte) {
 unsigned char encodeCodePageChar(char16_t ch);
 // Whether the code page holds the character at all.
 bool codePageHolds(char16_t ch);
+
+// How encodeCodePage writes a line break.
+enum class LineBreaks {
+    // As any other character: LF as the byte LF. Passwords and search texts.
+    AsTyped,
+    // A record's text field as the journal window holds it: LF and the paragraph separator U+2029 as
+    // CR LF; kLoneLineFeed and kLoneCarriageReturn, which stand in the window for a stored LF or CR that
+    // is not part of a CR LF, as that one byte.
+    Record,
+};
+inline constexpr char16_t kLoneLineFeed = 0x2028;         // the line separator
+inline constexpr char16_t kLoneCarriageReturn = 0xE00D;   // private use
+
+// One character of a UTF-16 text in the code page.
+struct CodePageChar {
+    unsigned char units;   // the code units it takes: 1, or 2 for a surrogate pair
+    unsigned char length;  // the bytes it becomes: 1, or 2 for a line break written as CR LF
+    bool held;             // whether the code page holds it; a character it does not hold becomes "?"
+    char bytes[2];
+};
+
+// The character that starts at text[at], at < text.size(). A character beyond the first 65536 takes a
+// surrogate pair; it is one character the code page cannot hold, so one "?", not two. A lone surrogate
+// is a character the code page cannot hold too.
+CodePageChar codePageCharAt(std::u16string_view text, size_t at, LineBreaks lineBreaks = LineBreaks::AsTyped);
+
+// The text as code-page bytes: each character as codePageCharAt gives it.
+std::string encodeCodePage(std::u16string_view text, LineBreaks lineBreaks = LineBreaks::AsTyped);
 
 // Upper case, one byte to one byte, so a text keeps its length: a-z, the accented small letters, š, œ, ž
 // and ÿ. Letters without a capital in the code page (ß, µ) stay as they are.
