@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "store/code_page.h"
-#include "store/entry_file.h"
+#include "store/record_file.h"
 #include "store/file_io.h"
 #include "store/store_error.h"
 #include "store/sys_calls.h"
@@ -216,14 +216,9 @@ bool PasswordFilePresent(const std::string& folder) {
 
 void OpenPasswordFile(PasswordState& state, const std::string& folder) {
     state.PasswordRecordLength = kPasswordRecordLength;
-    state.PasswordFilePath = store::pathIn(folder, kPasswordFileName);
-    state.PasswordFileNo = store::openFile(state.PasswordFilePath);
+    state.PasswordFileNo = store::RecordFile(state.PasswordRecordLength);
+    state.PasswordFileNo.open(store::pathIn(folder, kPasswordFileName));
     state.PasswordRecordNo = 1;
-}
-
-int32_t CountPasswords(const PasswordState& state) {
-    return store::recordCount(store::fileLength(state.PasswordFileNo, state.PasswordFilePath),
-                              state.PasswordRecordLength);
 }
 
 bool PasswordFileHolds(const PasswordState& state, std::string_view typed) {
@@ -233,8 +228,8 @@ bool PasswordFileHolds(const PasswordState& state, std::string_view typed) {
     for (int64_t first = 0; first < state.PasswordCount; first += kPasswordBlockRecords) {
         const int64_t records = std::min<int64_t>(kPasswordBlockRecords, state.PasswordCount - first);
         const size_t wanted = static_cast<size_t>(records) * kRecordBytes;
-        const size_t got = store::readAt(state.PasswordFileNo, state.PasswordFilePath, block.get(), wanted,
-                                         first * kPasswordRecordLength);
+        const store::RecordFile& file = state.PasswordFileNo;
+        const size_t got = store::readAt(file.fd(), file.path(), block.get(), wanted, first * kPasswordRecordLength);
         // The count is rounded, so the file may end inside its last record, or before it.
         if (got < wanted) std::memset(block.get() + got, ' ', wanted - got);
         for (size_t at = 0; at < wanted; at += kRecordBytes) {
@@ -257,15 +252,6 @@ void WritePasswordFile(const std::string& folder, const PasswordRecord& record) 
         throw;
     }
     store::syncFolder(folder);
-}
-
-void ClosePasswordFile(PasswordState& state) {
-    store::closeFile(std::exchange(state.PasswordFileNo, -1), state.PasswordFilePath);
-}
-
-PasswordFileGuard::~PasswordFileGuard() {
-    // Only reached open on a way out that already failed; that first error is the one to report.
-    if (state_.PasswordFileNo >= 0) store::sysCalls().close(std::exchange(state_.PasswordFileNo, -1));
 }
 
 }  // namespace password

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/record_file.h"
+
 namespace password {
 
 // password.dat is a headerless run of 20-byte records:
@@ -41,10 +43,10 @@ struct PasswordRecord {
 };
 
 // The password state the journal window keeps for the whole run. The file is open only inside the gate
-// and the password commands; between them PasswordFileNo is -1.
+// and the password commands; between them PasswordFileNo is closed. A way out of them that failed
+// leaves it closed too: the handle closes itself, without a report, when it is opened again or goes.
 struct PasswordState {
-    int PasswordFileNo = -1;  // the descriptor of the open password.dat, -1 while closed
-    std::string PasswordFilePath;
+    store::RecordFile PasswordFileNo{kPasswordRecordLength};  // the open password.dat
     int32_t PasswordRecordLength = kPasswordRecordLength;
     int32_t PasswordRecordNo = 1;  // the record a new password goes to
     int32_t PasswordCount = 0;     // the records the gate counted at start-up
@@ -56,13 +58,13 @@ struct PasswordState {
 bool PasswordFilePresent(const std::string& folder);
 
 // Opens password.dat in the folder for reading and writing, creating it empty (mode 0600) where it is
-// absent (the gate opens it only once it has found it), and sets PasswordRecordLength to 20 and PasswordRecordNo to 1. Each call takes a fresh
-// descriptor; the state must hold none open.
+// absent (the gate opens it only once it has found it), on PasswordFileNo with records of
+// PasswordRecordLength bytes, set to 20 first, and sets PasswordRecordNo to 1. Each call takes a fresh
+// descriptor.
+//
+// Its count of records, PasswordFileNo.count(), is rounded half to even, 0 for a file under 11 bytes;
+// unlike the journal's count it is never raised to 1: an empty password file accepts no password.
 void OpenPasswordFile(PasswordState& state, const std::string& folder);
-
-// The number of records from the file's length, rounded half to even; 0 for a file under 11 bytes.
-// Unlike the journal's count it is never raised to 1: an empty password file accepts no password.
-int32_t CountPasswords(const PasswordState& state);
 
 // Whether one of records 1 to PasswordCount of the open file, its blanks at both ends removed and put
 // in upper case, equals `typed` (already in upper case, its blanks kept). The records are read in blocks
@@ -79,22 +81,5 @@ bool PasswordFileHolds(const PasswordState& state, std::string_view typed);
 // removed again (if that removal fails too, it stays behind for the next set to clear, and the first
 // error is the one thrown). Throws store::StoreError; the message never holds the password.
 void WritePasswordFile(const std::string& folder, const PasswordRecord& record);
-
-// Closes the file and marks the state closed; a failed close is reported (the descriptor is gone
-// either way, so it is never closed twice).
-void ClosePasswordFile(PasswordState& state);
-
-// Closes the password file without a report if a step that failed left it open, so no way out of a
-// command leaks the descriptor. The normal ways out close it with ClosePasswordFile before this runs.
-class PasswordFileGuard {
-  public:
-    explicit PasswordFileGuard(PasswordState& state) : state_(state) {}
-    ~PasswordFileGuard();
-    PasswordFileGuard(const PasswordFileGuard&) = delete;
-    PasswordFileGuard& operator=(const PasswordFileGuard&) = delete;
-
-  private:
-    PasswordState& state_;
-};
 
 }  // namespace password

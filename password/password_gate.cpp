@@ -10,20 +10,14 @@ namespace {
 
 bool endAtGate(platform::Host& host, QWidget* parent, PasswordState& state, const QString& message) {
     showPasswordMessage(host, parent, message);
-    ClosePasswordFile(state);
+    state.PasswordFileNo.close();
     host.endProgram();
     return false;
 }
 
-}  // namespace
-
-bool PasswordGate(platform::Host& host, QWidget* parent, PasswordState& state) {
-    const std::string folder = platform::folderPath(host);
-    if (!PasswordFilePresent(folder)) return true;
-
-    OpenPasswordFile(state, folder);
-    PasswordFileGuard guard(state);
-    state.PasswordCount = CountPasswords(state);
+// The gate with the password file open on PasswordFileNo; closes it.
+bool askAtGate(platform::Host& host, QWidget* parent, PasswordState& state) {
+    state.PasswordCount = state.PasswordFileNo.count();
 
     const QString answer = host.inputBox(parent, QStringLiteral("Enter password:"),
                                          QStringLiteral("PASSWORD GATE"), /*masked=*/true);
@@ -38,8 +32,25 @@ bool PasswordGate(platform::Host& host, QWidget* parent, PasswordState& state) {
 
     if (!PasswordFileHolds(state, typed))
         return endAtGate(host, parent, state, QStringLiteral("Password INCORRECT!"));
-    ClosePasswordFile(state);
+    state.PasswordFileNo.close();
     return true;
+}
+
+}  // namespace
+
+bool PasswordGate(platform::Host& host, QWidget* parent, PasswordState& state) {
+    const std::string folder = platform::folderPath(host);
+    if (!PasswordFilePresent(folder)) return true;
+
+    OpenPasswordFile(state, folder);
+    try {
+        return askAtGate(host, parent, state);
+    } catch (...) {
+        // No way out leaves the descriptor open. The failure on its way is the one to tell, so this
+        // close, without a report, has nothing to add.
+        state.PasswordFileNo = store::RecordFile(state.PasswordRecordLength);
+        throw;
+    }
 }
 
 }  // namespace password

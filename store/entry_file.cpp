@@ -5,10 +5,7 @@
 
 #include <array>
 #include <cerrno>
-#include <cfenv>
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <utility>
 
 #include "store/file_io.h"
@@ -90,8 +87,7 @@ bool spendRedo(int fd) {
 }  // namespace
 
 EntryFile::EntryFile(EntryFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      path_(std::move(other.path_)),
+    : RecordFile(std::move(other)),
       redoFd_(std::exchange(other.redoFd_, -1)),
       redoLive_(std::exchange(other.redoLive_, false)),
       inode_(other.inode_) {}
@@ -99,9 +95,7 @@ EntryFile::EntryFile(EntryFile&& other) noexcept
 EntryFile& EntryFile::operator=(EntryFile&& other) noexcept {
     if (this != &other) {
         closeRedo(false);
-        if (fd_ >= 0) sysCalls().close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-        path_ = std::move(other.path_);
+        RecordFile::operator=(std::move(other));
         redoFd_ = std::exchange(other.redoFd_, -1);
         redoLive_ = std::exchange(other.redoLive_, false);
         inode_ = other.inode_;
@@ -110,8 +104,8 @@ EntryFile& EntryFile::operator=(EntryFile&& other) noexcept {
 }
 
 EntryFile::~EntryFile() {
+    // The record file closes itself after this.
     closeRedo(false);
-    if (fd_ >= 0) sysCalls().close(fd_);
 }
 
 bool EntryFile::writeRedo(int32_t n, int64_t offset, const EntryBytes& bytes) {
@@ -121,11 +115,11 @@ bool EntryFile::writeRedo(int32_t n, int64_t offset, const EntryBytes& bytes) {
     putLittle(redo.data() + kRedoOffsetAt, static_cast<uint64_t>(offset), 8);
     std::memcpy(redo.data() + kRedoRecordAt, bytes.data(), bytes.size());
 
-    const std::string redoPath = redoPathFor(path_);
+    const std::string redoPath = redoPathFor(path());
     try {
         bool created = false;
         if (redoFd_ < 0) {
-            inode_ = inodeOf(fd_, path_);
+            inode_ = inodeOf(fd(), path());
             redoFd_ = openFile(redoPath);
             created = true;
         }
@@ -136,7 +130,7 @@ bool EntryFile::writeRedo(int32_t n, int64_t offset, const EntryBytes& bytes) {
         syncData(redoFd_, redoPath);
         // A file's flush does not make its name durable; the journal may only depend on the redo file
         // once both are on the disk.
-        if (created) syncFolder(folderOf(path_));
+        if (created) syncFolder(folderOf(path()));
         return true;
     } catch (const StoreError& error) {
         // Nothing of the journal has been touched; the redo record must not be taken for a whole one.
@@ -149,7 +143,7 @@ bool EntryFile::writeRedo(int32_t n, int64_t offset, const EntryBytes& bytes) {
         redoLive_ = false;
         sysCalls().unlink(redoPath.c_str());
         try {
-            syncFolder(folderOf(path_));
+            syncFolder(folderOf(path()));
         } catch (const StoreError&) {
         }
         return false;
@@ -170,7 +164,7 @@ void EntryFile::closeRedo(bool report) {
     // Not flushed: a redo file that comes back after a power cut only writes its record again onto the
     // same journal. A deletion, the one thing that moves records, closes the journal first and flushes
     // the folder after its rename, which makes this removal durable before the new journal stands.
-    const std::string redoPath = redoPathFor(path_);
+    const std::string redoPath = redoPathFor(path());
     if (sysCalls().unlink(redoPath.c_str()) != 0 && errno != ENOENT && report) {
         const int error = errno;
         throw StoreError(redoPath, "delete", error);
@@ -179,8 +173,7 @@ void EntryFile::closeRedo(bool report) {
 
 EntryFile OpenEntryFile(const std::string& path) {
     EntryFile file;
-    file.fd_ = openFile(path);
-    file.path_ = path;
+    file.open(path);
     return file;
 }
 
@@ -227,8 +220,7 @@ void WriteEntryRecord(EntryFile& file, int32_t n, const EntryRecord& record) {
 }
 
 void CloseEntryFile(EntryFile& file) {
-    const int fd = std::exchange(file.fd_, -1);
-    closeFile(fd, file.path_);
+    file.close();
     file.closeRedo(true);
 }
 
@@ -293,21 +285,8 @@ void replayRedo(const std::string& folder) {
     removeFile(redoPath);
 }
 
-int32_t recordCount(int64_t length, int32_t recordLength) {
-    const double quotient = static_cast<double>(length) / static_cast<double>(recordLength);
-    if (quotient >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
-        return std::numeric_limits<int32_t>::max();
-    }
-    // nearbyint rounds in the current mode, which is to-nearest, ties-to-even unless someone changed it.
-    const int previous = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double rounded = std::nearbyint(quotient);
-    std::fesetround(previous);
-    return static_cast<int32_t>(rounded);
-}
-
 int32_t CountEntries(const EntryFile& file) {
-    const int32_t count = recordCount(fileLength(file.fd(), file.path()), kEntryRecordLength);
+    const int32_t count = file.count();
     return count == 0 ? 1 : count;
 }
 

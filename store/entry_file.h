@@ -4,10 +4,11 @@
 #include <string>
 
 #include "store/entry_record.h"
+#include "store/record_file.h"
 
 namespace store {
 
-// An open record file (entries.dat or entries.tmp): a handle to records of kEntryRecordLength bytes,
+// An open journal file (entries.dat or entries.tmp): a record file of kEntryRecordLength bytes a record,
 // record n (from 1) at byte (n - 1) * 6057. The file is never read whole; every operation moves one record.
 //
 // A record is written so that a kill or a power cut at any instant leaves it either as it was or as it
@@ -31,19 +32,23 @@ namespace store {
 // The file is created by a handle's first write, with one flush of the folder so that its name is on the
 // disk before the journal depends on it, then overwritten by each later write of that handle; closing the
 // handle removes it. So it stands in the folder between runs only after a run that was cut off.
-class EntryFile {
+//
+// Beyond the record file it keeps the state of that write: the redo file's descriptor and whether it
+// holds a record the journal may not hold whole. The record file underneath is not public, since closing
+// it by itself would skip the redo file.
+class EntryFile : private RecordFile {
 public:
-    EntryFile() = default;
+    EntryFile() : RecordFile(kEntryRecordLength) {}
     EntryFile(EntryFile&& other) noexcept;
     EntryFile& operator=(EntryFile&& other) noexcept;
-    EntryFile(const EntryFile&) = delete;
-    EntryFile& operator=(const EntryFile&) = delete;
-    // A handle still open here is on a way out that already failed: it is closed without a report.
+    // A handle still open here is on a way out that already failed: it and its redo file are closed
+    // without a report.
     ~EntryFile();
 
-    bool isOpen() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
-    const std::string& path() const { return path_; }
+    using RecordFile::count;
+    using RecordFile::fd;
+    using RecordFile::isOpen;
+    using RecordFile::path;
 
 private:
     friend EntryFile OpenEntryFile(const std::string& path);
@@ -59,8 +64,6 @@ private:
     // Closes the redo file; removes it unless it holds a record the journal may not hold whole.
     void closeRedo(bool report);
 
-    int fd_ = -1;
-    std::string path_;
     int redoFd_ = -1;
     // The redo file may hold a whole record that the journal may not hold yet: it must stay for the
     // next start.
@@ -91,11 +94,6 @@ void replayRedo(const std::string& folder);
 // Whether the folder holds a whole redo record that was not spent: a record write that was cut off and
 // that the next start completes. Reads the redo file only; changes nothing.
 bool redoIsPending(const std::string& folder);
-
-// The number of whole records a file length stands for: length / recordLength rounded to the nearest
-// whole number, a half going to the even neighbour. Lengths are 64-bit so that journals past 2 GiB count
-// right; a count beyond the 32-bit record numbers is held at their largest value.
-int32_t recordCount(int64_t length, int32_t recordLength);
 
 // The journal's entry count from the length of the open file: recordCount, raised from 0 to 1 so that a
 // journal always has an entry 1.

@@ -71,7 +71,7 @@ TEST_P(PasswordCommandTest, LeavesTheFileAsTheCommandSays) {
 
     EXPECT_TRUE(host.scriptDone());
     EXPECT_FALSE(host.ended());
-    EXPECT_EQ(state.PasswordFileNo, -1);
+    EXPECT_FALSE(state.PasswordFileNo.isOpen());
     if (c.after) {
         EXPECT_EQ(readBytes(file), *c.after);
     } else {

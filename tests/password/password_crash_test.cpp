@@ -131,7 +131,7 @@ TEST_P(PasswordFaultTest, EveryFailingCallLeavesTheOldFileOrTheNew) {
 
         EXPECT_TRUE(host.scriptDone());
         EXPECT_EQ(openDescriptors(), descriptors);
-        EXPECT_EQ(state.PasswordFileNo, -1);
+        EXPECT_FALSE(state.PasswordFileNo.isOpen());
         const std::optional<std::string> now = fileIfAny(file);
         if (!threw) {
             EXPECT_EQ(now, c.after) << describe(now);

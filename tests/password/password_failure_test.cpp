@@ -88,7 +88,7 @@ TEST_P(PasswordFailureTest, ThrowsNamingTheFileAndLeaksNoDescriptor) {
         EXPECT_EQ(e.operation(), c.operation);
     }
     EXPECT_EQ(openDescriptors(), descriptors);
-    EXPECT_EQ(state.PasswordFileNo, -1);
+    EXPECT_FALSE(state.PasswordFileNo.isOpen());
     // Ending is the window's business once it has shown the error.
     EXPECT_FALSE(host.ended());
     // A failed set leaves no scratch file and the old password.dat as it was.

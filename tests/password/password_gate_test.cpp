@@ -86,7 +86,7 @@ TEST_P(PasswordGateTest, LetsThroughExactlyTheStoredPasswords) {
     if (c.asked) {
         EXPECT_EQ(state.PasswordCount, c.count);
     }
-    EXPECT_EQ(state.PasswordFileNo, -1);
+    EXPECT_FALSE(state.PasswordFileNo.isOpen());
     EXPECT_EQ(state.record, windowBuffer);
     if (c.file) {
         EXPECT_EQ(readBytes(folder.file(c.fileName)), *c.file);  // the gate never writes
@@ -191,7 +191,7 @@ TEST_P(PasswordGateBigFileTest, ReadsInBlocksUpToTheFirstEqualRecord) {
     EXPECT_EQ(state.PasswordCount, kWholeRecords + 1);
     EXPECT_EQ(gReadsFrom, c.read);
     EXPECT_LE(gLargestRead, size_t{1} << 20);  // one block at a time, however big the file
-    EXPECT_EQ(state.PasswordFileNo, -1);
+    EXPECT_FALSE(state.PasswordFileNo.isOpen());
 }
 
 // The reads of the first `blocks` blocks.
@@ -245,7 +245,7 @@ TEST(PasswordGateRule, TheBlockComparisonKeepsToTheRule) {
     writeBytes(folder.file("password.dat"), file);
     password::PasswordState state;
     password::OpenPasswordFile(state, folder.path());
-    state.PasswordCount = password::CountPasswords(state);
+    state.PasswordCount = state.PasswordFileNo.count();
 
     auto byTheRule = [&](const std::string& typed) {
         for (const std::string& r : records) {
@@ -275,7 +275,7 @@ TEST(PasswordGateRule, TheBlockComparisonKeepsToTheRule) {
         equal += expected;
         EXPECT_EQ(password::PasswordFileHolds(state, typed), expected) << "typed \"" << typed << "\"";
     }
-    password::ClosePasswordFile(state);
+    state.PasswordFileNo.close();
     EXPECT_GT(equal, 500);  // both answers came often enough to tell
 }
 
