@@ -6,7 +6,7 @@
 #include <regex>
 #include <string_view>
 
-#include "journal_window/wildcard_match.h"
+#include "matcher/wildcard_match.h"
 #include "tests/support/wildcard_reference.h"
 
 namespace {
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         throw;
     }
 
-    const auto compiled = journal_window::compileWildcard(pattern);
+    const auto compiled = matcher::compileWildcard(pattern);
     if (compiled.has_value() != expected.has_value()) std::abort();
     if (!compiled) return 0;
     std::uint64_t steps = 0;

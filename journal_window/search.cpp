@@ -6,7 +6,7 @@
 #include "controls/busy_cursor.h"
 #include "journal_window/form1.h"
 #include "journal_window/search_text.h"
-#include "journal_window/wildcard_match.h"
+#include "matcher/wildcard_match.h"
 #include "store/code_page.h"
 #include "store/fixed_text.h"
 #include "store/record_blocks.h"
@@ -33,7 +33,7 @@ void Form1::cmdSearch_Click() {
     if (search.shown == QLatin1String("PLUMTWIST")) tell(kCredit);
 
     // An unclosed "[" is reported before the walk, so it changes no entry and no position.
-    const std::optional<WildcardPattern> pattern = compileWildcard(search.pattern);
+    const std::optional<matcher::WildcardPattern> pattern = matcher::compileWildcard(search.pattern);
     if (!pattern) {
         tell(QStringLiteral("Text : ") + search.shown + QStringLiteral(" is not a valid search text."));
         return;
@@ -59,7 +59,7 @@ void Form1::cmdSearch_Click() {
 // already given it: only the first of those repeats can change anything, so it is the only one run. After
 // it nothing writes to the file until the search ends, and the tested records are read many to a read and
 // looked at where they lie.
-int32_t Form1::findEntry(const WildcardPattern& pattern) {
+int32_t Form1::findEntry(const matcher::WildcardPattern& pattern) {
     ShowEntry();
     std::array<char, store::EntryRecord::kEntryTextWidth> upper;
     store::RecordBlockReader records(JournalFileNo, 1, EntryCount);

@@ -25,7 +25,7 @@
 #include "journal_window/form1.h"
 #include "journal_window/record_text.h"
 #include "journal_window/search_text.h"
-#include "journal_window/wildcard_match.h"
+#include "matcher/wildcard_match.h"
 #include "store/code_page.h"
 #include "store/entry_file.h"
 #include "store/fixed_text.h"
@@ -306,7 +306,7 @@ void searchStepByStep(Window& w) {
     };
     const journal_window::SearchText search = journal_window::searchTextFrom(answer);
     if (search.shown == QLatin1String("PLUMTWIST")) tell(kCredit);
-    const auto pattern = journal_window::compileWildcard(search.pattern);
+    const auto pattern = matcher::compileWildcard(search.pattern);
     if (!pattern) {
         tell(QStringLiteral("Text : ") + search.shown + QStringLiteral(" is not a valid search text."));
         return;

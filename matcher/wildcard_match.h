@@ -1,6 +1,7 @@
 #pragma once
 
-// The wildcard match of the search. Plain C++ with no Qt, so that the fuzzer builds it on its own.
+// The wildcard match of the search. Plain C++ with no Qt, so that the fuzzer links it without the rest of
+// the program.
 
 #include <bitset>
 #include <cstddef>
@@ -10,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace journal_window {
+namespace matcher {
 
 // A wildcard pattern, compiled once and then matched against many texts. Patterns and texts are byte
 // strings, one Windows-1252 character per byte, and characters are compared by their unsigned byte codes.
@@ -79,4 +80,4 @@ class WildcardPattern {
 // The compiled pattern, or nothing when the pattern is invalid (a "[" with no "]" after it).
 std::optional<WildcardPattern> compileWildcard(std::string_view pattern);
 
-}  // namespace journal_window
+}  // namespace matcher

@@ -1,10 +1,10 @@
-#include "journal_window/wildcard_match.h"
+#include "matcher/wildcard_match.h"
 
 #include <string.h>
 
 #include <cstring>
 
-namespace journal_window {
+namespace matcher {
 
 namespace {
 
@@ -182,4 +182,4 @@ std::size_t WildcardPattern::find(const Segment& segment, std::string_view text,
     return notFound;
 }
 
-}  // namespace journal_window
+}  // namespace matcher
