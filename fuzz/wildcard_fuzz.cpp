@@ -6,7 +6,9 @@
 #include <regex>
 #include <string_view>
 
+#include "matcher/literal_prefilter.h"
 #include "matcher/wildcard_match.h"
+#include "store/code_page.h"
 #include "tests/support/wildcard_reference.h"
 
 namespace {
@@ -41,5 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (compiled->matches(text, steps) != *expected) std::abort();
     if (compiled->matches(text) != *expected) std::abort();
     if (steps > (text.size() + 1) * (pattern.size() + 1)) std::abort();
+
+    // The search's quick test on the raw text may pass over a text only when the pattern does not match it
+    // in upper case.
+    if (const auto prefilter = matcher::LiteralPrefilter::forPattern(*compiled)) {
+        if (compiled->matches(store::upperCaseBytes(text)) && !prefilter->holdsWord(text)) std::abort();
+    }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "controls/busy_cursor.h"
 #include "journal_window/form1.h"
 #include "journal_window/search_text.h"
+#include "matcher/literal_prefilter.h"
 #include "matcher/wildcard_match.h"
 #include "store/code_page.h"
 #include "store/fixed_text.h"
@@ -58,13 +59,16 @@ void Form1::cmdSearch_Click() {
 // showing writes the record back in the form the window shows, which the first showing of the command has
 // already given it: only the first of those repeats can change anything, so it is the only one run. After
 // it nothing writes to the file until the search ends, and the tested records are read many to a read and
-// looked at where they lie.
+// looked at where they lie. A record that does not hold the pattern's longest word in any letter case
+// cannot match, and the quick test on its raw bytes passes over it without upper-casing it.
 int32_t Form1::findEntry(const matcher::WildcardPattern& pattern) {
     ShowEntry();
     std::array<char, store::EntryRecord::kEntryTextWidth> upper;
+    const std::optional<matcher::LiteralPrefilter> prefilter = matcher::LiteralPrefilter::forPattern(pattern);
     store::RecordBlockReader records(JournalFileNo, 1, EntryCount);
     while (const unsigned char* bytes = records.next()) {
         const std::string_view text = store::trimSpaces(store::entryTextBytes(bytes));
+        if (prefilter && !prefilter->holdsWord(text)) continue;
         store::upperCaseInto(text, upper.data());
         if (pattern.matches({upper.data(), text.size()})) return records.number();
     }

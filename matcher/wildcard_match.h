@@ -42,6 +42,9 @@ class WildcardPattern {
     // The same, adding to steps the number of characters it looked at, so that a test can check that the
     // work stays within (text length + 1) x (pattern length + 1) whatever the pattern.
     bool matches(std::string_view text, std::uint64_t& steps) const;
+    // The longest run of plain characters in the pattern (the first of equal ones), which every text the
+    // pattern matches holds somewhere; empty when the pattern holds none.
+    std::string_view longestLiteral() const;
 
   private:
     friend std::optional<WildcardPattern> compileWildcard(std::string_view pattern);
