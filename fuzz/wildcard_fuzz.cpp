@@ -1,5 +1,6 @@
-// libFuzzer target: the wildcard matcher against the std::regex reference on any bytes. The first byte of
-// the input is the length of the pattern, the bytes after the pattern are the text.
+// libFuzzer target: the wildcard matcher against the std::regex reference on any bytes, and the search's
+// quick test of the raw text against the matcher. The first byte of the input is the length of the
+// pattern, the bytes after the pattern are the text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -101,20 +101,32 @@ bool LiteralPrefilter::holdsWord(std::string_view text) const {
 #if defined(__SSE2__)
     // Sixteen places at a time: the byte at rareAt_ of each place against both its cases, and the same for
     // otherAt_; a place where both fit has its bit set in the mask. Every load ends within the word of the
-    // sixteenth place, so within the text.
+    // sixteenth place, so within the text. Two such steps share one test, since both masks are mostly 0.
     const __m128i rareFirst = _mm_set1_epi8(static_cast<char>(rare_.first));
     const __m128i rareSecond = _mm_set1_epi8(static_cast<char>(rare_.second));
     const __m128i otherFirst = _mm_set1_epi8(static_cast<char>(other_.first));
     const __m128i otherSecond = _mm_set1_epi8(static_cast<char>(other_.second));
-    for (; at + 15 <= last; at += 16) {
-        const __m128i rare = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + rareAt_));
-        const __m128i other = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + otherAt_));
-        const __m128i both = _mm_and_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(rare, rareFirst), _mm_cmpeq_epi8(rare, rareSecond)),
-            _mm_or_si128(_mm_cmpeq_epi8(other, otherFirst), _mm_cmpeq_epi8(other, otherSecond)));
-        for (auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(both)); mask != 0; mask &= mask - 1) {
-            if (holdsAt(data + at + static_cast<std::size_t>(__builtin_ctz(mask)))) return true;
+    auto fits = [&](std::size_t from) {
+        const __m128i rare = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + rareAt_));
+        const __m128i other = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + otherAt_));
+        return _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(rare, rareFirst), _mm_cmpeq_epi8(rare, rareSecond)),
+                             _mm_or_si128(_mm_cmpeq_epi8(other, otherFirst), _mm_cmpeq_epi8(other, otherSecond)));
+    };
+    auto candidates = [&](std::size_t from, std::uint32_t mask) {
+        for (; mask != 0; mask &= mask - 1) {
+            if (holdsAt(data + from + static_cast<std::size_t>(__builtin_ctz(mask)))) return true;
         }
+        return false;
+    };
+    for (; at + 31 <= last; at += 32) {
+        const __m128i low = fits(at), high = fits(at + 16);
+        if (_mm_movemask_epi8(_mm_or_si128(low, high)) == 0) continue;
+        const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(low)) |
+                          static_cast<std::uint32_t>(_mm_movemask_epi8(high)) << 16;
+        if (candidates(at, mask)) return true;
+    }
+    for (; at + 15 <= last; at += 16) {
+        if (candidates(at, static_cast<std::uint32_t>(_mm_movemask_epi8(fits(at))))) return true;
     }
 #endif
     for (; at <= last; ++at) {
