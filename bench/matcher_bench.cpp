@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "journal_window/wildcard_match.h"
+#include "matcher/wildcard_match.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ const std::string& prose() {
 }
 
 void matchBench(benchmark::State& state, const char* pattern, const std::string& text) {
-    const auto compiled = journal_window::compileWildcard(pattern);
+    const auto compiled = matcher::compileWildcard(pattern);
     if (!compiled) {
         state.SkipWithError("invalid pattern");
         return;

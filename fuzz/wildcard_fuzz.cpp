@@ -1,12 +1,15 @@
-// libFuzzer target: the wildcard matcher against the std::regex reference on any bytes. The first byte of
-// the input is the length of the pattern, the bytes after the pattern are the text.
+// libFuzzer target: the wildcard matcher against the std::regex reference on any bytes, and the search's
+// quick test of the raw text against the matcher. The first byte of the input is the length of the
+// pattern, the bytes after the pattern are the text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <regex>
 #include <string_view>
 
-#include "journal_window/wildcard_match.h"
+#include "matcher/literal_prefilter.h"
+#include "matcher/wildcard_match.h"
+#include "store/code_page.h"
 #include "tests/support/wildcard_reference.h"
 
 namespace {
@@ -34,12 +37,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         throw;
     }
 
-    const auto compiled = journal_window::compileWildcard(pattern);
+    const auto compiled = matcher::compileWildcard(pattern);
     if (compiled.has_value() != expected.has_value()) std::abort();
     if (!compiled) return 0;
     std::uint64_t steps = 0;
     if (compiled->matches(text, steps) != *expected) std::abort();
     if (compiled->matches(text) != *expected) std::abort();
     if (steps > (text.size() + 1) * (pattern.size() + 1)) std::abort();
+
+    // The search's quick test on the raw text may pass over a text only when the pattern does not match it
+    // in upper case.
+    if (const auto prefilter = matcher::LiteralPrefilter::forPattern(*compiled)) {
+        if (compiled->matches(store::upperCaseBytes(text)) && !prefilter->holdsWord(text)) std::abort();
+    }
     return 0;
 }

@@ -40,9 +40,11 @@ namespace graph {
 class Form2;
 }
 
-namespace journal_window {
-
+namespace matcher {
 class WildcardPattern;
+}
+
+namespace journal_window {
 
 // The journal window: one entry at a time, its commands, and the open journal file for the whole run.
 class Form1 : public QMainWindow, public graph::JournalView {
@@ -129,7 +131,7 @@ private:
     // The rating of the option selected, 0 when none is.
     int16_t selectedRating() const;
     // The search's pass over the journal: the first entry whose text matches, or 0.
-    int32_t findEntry(const WildcardPattern& pattern);
+    int32_t findEntry(const matcher::WildcardPattern& pattern);
     void setCommandsEnabled(bool enabled);
     QString positionText() const;
     std::string journalPath(const char* name) const;

@@ -6,7 +6,8 @@
 #include "controls/busy_cursor.h"
 #include "journal_window/form1.h"
 #include "journal_window/search_text.h"
-#include "journal_window/wildcard_match.h"
+#include "matcher/literal_prefilter.h"
+#include "matcher/wildcard_match.h"
 #include "store/code_page.h"
 #include "store/fixed_text.h"
 #include "store/record_blocks.h"
@@ -33,7 +34,7 @@ void Form1::cmdSearch_Click() {
     if (search.shown == QLatin1String("PLUMTWIST")) tell(kCredit);
 
     // An unclosed "[" is reported before the walk, so it changes no entry and no position.
-    const std::optional<WildcardPattern> pattern = compileWildcard(search.pattern);
+    const std::optional<matcher::WildcardPattern> pattern = matcher::compileWildcard(search.pattern);
     if (!pattern) {
         tell(QStringLiteral("Text : ") + search.shown + QStringLiteral(" is not a valid search text."));
         return;
@@ -58,13 +59,16 @@ void Form1::cmdSearch_Click() {
 // showing writes the record back in the form the window shows, which the first showing of the command has
 // already given it: only the first of those repeats can change anything, so it is the only one run. After
 // it nothing writes to the file until the search ends, and the tested records are read many to a read and
-// looked at where they lie.
-int32_t Form1::findEntry(const WildcardPattern& pattern) {
+// looked at where they lie. A record that does not hold the pattern's longest word in any letter case
+// cannot match, and the quick test on its raw bytes passes over it without upper-casing it.
+int32_t Form1::findEntry(const matcher::WildcardPattern& pattern) {
     ShowEntry();
     std::array<char, store::EntryRecord::kEntryTextWidth> upper;
+    const std::optional<matcher::LiteralPrefilter> prefilter = matcher::LiteralPrefilter::forPattern(pattern);
     store::RecordBlockReader records(JournalFileNo, 1, EntryCount);
     while (const unsigned char* bytes = records.next()) {
         const std::string_view text = store::trimSpaces(store::entryTextBytes(bytes));
+        if (prefilter && !prefilter->holdsWord(text)) continue;
         store::upperCaseInto(text, upper.data());
         if (pattern.matches({upper.data(), text.size()})) return records.number();
     }

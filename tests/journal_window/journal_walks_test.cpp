@@ -25,7 +25,7 @@
 #include "journal_window/form1.h"
 #include "journal_window/record_text.h"
 #include "journal_window/search_text.h"
-#include "journal_window/wildcard_match.h"
+#include "matcher/wildcard_match.h"
 #include "store/code_page.h"
 #include "store/entry_file.h"
 #include "store/fixed_text.h"
@@ -306,7 +306,7 @@ void searchStepByStep(Window& w) {
     };
     const journal_window::SearchText search = journal_window::searchTextFrom(answer);
     if (search.shown == QLatin1String("PLUMTWIST")) tell(kCredit);
-    const auto pattern = journal_window::compileWildcard(search.pattern);
+    const auto pattern = matcher::compileWildcard(search.pattern);
     if (!pattern) {
         tell(QStringLiteral("Text : ") + search.shown + QStringLiteral(" is not a valid search text."));
         return;
@@ -352,6 +352,88 @@ TEST(SearchPass, FindsWhatTheStepByStepSearchFinds) {
         EXPECT_TRUE(sameBytes(passed.journal(), walked.journal()));
     }
 }
+
+// Journals made to catch a quick test of the records that passes over one it should not: the word's rarest
+// letter in both cases, accented capitals and the code page's other pairs, the word at the very ends of
+// the trimmed text or only in the blanks around it, in the day or the date field, and in a last record the
+// file holds only in part. The fast search must find what the step-by-step one finds.
+struct PrefilterCase {
+    const char* name;
+    std::vector<std::string> texts;  // one record each; a text of "day:" or "date:" puts what follows there
+    QString answer;
+    int32_t found;       // the entry the search finds, 0 for none
+    int64_t cutTo = -1;  // the file's length; -1 leaves it
+};
+
+void PrintTo(const PrefilterCase& c, std::ostream* out) { *out << c.name; }
+
+class SearchPrefilter : public testing::TestWithParam<PrefilterCase> {};
+
+TEST_P(SearchPrefilter, FindsWhatTheStepByStepSearchFinds) {
+    const PrefilterCase& c = GetParam();
+    std::string journal;
+    for (const std::string& text : c.texts) {
+        if (text.rfind("day:", 0) == 0) {
+            journal += recordBytes(text.substr(4), "March 02, 2026", "no such word here", 2);
+        } else if (text.rfind("date:", 0) == 0) {
+            journal += recordBytes("Monday", text.substr(5), "no such word here", 2);
+        } else {
+            journal += recordBytes("Monday", "March 02, 2026", text, 2);
+        }
+    }
+    Window walked, passed;
+    walked.load(journal);
+    passed.load(journal);
+    const Start start{1, 0, QString(), c.cutTo};
+    prepare(walked, start);
+    prepare(passed, start);
+    walked.host.answer = passed.host.answer = c.answer;
+
+    searchStepByStep(walked);
+    QTest::mouseClick(passed.find<controls::ClickableImage>("cmdSearch"), Qt::LeftButton);
+
+    EXPECT_EQ(passed.host.dialogs, walked.host.dialogs);
+    EXPECT_EQ(passed.state(), walked.state());
+    EXPECT_TRUE(sameBytes(passed.journal(), walked.journal()));
+    // The case must show what it is named for, or the comparison above proves little.
+    EXPECT_EQ(passed.host.dialogs.back().endsWith(QStringLiteral(" not found! | Wendle Journal 95 | 00")), c.found == 0);
+    if (c.found != 0) {
+        EXPECT_EQ(passed.form->currentEntry(), c.found);
+    }
+}
+
+const std::string kProse = "the quiet river ran past the garden wall where we sat ";
+const std::string kFull = [] {
+    std::string text;
+    while (text.size() < 6000) text += kProse;
+    return text.substr(0, 6000);
+}();
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, SearchPrefilter, testing::Values(
+    PrefilterCase{"RareLetterInBothCasesWithoutTheWord",
+                  {kProse + "bbb BBB Bow bow rainbo rain-bow", kProse + "the RAINBoW rose " + kProse}, "rainbow", 2},
+    PrefilterCase{"WordInCapitals", {kProse, kProse + "RAINBOW"}, "Rainbow", 2},
+    PrefilterCase{"AccentedCapitalInTheText", {kProse + "cafe", kProse + "CAF\xC9 au lait"}, QStringLiteral(u"café"), 2},
+    PrefilterCase{"AccentedSmallLetterInTheText", {kProse + "CAFE", kProse + "caf\xE9" + kProse}, QStringLiteral(u"CAFÉ"), 2},
+    PrefilterCase{"CodePagePairs", {kProse + "\x9Akoda c\x9Cur \x9Eupa", kProse + "\x8Akoda c\x9Cur \x9E" "upa \xFFz"},
+                  QStringLiteral(u"škoda cŒur župa Ÿz"), 2},
+    PrefilterCase{"DivisionSignIsNoLetter", {kProse + "1\xF7" "2", kProse + "1\xD7" "2"}, QStringLiteral(u"1×2"), 2},
+    PrefilterCase{"WordIsTheWholeText", {"rainbo", "rainbow"}, "rainbow", 2},
+    PrefilterCase{"WordAtTheStartOfAFullText", {kProse, "Rainbow" + kFull.substr(7)}, "rainbow", 2},
+    PrefilterCase{"WordAtTheEndOfAFullText", {kProse, kFull.substr(0, 5993) + "rainboW"}, "rainbow", 2},
+    PrefilterCase{"LeadingBlankOnlyBeforeTheTrimmedText", {"   rainbow " + kProse, "xyz rainbow"}, " rainbow", 2},
+    PrefilterCase{"TrailingBlankOnlyInTheFill", {kProse + "rainbow", "   rainbow"}, "rainbow ", 0},
+    PrefilterCase{"BlanksOnlyInTheFill", {"a b", "c d"}, "   ", 0},
+    PrefilterCase{"WordOnlyInTheDay", {"day:Rainbow", kProse}, "rainbow", 0},
+    PrefilterCase{"WordOnlyInTheDate", {"date:rainbow 01, 2026", kProse}, "rainbow", 0},
+    PrefilterCase{"WordInTheHeldPartOfTheLastRecord",
+                  {kProse, kProse, "under the rainbow bridge"}, "rainb", 3, 2 * 6057 + 55 + 15},
+    PrefilterCase{"WordCutOffWithTheLastRecord",
+                  {kProse, kProse, "under the rainbow bridge"}, "rainbow", 0, 2 * 6057 + 55 + 15},
+    PrefilterCase{"WildcardsAroundTheWord", {kProse + "rainbox", kProse + "a rainbow"}, "?rainbo[uvw]", 2}
+), [](const testing::TestParamInfo<PrefilterCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 // The cost of a search in system calls does not grow with every entry: the records are read many to a
 // read, and the entry shown is not read and written back again for each.

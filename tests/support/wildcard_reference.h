@@ -1,6 +1,6 @@
 #pragma once
 
-// A second, independent wildcard matcher that the tests and the fuzzer hold journal_window's matcher
+// A second, independent wildcard matcher that the tests and the fuzzer hold the search's matcher
 // against: it turns the pattern into an ECMAScript regular expression and lets std::regex do the
 // matching. It is slow, so keep patterns and texts short. Header-only, with no gtest, because the fuzzer
 // builds without the test libraries.

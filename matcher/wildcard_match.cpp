@@ -1,10 +1,10 @@
-#include "journal_window/wildcard_match.h"
+#include "matcher/wildcard_match.h"
 
 #include <string.h>
 
 #include <cstring>
 
-namespace journal_window {
+namespace matcher {
 
 namespace {
 
@@ -100,6 +100,14 @@ bool WildcardPattern::matches(std::string_view text, std::uint64_t& steps) const
     return matchWith(text, counter);
 }
 
+std::string_view WildcardPattern::longestLiteral() const {
+    std::string_view longest;
+    for (const Segment& segment : segments_) {
+        if (segment.run.size() > longest.size()) longest = segment.run;
+    }
+    return longest;
+}
+
 // Every token takes exactly one character, so the segment before the first star must cover the start of
 // the text and the one after the last star its end, each at a known place. The segments between stars
 // only have to occur in order without overlapping, and taking each one at the earliest place where it
@@ -182,4 +190,4 @@ std::size_t WildcardPattern::find(const Segment& segment, std::string_view text,
     return notFound;
 }
 
-}  // namespace journal_window
+}  // namespace matcher

@@ -1,6 +1,7 @@
 #pragma once
 
-// The wildcard match of the search. Plain C++ with no Qt, so that the fuzzer builds it on its own.
+// The wildcard match of the search. Plain C++ with no Qt, so that the fuzzer links it without the rest of
+// the program.
 
 #include <bitset>
 #include <cstddef>
@@ -10,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace journal_window {
+namespace matcher {
 
 // A wildcard pattern, compiled once and then matched against many texts. Patterns and texts are byte
 // strings, one Windows-1252 character per byte, and characters are compared by their unsigned byte codes.
@@ -41,6 +42,9 @@ class WildcardPattern {
     // The same, adding to steps the number of characters it looked at, so that a test can check that the
     // work stays within (text length + 1) x (pattern length + 1) whatever the pattern.
     bool matches(std::string_view text, std::uint64_t& steps) const;
+    // The longest run of plain characters in the pattern (the first of equal ones), which every text the
+    // pattern matches holds somewhere; empty when the pattern holds none.
+    std::string_view longestLiteral() const;
 
   private:
     friend std::optional<WildcardPattern> compileWildcard(std::string_view pattern);
@@ -79,4 +83,4 @@ class WildcardPattern {
 // The compiled pattern, or nothing when the pattern is invalid (a "[" with no "]" after it).
 std::optional<WildcardPattern> compileWildcard(std::string_view pattern);
 
-}  // namespace journal_window
+}  // namespace matcher

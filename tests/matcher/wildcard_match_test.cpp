@@ -1,4 +1,4 @@
-#include "journal_window/wildcard_match.h"
+#include "matcher/wildcard_match.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-using journal_window::compileWildcard;
+using matcher::compileWildcard;
 
 struct MatchCase {
     const char* name;
