@@ -14,30 +14,12 @@
 #include "graph/form2.h"
 #include "journal_window/form1.h"
 #include "journal_window/form3.h"
-#include "platform/host.h"
 #include "store/entry_file.h"
 #include "store/file_io.h"
 #include "store/fixed_text.h"
+#include "tests/support/recording_host.h"
 
 namespace {
-
-// A host that answers no dialog and keeps one fixed moment, so the pictures are the same on every run.
-class DemoHost : public platform::Host {
-public:
-    explicit DemoHost(QString folder) : folder_(std::move(folder)) {}
-    platform::MessageAnswer messageBox(QWidget*, const QString&, const QString&, platform::MessageIcon,
-                                       platform::MessageButtons) override {
-        return platform::MessageAnswer::Ok;
-    }
-    QString inputBox(QWidget*, const QString&, const QString&, bool) override { return {}; }
-    void beep() override {}
-    QDateTime now() override { return QDateTime(QDate(1996, 3, 5), QTime(9, 0)); }
-    QString folder() override { return folder_; }
-    void endProgram() override {}
-
-private:
-    QString folder_;
-};
 
 void writeDemoJournal(const std::string& folder) {
     struct Demo {
@@ -97,7 +79,9 @@ int main(int argc, char** argv) {
 
     QTemporaryDir demo;
     writeDemoJournal(demo.path().toStdString());
-    DemoHost host(demo.path());
+    // The demo journal's own day, the same on every run, so that the pictures are too. No dialog comes.
+    testing_support::AnsweringHost host(demo.path());
+    host.setNow(QDateTime(QDate(1996, 3, 5), QTime(9, 0)));
 
     journal_window::Form3 title(host);
     bool ok = save(title, out + QStringLiteral("/title-window.png"));

@@ -9,7 +9,6 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <vector>
@@ -69,17 +68,6 @@ void putRecord(int32_t n, char* out) {
 
 }  // namespace
 
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wendle-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) fail("cannot make a temporary folder");
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 std::string entryText(int32_t n) {
     constexpr size_t width = store::EntryRecord::kEntryTextWidth;
     Random random = randomFor(n);
@@ -115,30 +103,13 @@ void writeJournal(const std::string& path, int32_t entries) {
 }
 
 const std::string& sharedJournal(int32_t entries) {
-    static std::map<int32_t, std::unique_ptr<TempFolder>> folders;
-    std::unique_ptr<TempFolder>& folder = folders[entries];
+    static std::map<int32_t, std::unique_ptr<testing_support::TempFolder>> folders;
+    std::unique_ptr<testing_support::TempFolder>& folder = folders[entries];
     if (!folder) {
-        folder = std::make_unique<TempFolder>();
+        folder = std::make_unique<testing_support::TempFolder>();
         writeJournal(folder->file("entries.dat"), entries);
     }
     return folder->path();
-}
-
-BenchHost::BenchHost(std::string folder)
-    : folder_(QString::fromStdString(folder)), now_(QDate(2026, 3, 5), QTime(10, 30)) {}
-
-platform::MessageAnswer BenchHost::messageBox(QWidget*, const QString& text, const QString&,
-                                              platform::MessageIcon, platform::MessageButtons buttons) {
-    ++dialogs_;
-    lastDialogText_ = text;
-    return buttons == platform::MessageButtons::YesNo ? platform::MessageAnswer::Yes
-                                                      : platform::MessageAnswer::Ok;
-}
-
-QString BenchHost::inputBox(QWidget*, const QString& prompt, const QString&, bool) {
-    ++dialogs_;
-    lastDialogText_ = prompt;
-    return inputAnswer_;
 }
 
 bool declareRatio(const std::string& title, const std::string& ours, const std::string& baseline,

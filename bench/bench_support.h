@@ -1,29 +1,13 @@
 #pragma once
 
-#include <QDateTime>
-#include <QString>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
+#include "tests/support/recording_host.h"
+#include "tests/support/temp_folder.h"
 
 namespace bench_support {
-
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
-
-  private:
-    std::string path_;
-};
 
 // The text of entry n of a bench journal: 6000 characters of lower-case words, spaces and CR LF line
 // breaks, different for every n and the same in every run. No entry holds a 'z' or a 'Z' anywhere (nor
@@ -39,35 +23,6 @@ void writeJournal(const std::string& path, int32_t entries);
 // run. Showing entries leaves it as it is (the write-back of a show writes the same bytes); a benchmark
 // that adds or deletes entries must write its own with writeJournal.
 const std::string& sharedJournal(int32_t entries);
-
-// The host of the benchmarks: every message box is answered OK (Yes where it asks yes or no), every input
-// dialog with inputAnswer (empty, that is Cancel, unless set), the clock stands still, and the journal's
-// folder is the one given.
-class BenchHost : public platform::Host {
-  public:
-    explicit BenchHost(std::string folder);
-
-    void setInputAnswer(const QString& answer) { inputAnswer_ = answer; }
-    int dialogs() const { return dialogs_; }
-    const QString& lastDialogText() const { return lastDialogText_; }
-    bool ended() const { return ended_; }
-
-    platform::MessageAnswer messageBox(QWidget* parent, const QString& text, const QString& title,
-                                       platform::MessageIcon icon, platform::MessageButtons buttons) override;
-    QString inputBox(QWidget* parent, const QString& prompt, const QString& title, bool masked) override;
-    void beep() override {}
-    QDateTime now() override { return now_; }
-    QString folder() override { return folder_; }
-    void endProgram() override { ended_ = true; }
-
-  private:
-    QString folder_;
-    QDateTime now_;
-    QString inputAnswer_;
-    QString lastDialogText_;
-    int dialogs_ = 0;
-    bool ended_ = false;
-};
 
 // Names a ratio for scripts/bench to print after the run: the median time of benchmark `ours` over that of
 // `baseline`, with the largest value it may reach. Names are the full names that --benchmark_list_tests

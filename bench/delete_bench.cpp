@@ -41,7 +41,7 @@ struct DiskJournal {
     }
     std::string path() const { return folder.file(store::kJournalName); }
 
-    bench_support::TempFolder folder;
+    testing_support::TempFolder folder;
     int32_t count;
 };
 
@@ -91,9 +91,9 @@ void BM_CopyFileRangeFsync(benchmark::State& state) {
 // The whole user action: Delete Entry on the first entry of 100,000, the confirmation answered Yes at
 // once, up to the window showing the new entry 1.
 void BM_DeleteAsTheUserDoes(benchmark::State& state) {
-    bench_support::TempFolder folder;
+    testing_support::TempFolder folder;
     bench_support::writeJournal(folder.file(store::kJournalName), static_cast<int32_t>(state.range(0)));
-    bench_support::BenchHost host(folder.path());
+    testing_support::AnsweringHost host(folder.path());
     journal_window::Form1 window(host);
     if (!window.Load()) return state.SkipWithError("the journal did not load");
     window.show();

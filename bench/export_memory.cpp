@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: export_memory ENTRIES (1 to 300000)\n");
         return 2;
     }
-    bench_support::TempFolder folder;
+    testing_support::TempFolder folder;
     bench_support::writeJournal(folder.file("entries.dat"), static_cast<int32_t>(entries));
     std::printf("%ld\n", bench_support::runExport({"--folder", folder.path(), "-o", "/dev/null"}));
     return 0;

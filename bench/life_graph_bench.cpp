@@ -31,7 +31,7 @@ struct GraphWindow {
         QApplication::processEvents();
         lifeGraph = window->findChild<controls::Command3D*>(QStringLiteral("cmdLifeGraph"));
     }
-    bench_support::BenchHost host;
+    testing_support::AnsweringHost host;
     std::optional<journal_window::Form1> window;
     controls::Command3D* lifeGraph = nullptr;
     bool loaded = false;

@@ -3,19 +3,14 @@
 // weighs what the store in front of the show costs. The program's main makes the QApplication (on the
 // offscreen platform); this file only assumes that it exists.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <cstdint>
-#include <filesystem>
 #include <iterator>
-#include <stdexcept>
 #include <string>
 
 #include "bench/bench_support.h"
 #include "journal_window/form1.h"
-#include "platform/host.h"
 #include "store/entry_file.h"
 #include "store/file_io.h"
 #include "store/fixed_text.h"
@@ -43,33 +38,6 @@ namespace {
 
 constexpr int32_t kEntries = 10000;
 
-// Answers every dialog with OK and counts them: a walk that reaches a dialog has gone wrong.
-class QuietHost : public platform::Host {
-  public:
-    explicit QuietHost(std::string folder) : folder_(QString::fromStdString(folder)) {}
-    int dialogs() const { return dialogs_; }
-    bool ended() const { return ended_; }
-
-    platform::MessageAnswer messageBox(QWidget*, const QString&, const QString&, platform::MessageIcon,
-                                       platform::MessageButtons) override {
-        ++dialogs_;
-        return platform::MessageAnswer::Ok;
-    }
-    QString inputBox(QWidget*, const QString&, const QString&, bool) override {
-        ++dialogs_;
-        return {};
-    }
-    void beep() override {}
-    QDateTime now() override { return QDateTime(QDate(2026, 3, 5), QTime(10, 30)); }
-    QString folder() override { return folder_; }
-    void endProgram() override { ended_ = true; }
-
-  private:
-    QString folder_;
-    int dialogs_ = 0;
-    bool ended_ = false;
-};
-
 // Every entry is full: 6000 characters of words with a line break now and then, different for each entry
 // and the same in every run, ending on a full stop so that no fill is trimmed away when it is shown.
 std::string entryText(int32_t n) {
@@ -93,10 +61,7 @@ std::string entryText(int32_t n) {
 class Journal {
   public:
     Journal() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wendle-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-        folder_ = pattern;
-        store::EntryFile file = store::OpenEntryFile(store::pathIn(folder_, "entries.dat"));
+        store::EntryFile file = store::OpenEntryFile(store::pathIn(folder_.path(), "entries.dat"));
         store::EntryRecord record;
         store::putFixedText(record.DayName, "Monday");
         store::putFixedText(record.DateText, "March 02, 2026");
@@ -111,14 +76,10 @@ class Journal {
         }
         store::CloseEntryFile(file);
     }
-    ~Journal() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    const std::string& folder() const { return folder_; }
+    const std::string& folder() const { return folder_.path(); }
 
   private:
-    std::string folder_;
+    testing_support::TempFolder folder_;
 };
 
 const std::string& journalFolder() {
@@ -129,7 +90,8 @@ const std::string& journalFolder() {
 // The journal window, loaded and shown once with its first events handled, as the title window opens
 // it. It lives only inside one benchmark function: it must not outlive the QApplication.
 struct OpenWindow {
-    QuietHost host{journalFolder()};
+    // A walk that reaches a dialog has gone wrong.
+    testing_support::AnsweringHost host{journalFolder()};
     journal_window::Form1 form{host};
     journal_window::Form1Probe probe{form};
 
@@ -138,7 +100,7 @@ struct OpenWindow {
         form.show();
         QCoreApplication::processEvents();
     }
-    bool failed() const { return host.ended() || host.dialogs() != 0; }
+    bool failed() const { return host.ended() || !host.dialogs().empty(); }
 };
 
 // Each run of a benchmark goes on from the entry where the run before stopped, so that the repetitions

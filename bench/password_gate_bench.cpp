@@ -18,7 +18,7 @@
 
 namespace {
 
-using bench_support::BenchHost;
+using testing_support::AnsweringHost;
 
 constexpr int64_t kFileBytes = int64_t{1} << 30;
 constexpr size_t kRecordsPerBlock = password::kPasswordBlockRecords;
@@ -61,7 +61,7 @@ void check(bool ok, const char* what) {
 // over and over (the file ends inside its last record, as a file of that length must). Flushed, so no
 // write-back of it falls into the time measured.
 const std::string& hugePasswordFolder() {
-    static const bench_support::TempFolder folder;
+    static const testing_support::TempFolder folder;
     static const bool written = [] {
         const std::string blocks[] = {passwordBlock(1), passwordBlock(2), passwordBlock(3), passwordBlock(4)};
         const std::string path = folder.file(password::kPasswordFileName);
@@ -83,7 +83,7 @@ const std::string& hugePasswordFolder() {
 }
 
 void BM_PasswordGateWrongAnswer(benchmark::State& state) {
-    BenchHost host(hugePasswordFolder());
+    AnsweringHost host(hugePasswordFolder());
     host.setInputAnswer(kWrongAnswer);
     for (auto _ : state) {
         password::PasswordState passwordState;

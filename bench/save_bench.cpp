@@ -89,9 +89,9 @@ QString prose(int32_t n) {
 }
 
 void BM_Save(benchmark::State& state) {
-    bench_support::TempFolder folder;
+    testing_support::TempFolder folder;
     bench_support::writeJournal(folder.file("entries.dat"), kEntries);
-    bench_support::BenchHost host(folder.path());
+    testing_support::AnsweringHost host(folder.path());
     journal_window::Form1 form(host);
     if (!form.Load()) state.SkipWithError("the journal window did not load");
     form.show();
@@ -114,7 +114,7 @@ void BM_Save(benchmark::State& state) {
         probe.save();
     }
     calls = saved;
-    if (host.ended() || host.dialogs() != state.iterations() + 1) state.SkipWithError("a save failed");
+    if (host.ended() || host.dialogs().size() != static_cast<size_t>(state.iterations()) + 1) state.SkipWithError("a save failed");
     const double n = static_cast<double>(state.iterations());
     state.counters["redo_write_flush_us"] = gSteps.redo / n * 1e6;
     state.counters["in_place_write_flush_us"] = gSteps.inPlace / n * 1e6;
@@ -124,7 +124,7 @@ BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The baseline: one pwrite of a whole record into the same kind of journal, then one fdatasync.
 void BM_BarePwriteFdatasync(benchmark::State& state) {
-    bench_support::TempFolder folder;
+    testing_support::TempFolder folder;
     const std::string path = folder.file("entries.dat");
     bench_support::writeJournal(path, kEntries);
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);

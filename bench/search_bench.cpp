@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDateTime>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -25,7 +24,6 @@
 #include "bench/bench_support.h"
 #include "controls/clickable_image.h"
 #include "journal_window/form1.h"
-#include "platform/host.h"
 #include "store/entry_record.h"
 
 namespace {
@@ -34,32 +32,6 @@ namespace {
 const QString kLiteral = QStringLiteral("zebra");
 const QString kStars = QStringLiteral("*A*A*A*A*A*A*A*A*B");
 const QString kOneStar = QStringLiteral("*B");
-
-// Answers the search's input dialog with the text to search for and every message with OK, and keeps the
-// last message, which must be the one that says the text was not found.
-class SearchHost : public platform::Host {
-  public:
-    explicit SearchHost(QString folder) : folder_(std::move(folder)) {}
-    void setAnswer(const QString& answer) { answer_ = answer; }
-    const QString& lastMessage() const { return lastMessage_; }
-
-    platform::MessageAnswer messageBox(QWidget*, const QString& text, const QString&, platform::MessageIcon,
-                                       platform::MessageButtons) override {
-        lastMessage_ = text;
-        return platform::MessageAnswer::Ok;
-    }
-    QString inputBox(QWidget*, const QString&, const QString&, bool) override { return answer_; }
-    void beep() override {}
-    QDateTime now() override { return now_; }
-    QString folder() override { return folder_; }
-    void endProgram() override {}
-
-  private:
-    const QDateTime now_{QDate(2026, 3, 5), QTime(10, 30)};
-    QString folder_;
-    QString answer_;
-    QString lastMessage_;
-};
 
 // 6000 characters of diary words, with a line break now and then; different for every entry, the same in
 // every run, and ending on a full stop so that showing the entry trims nothing.
@@ -124,7 +96,7 @@ struct SearchWindow {
         QApplication::processEvents();
         search = window->findChild<controls::ClickableImage*>(QStringLiteral("cmdSearch"));
     }
-    SearchHost host;
+    testing_support::AnsweringHost host;
     std::unique_ptr<journal_window::Form1> window;
     controls::ClickableImage* search = nullptr;
     bool loaded = false;
@@ -133,11 +105,11 @@ struct SearchWindow {
 void runSearch(benchmark::State& state, const QString& typed) {
     SearchWindow w(static_cast<int32_t>(state.range(0)));
     if (!w.loaded || w.search == nullptr) return state.SkipWithError("the journal did not load");
-    w.host.setAnswer(typed);
+    w.host.setInputAnswer(typed);
     const QString notFound = QStringLiteral("Text : ") + typed.toUpper() + QStringLiteral(" not found!");
     for (auto _ : state) {
         QTest::mouseClick(w.search, Qt::LeftButton);
-        if (w.host.lastMessage() != notFound)
+        if (w.host.lastDialogText() != notFound)
             return state.SkipWithError("the search did not walk the journal");
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -183,7 +155,7 @@ const QString kRainbow = QStringLiteral("rainbow");
 const QString kAnyRainbow = QStringLiteral("?rainbow");
 
 void runProseSearch(benchmark::State& state, const QString& typed) {
-    bench_support::BenchHost host(bench_support::sharedJournal(static_cast<int32_t>(state.range(0))));
+    testing_support::AnsweringHost host(bench_support::sharedJournal(static_cast<int32_t>(state.range(0))));
     journal_window::Form1 window(host);
     if (!window.Load()) return state.SkipWithError("the journal did not load");
     window.show();

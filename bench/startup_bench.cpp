@@ -15,13 +15,13 @@
 
 namespace {
 
-using bench_support::BenchHost;
+using testing_support::AnsweringHost;
 using bench_support::sharedJournal;
 
 // The window is made, loaded and shown, and the events of its first show are handled (so it is laid out
 // and painted), as when the title window's OK opens it. Closing it is not part of the start-up.
 void BM_StartUp(benchmark::State& state) {
-    BenchHost host(sharedJournal(static_cast<int32_t>(state.range(0))));
+    AnsweringHost host(sharedJournal(static_cast<int32_t>(state.range(0))));
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         journal_window::Form1 form(host);
@@ -45,7 +45,7 @@ WENDLE_BENCH_RATIO("start-up, 100,000 entries vs 1", "BM_StartUp/entries:100000"
 // and written back, with the labels and bars around it. It alternates between two entries, since showing
 // the entry the window already shows skips filling the window.
 void BM_ShowEntry(benchmark::State& state) {
-    BenchHost host(sharedJournal(2));
+    AnsweringHost host(sharedJournal(2));
     journal_window::Form1 form(host);
     if (!form.Load()) state.SkipWithError("the journal window did not load");
     form.show();
@@ -72,7 +72,7 @@ void BM_ShowEntryBaseline(benchmark::State& state) {
 
     QPlainTextEdit box;
     {
-        BenchHost host(sharedJournal(2));
+        AnsweringHost host(sharedJournal(2));
         const journal_window::Form1 form(host);
         const auto* text3 = form.findChild<QPlainTextEdit*>(QStringLiteral("Text3"));
         box.resize(text3->size());

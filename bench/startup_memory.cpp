@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: startup_memory ENTRIES (1 to 300000)\n");
         return 2;
     }
-    bench_support::TempFolder folder;
+    testing_support::TempFolder folder;
     bench_support::writeJournal(folder.file("entries.dat"), static_cast<int32_t>(entries));
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     font.setPointSizeF(8.25);
     QApplication::setFont(font);
 
-    bench_support::BenchHost host(folder.path());
+    testing_support::AnsweringHost host(folder.path());
     journal_window::Form1 form(host);
     if (!form.Load()) {
         std::fprintf(stderr, "startup_memory: the journal window did not load: %s\n",

@@ -14,6 +14,8 @@
 #include "journal_window/form1.h"
 #include "store/sys_calls.h"
 #include "tests/support/fault_injection.h"
+#include "tests/support/journal_window_fixture.h"
+#include "tests/support/same_bytes.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_folder.h"
 
@@ -26,6 +28,7 @@ using testing_support::fileExists;
 using testing_support::journalBytes;
 using testing_support::readBytes;
 using testing_support::recordBytes;
+using testing_support::sameBytes;
 using testing_support::ScriptedHost;
 using testing_support::TempFolder;
 using testing_support::writeBytes;
@@ -46,42 +49,25 @@ const std::string kNewEntry = recordBytes("Thursday", "March 05, 2026", "", 3);
 
 const std::string kFive = journalBytes({kMonday, kTuesday, kOdd, kThursday, kFriday});
 
-// A window on a journal in a folder of its own.
-struct Window {
-    TempFolder folder;
-    ScriptedHost host{QString::fromStdString(folder.path())};
-    Form1 form{host};
+// A window on a journal in a folder of its own, made before the journal is written and loaded later.
+struct Window : testing_support::JournalWindow {
+    Window() { form.emplace(host); }
 
-    std::string journal() const { return folder.file("entries.dat"); }
     std::string scratch() const { return folder.file("entries.tmp"); }
-    template <typename T>
-    T* find(const char* name) {
-        return form.findChild<T*>(QString::fromLatin1(name));
-    }
-    QString text() { return find<QPlainTextEdit>("Text3")->toPlainText(); }
-    bool trioEnabled() {
+    QString text() const { return find<QPlainTextEdit>("Text3")->toPlainText(); }
+    bool trioEnabled() const {
         return find<QWidget>("cmdAdd")->isEnabled() && find<QWidget>("cmdNext")->isEnabled() &&
                find<QWidget>("cmdPrevious")->isEnabled();
     }
     // Runs Delete from the eraser image or from the menu item.
     void clickDelete(const char* control) {
-        if (auto* item = find<QAction>(control)) {
+        if (auto* item = form->findChild<QAction*>(QString::fromLatin1(control))) {
             item->trigger();
         } else {
             QTest::mouseClick(find<controls::ClickableImage>(control), Qt::LeftButton);
         }
     }
 };
-
-// Names the first byte that differs instead of printing kilobytes of both files.
-testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected) {
-    if (actual == expected) return testing::AssertionSuccess();
-    size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-    return testing::AssertionFailure()
-           << actual.size() << " bytes, expected " << expected.size() << "; first difference at byte " << at
-           << " (record " << at / 6057 + 1 << ")";
-}
 
 void expectQuestionShown(const ScriptedHost& host) {
     ASSERT_EQ(host.dialogs().size(), 1u);
@@ -114,12 +100,12 @@ class Delete : public testing::TestWithParam<DeleteCase> {};
 TEST_P(Delete, RebuildsTheJournalAndShowsTheEntryAtThePlace) {
     const DeleteCase& c = GetParam();
     Window w;
-    writeBytes(w.journal(), c.journal);
+    w.writeJournal(c.journal);
     if (!c.leftover.empty()) writeBytes(w.scratch(), c.leftover);
     w.host.expectMessage(kQuestion, MessageAnswer::Yes);
-    ASSERT_TRUE(w.form.Load());
-    w.form.setCurrentEntry(c.shown);
-    w.form.ShowEntry();
+    ASSERT_TRUE(w.form->Load());
+    w.form->setCurrentEntry(c.shown);
+    w.form->ShowEntry();
     if (c.veryGoodSelected) w.find<QRadioButton>("Option1")->setChecked(true);
     if (c.afterNewEntry) {
         for (const char* name : {"cmdAdd", "cmdNext", "cmdPrevious"})
@@ -133,19 +119,19 @@ TEST_P(Delete, RebuildsTheJournalAndShowsTheEntryAtThePlace) {
 
     expectQuestionShown(w.host);
     EXPECT_FALSE(w.host.ended());
-    EXPECT_TRUE(sameBytes(readBytes(w.journal()), c.after));
+    EXPECT_TRUE(sameBytes(w.journal(), c.after));
     EXPECT_FALSE(fileExists(w.scratch()));
-    EXPECT_EQ(w.form.windowTitle(), c.caption);
+    EXPECT_EQ(w.form->windowTitle(), c.caption);
     EXPECT_EQ(w.text(), c.textShown);
     EXPECT_TRUE(w.trioEnabled());
     EXPECT_TRUE(w.find<QWidget>("cmdSave")->isEnabled());
-    EXPECT_EQ(w.form.focusWidget(), w.find<QWidget>("Text3"));
+    EXPECT_EQ(w.form->focusWidget(), w.find<QWidget>("Text3"));
 
     // The window writes into the new file: a store after the deletion lands in entries.dat.
     w.find<QPlainTextEdit>("Text3")->setPlainText(QStringLiteral("later"));
-    w.form.StoreEntry();
-    const int64_t at = int64_t{w.form.currentEntry() - 1} * 6057;
-    EXPECT_EQ(readBytes(w.journal()).substr(at + 55, 5), "later");
+    w.form->StoreEntry();
+    const int64_t at = int64_t{w.form->currentEntry() - 1} * 6057;
+    EXPECT_EQ(w.journal().substr(at + 55, 5), "later");
 }
 
 std::string leftoverRecords() {
@@ -227,21 +213,21 @@ TEST(DeleteAnsweredNo, ChangesNothingAndKeepsTheUnsavedText) {
     for (const char* control : {"cmdDelete", "mnuFileDelete"}) {
         SCOPED_TRACE(control);
         Window w;
-        writeBytes(w.journal(), kFive);
+        w.writeJournal(kFive);
         w.host.expectMessage(kQuestion, MessageAnswer::No);
-        ASSERT_TRUE(w.form.Load());
+        ASSERT_TRUE(w.form->Load());
         w.find<QPlainTextEdit>("Text3")->setPlainText(QStringLiteral("not stored yet"));
         w.find<QWidget>("cmdNext")->setFocus();
 
         w.clickDelete(control);
 
         expectQuestionShown(w.host);
-        EXPECT_TRUE(sameBytes(readBytes(w.journal()), kFive));
+        EXPECT_TRUE(sameBytes(w.journal(), kFive));
         EXPECT_FALSE(fileExists(w.scratch()));
         EXPECT_EQ(w.text(), QStringLiteral("not stored yet"));
-        EXPECT_EQ(w.form.windowTitle(), QStringLiteral("Wendle Journal Entry  5/ 5"));
-        EXPECT_EQ(w.form.entryCount(), 5);
-        EXPECT_EQ(w.form.focusWidget(), w.find<QWidget>("Text3"));
+        EXPECT_EQ(w.form->windowTitle(), QStringLiteral("Wendle Journal Entry  5/ 5"));
+        EXPECT_EQ(w.form->entryCount(), 5);
+        EXPECT_EQ(w.form->focusWidget(), w.find<QWidget>("Text3"));
     }
 }
 
@@ -267,15 +253,15 @@ TEST(StartAfterAnInterruptedDeletion, TakesBackAJournalLeftOnlyAsTheScratchFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Window w;
-        if (c.journal) writeBytes(w.journal(), *c.journal);
+        if (c.journal) w.writeJournal(*c.journal);
         if (c.scratch) writeBytes(w.scratch(), *c.scratch);
-        ASSERT_TRUE(w.form.Load());
-        EXPECT_TRUE(sameBytes(readBytes(w.journal()), c.journalAfter));
+        ASSERT_TRUE(w.form->Load());
+        EXPECT_TRUE(sameBytes(w.journal(), c.journalAfter));
         EXPECT_EQ(fileExists(w.scratch()), c.scratchAfter);
         if (c.scratchAfter) {
             EXPECT_TRUE(sameBytes(readBytes(w.scratch()), *c.scratch));
         }
-        EXPECT_EQ(w.form.windowTitle(), c.caption);
+        EXPECT_EQ(w.form->windowTitle(), c.caption);
     }
 }
 
@@ -347,18 +333,18 @@ TEST(DeleteCrashSafety, AFailureAtAnyCallLeavesTheOldOrTheNewJournalWhole) {
     int calls = 0;
     {
         Window w;
-        writeBytes(w.journal(), before);
+        w.writeJournal(before);
         w.host.expectMessage(kQuestion, MessageAnswer::Yes);
-        ASSERT_TRUE(w.form.Load());
-        w.form.setCurrentEntry(3);
-        w.form.ShowEntry();
+        ASSERT_TRUE(w.form->Load());
+        w.form->setCurrentEntry(3);
+        w.form->ShowEntry();
         FailNthCall counter(0);
         gCounter = &counter;
         gCountedRename = store::sysCalls().rename;
         store::sysCalls().rename = noteRename;
         w.clickDelete("mnuFileDelete");
         calls = counter.calls();
-        ASSERT_TRUE(sameBytes(readBytes(w.journal()), deleted));
+        ASSERT_TRUE(sameBytes(w.journal(), deleted));
     }
     ASSERT_GT(gRenameCall, 0);
 

@@ -20,7 +20,7 @@
 #include "journal_window/form1.h"
 #include "store/entry_file.h"
 #include "store/store_error.h"
-#include "tests/journal_window/journal_fixture.h"
+#include "tests/support/journal_window_fixture.h"
 #include "tests/support/call_log.h"
 #include "tests/support/fault_injection.h"
 

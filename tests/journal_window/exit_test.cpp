@@ -9,7 +9,7 @@
 #include "controls/clickable_image.h"
 #include "journal_window/form1.h"
 #include "store/sys_calls.h"
-#include "tests/journal_window/journal_fixture.h"
+#include "tests/support/journal_window_fixture.h"
 #include "tests/support/fault_injection.h"
 
 namespace {

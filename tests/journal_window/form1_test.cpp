@@ -14,7 +14,7 @@
 #include "controls/progress_bar.h"
 #include "controls/status_bar.h"
 #include "journal_window/form3.h"
-#include "tests/journal_window/journal_fixture.h"
+#include "tests/support/journal_window_fixture.h"
 
 namespace {
 

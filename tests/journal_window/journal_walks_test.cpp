@@ -31,55 +31,20 @@
 #include "store/fixed_text.h"
 #include "store/sys_calls.h"
 #include "tests/support/fault_injection.h"
-#include "tests/support/scripted_host.h"
+#include "tests/support/journal_window_fixture.h"
+#include "tests/support/recording_host.h"
+#include "tests/support/same_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using journal_window::Form1;
-using testing_support::readBytes;
 using testing_support::recordBytes;
-using testing_support::TempFolder;
-using testing_support::writeBytes;
+using testing_support::sameBytes;
 
 const QString kPrompt = QStringLiteral("Enter text to search for");
 const QString kCredit =
     QStringLiteral("Wendle Journal 95 was written by its author, with thanks to every diarist.");
-
-// Answers every input dialog with `answer`, every message with OK (Yes to a question), and notes each
-// dialog with whether the busy cursor was up while it waited for the user.
-class RecordingHost : public platform::Host {
-public:
-    explicit RecordingHost(std::string folder) : folder_(QString::fromStdString(std::move(folder))) {}
-
-    QString answer;
-    std::vector<QString> dialogs;
-    std::vector<bool> busyAtDialog;
-    bool ended = false;
-
-    platform::MessageAnswer messageBox(QWidget*, const QString& text, const QString& title,
-                                       platform::MessageIcon icon, platform::MessageButtons buttons) override {
-        note(text + QStringLiteral(" | ") + title + QStringLiteral(" | ") +
-             QString::number(static_cast<int>(icon)) + QString::number(static_cast<int>(buttons)));
-        return buttons == platform::MessageButtons::YesNo ? platform::MessageAnswer::Yes
-                                                          : platform::MessageAnswer::Ok;
-    }
-    QString inputBox(QWidget*, const QString& prompt, const QString& title, bool masked) override {
-        note(prompt + QStringLiteral(" | ") + title + (masked ? QStringLiteral(" masked") : QString()));
-        return answer;
-    }
-    void beep() override { dialogs.push_back(QStringLiteral("beep")); }
-    QDateTime now() override { return testing_support::fixedNow(); }
-    QString folder() override { return folder_; }
-    void endProgram() override { ended = true; }
-
-private:
-    void note(const QString& dialog) {
-        dialogs.push_back(dialog);
-        busyAtDialog.push_back(QApplication::overrideCursor() != nullptr);
-    }
-    QString folder_;
-};
 
 // What the user sees of the journal window, and what a later command starts from.
 struct WindowState {
@@ -100,25 +65,10 @@ void PrintTo(const WindowState& s, std::ostream* out) {
          << s.barMaximum << " panel \"" << s.panel1.toStdString() << "\" save " << s.saveEnabled;
 }
 
-// One journal window on a folder of its own.
-struct Window {
-    TempFolder folder;
-    RecordingHost host{folder.path()};
-    std::optional<Form1> form;
-
-    std::string journalPath() const { return folder.file("entries.dat"); }
-    std::string journal() const { return readBytes(journalPath()); }
-    template <typename T>
-    T* find(const char* name) const {
-        T* found = form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-    void load(const std::string& bytes) {
-        writeBytes(journalPath(), bytes);
-        form.emplace(host);
-        ASSERT_TRUE(form->Load());
-    }
+// One journal window on a folder of its own. Its host answers every input dialog with the input answer,
+// every message with OK (Yes to a question), and notes with each dialog whether the busy cursor was up.
+struct Window : testing_support::JournalWindowOf<testing_support::AnsweringHost> {
+    void load(const std::string& bytes) { ASSERT_TRUE(JournalWindowOf::load(bytes)); }
     WindowState state() const {
         int selected = 0;
         for (int i = 1; i <= 5; ++i) {
@@ -140,16 +90,6 @@ struct Window {
                 find<QWidget>("cmdSave")->isEnabled()};
     }
 };
-
-// Names the first byte that differs instead of printing megabytes of both files.
-testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected) {
-    if (actual == expected) return testing::AssertionSuccess();
-    size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-    return testing::AssertionFailure() << actual.size() << " bytes, expected " << expected.size()
-                                       << "; first difference at byte " << at << " (record " << at / 6057 + 1
-                                       << ", offset " << at % 6057 << ")";
-}
 
 // Random journals of the kind that showing changes: blanks at both ends of every field, ratings outside
 // 1 to 5 (0, -1, 7), line breaks whole and lone, bytes of the upper half, texts that fill their field.
@@ -286,7 +226,7 @@ TEST(LifeGraphPass, LeavesWhatTheStepByStepWalkLeaves) {
         EXPECT_EQ(bar->minimum(), 1);
         EXPECT_EQ(bar->maximum(), 5 * entries);
         EXPECT_EQ(bar->value(), total);
-        EXPECT_TRUE(passed.host.dialogs.empty());
+        EXPECT_TRUE(passed.host.events().empty());
         graphWindow->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -296,7 +236,7 @@ TEST(LifeGraphPass, LeavesWhatTheStepByStepWalkLeaves) {
 // again for each one.
 void searchStepByStep(Window& w) {
     Form1& form = *w.form;
-    RecordingHost& host = w.host;
+    testing_support::AnsweringHost& host = w.host;
     form.ShowEntry();
     const QString answer = host.inputBox(&form, kPrompt, QStringLiteral("Search"), false);
     if (answer.isEmpty()) return;
@@ -342,12 +282,14 @@ TEST(SearchPass, FindsWhatTheStepByStepSearchFinds) {
         passed.load(journal);
         prepare(walked, start);
         prepare(passed, start);
-        walked.host.answer = passed.host.answer = answer;
+        walked.host.setInputAnswer(answer);
+        passed.host.setInputAnswer(answer);
 
         searchStepByStep(walked);
         QTest::mouseClick(passed.find<controls::ClickableImage>("cmdSearch"), Qt::LeftButton);
 
-        EXPECT_EQ(passed.host.dialogs, walked.host.dialogs);
+        EXPECT_EQ(passed.host.dialogs(), walked.host.dialogs());
+        EXPECT_EQ(passed.host.events(), walked.host.events());
         EXPECT_EQ(passed.state(), walked.state());
         EXPECT_TRUE(sameBytes(passed.journal(), walked.journal()));
     }
@@ -445,11 +387,16 @@ TEST(SearchPass, ReadsTheJournalInBlocks) {
         std::string journal;
         for (int n = 1; n <= sizes[i]; ++n) journal += recordBytes("Monday", "March 02, 2026", "dry", 3);
         w.load(journal);
-        w.host.answer = QStringLiteral("rain");
+        w.host.setInputAnswer(QStringLiteral("rain"));
         testing_support::FailNthCall count(0);
         QTest::mouseClick(w.find<controls::ClickableImage>("cmdSearch"), Qt::LeftButton);
         calls[i] = count.calls();
-        EXPECT_EQ(w.host.dialogs.back(), QStringLiteral("Text : RAIN not found! | Wendle Journal 95 | 00"));
+        ASSERT_FALSE(w.host.dialogs().empty());
+        const testing_support::ShownDialog& told = w.host.dialogs().back();
+        EXPECT_EQ(told.text, QStringLiteral("Text : RAIN not found!"));
+        EXPECT_EQ(told.title, QStringLiteral("Wendle Journal 95"));
+        EXPECT_EQ(told.icon, platform::MessageIcon::None);
+        EXPECT_EQ(told.buttons, platform::MessageButtons::Ok);
     }
     // 500 records are three blocks of 173, two records one.
     EXPECT_LE(calls[1], calls[0] + 2);
@@ -463,7 +410,7 @@ TEST(SearchPass, AFailureAtAnyCallIsReportedAndChangesNothing) {
     {
         Window w;
         w.load(journal);
-        w.host.answer = QStringLiteral("rain");
+        w.host.setInputAnswer(QStringLiteral("rain"));
         testing_support::FailNthCall count(0);
         QTest::mouseClick(w.find<controls::ClickableImage>("cmdSearch"), Qt::LeftButton);
         calls = count.calls();
@@ -473,16 +420,16 @@ TEST(SearchPass, AFailureAtAnyCallIsReportedAndChangesNothing) {
         SCOPED_TRACE("call " + std::to_string(k) + " of " + std::to_string(calls));
         Window w;
         w.load(journal);
-        w.host.answer = QStringLiteral("rain");
+        w.host.setInputAnswer(QStringLiteral("rain"));
         {
             testing_support::FailNthCall fail(k);
             QTest::mouseClick(w.find<controls::ClickableImage>("cmdSearch"), Qt::LeftButton);
             EXPECT_TRUE(fail.hasFailed());
         }
-        EXPECT_TRUE(w.host.ended);
-        ASSERT_FALSE(w.host.dialogs.empty());
-        EXPECT_TRUE(w.host.dialogs.back().startsWith(QStringLiteral("Wendle Journal 95 cannot ")));
-        EXPECT_TRUE(w.host.dialogs.back().contains(QString::fromStdString(w.journalPath())));
+        EXPECT_TRUE(w.host.ended());
+        ASSERT_FALSE(w.host.dialogs().empty());
+        EXPECT_TRUE(w.host.lastDialogText().startsWith(QStringLiteral("Wendle Journal 95 cannot ")));
+        EXPECT_TRUE(w.host.lastDialogText().contains(QString::fromStdString(w.journalPath())));
         EXPECT_EQ(w.journal(), journal);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
@@ -534,7 +481,7 @@ TEST_P(BusyCursor, IsUpWhileTheCommandWorksAndGoneOnEveryWayOut) {
         for (int n = 1; n <= 8; ++n) journal += recordBytes("Monday", "March 02, 2026", "dry " + std::to_string(n), 2);
         w.load(journal);
         w.form->show();
-        w.host.answer = QStringLiteral("rain");
+        w.host.setInputAnswer(QStringLiteral("rain"));
         testing_support::ScopedSysCalls restore;
         store::sysCalls().pread = probedPread;
         store::sysCalls().pwrite = probedPwrite;
@@ -547,16 +494,17 @@ TEST_P(BusyCursor, IsUpWhileTheCommandWorksAndGoneOnEveryWayOut) {
         EXPECT_TRUE(gBusySeen) << "no call of the command's work ran under the busy cursor";
         EXPECT_FALSE(gFailWhenBusy) << "the failure was not made";
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-        ASSERT_GE(w.host.dialogs.size(), c.dialogsBefore.size() + (failing ? 1 : 0));
-        for (size_t i = 0; i < w.host.dialogs.size(); ++i) {
-            SCOPED_TRACE(w.host.dialogs[i].toStdString());
-            EXPECT_FALSE(w.host.busyAtDialog[i]) << "a dialog waited for the user under the busy cursor";
+        const std::vector<testing_support::ShownDialog>& dialogs = w.host.dialogs();
+        ASSERT_GE(dialogs.size(), c.dialogsBefore.size() + (failing ? 1 : 0));
+        for (const testing_support::ShownDialog& dialog : dialogs) {
+            SCOPED_TRACE(dialog.text.toStdString());
+            EXPECT_FALSE(dialog.busy) << "a dialog waited for the user under the busy cursor";
         }
-        for (size_t i = 0; i < c.dialogsBefore.size(); ++i) EXPECT_TRUE(w.host.dialogs[i].startsWith(c.dialogsBefore[i]));
+        for (size_t i = 0; i < c.dialogsBefore.size(); ++i) EXPECT_TRUE(dialogs[i].text.startsWith(c.dialogsBefore[i]));
         if (failing) {
-            EXPECT_TRUE(w.host.dialogs.back().startsWith(QStringLiteral("Wendle Journal 95 cannot ")));
+            EXPECT_TRUE(w.host.lastDialogText().startsWith(QStringLiteral("Wendle Journal 95 cannot ")));
         }
-        EXPECT_EQ(w.host.ended, failing);
+        EXPECT_EQ(w.host.ended(), failing);
         gFailWhenBusy = false;
     }
 }

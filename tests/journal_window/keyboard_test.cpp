@@ -15,7 +15,7 @@
 #include "graph/form2.h"
 #include "journal_window/form1.h"
 #include "store/fixed_text.h"
-#include "tests/journal_window/journal_fixture.h"
+#include "tests/support/journal_window_fixture.h"
 
 namespace {
 
@@ -114,15 +114,15 @@ TEST_F(KeyboardTest, TabLeavesTheTextBoxAndKeepsTheTabsOfTheText) {
 TEST_F(KeyboardTest, CtrlFOpensTheSearch) {
     open({recordBytes("Monday", "March 02, 2026", "Only", 1)});
     const QString prompt = QStringLiteral("Enter text to search for");
+    size_t shown = 0;
     for (const char* from : {"Text3", "cmdNext"}) {
         SCOPED_TRACE(from);
         control<QWidget>(*form_, from)->setFocus();
         host_.expectInput(prompt, QString());
         press(Qt::Key_F, Qt::ControlModifier);
-        ASSERT_EQ(host_.dialogs().size(), 1U);
-        EXPECT_EQ(host_.dialogs()[0].text, prompt);
-        EXPECT_EQ(host_.dialogs()[0].title, QStringLiteral("Search"));
-        host_.takeTexts();
+        ASSERT_EQ(host_.dialogs().size(), ++shown);
+        EXPECT_EQ(host_.dialogs().back().text, prompt);
+        EXPECT_EQ(host_.dialogs().back().title, QStringLiteral("Search"));
     }
     EXPECT_TRUE(host_.scriptDone());
     for (const QAction* action : form_->findChildren<QAction*>()) EXPECT_TRUE(action->shortcut().isEmpty());

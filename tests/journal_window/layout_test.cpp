@@ -14,7 +14,7 @@
 
 #include "journal_window/form1.h"
 #include "journal_window/form3.h"
-#include "tests/journal_window/journal_fixture.h"
+#include "tests/support/journal_window_fixture.h"
 
 namespace {
 

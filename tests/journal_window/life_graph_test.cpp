@@ -15,14 +15,13 @@
 #include "graph/form2.h"
 #include "journal_window/form1.h"
 #include "store/entry_record.h"
+#include "tests/support/journal_window_fixture.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using journal_window::Form1;
-using testing_support::ScriptedHost;
-using testing_support::TempFolder;
 
 const QString kTooFew = QStringLiteral("Cannot use this feature until at least 6 entries have been made!");
 
@@ -35,16 +34,14 @@ protected:
             bytes += testing_support::recordBytes("Monday", "March 02, 2026", "Day " + std::to_string(n),
                                                   ratings[n - 1]);
         }
-        testing_support::writeBytes(folder_.file("entries.dat"), bytes);
-        form_.emplace(host_);
-        ASSERT_TRUE(form_->Load());
-        form_->show();
+        ASSERT_TRUE(window_.load(bytes));
+        window_.form->show();
     }
 
-    Form1& form() { return *form_; }
+    Form1& form() { return *window_.form; }
     template <class T>
     T* child(const char* name) {
-        return form_->findChild<T*>(QString::fromLatin1(name));
+        return window_.find<T>(name);
     }
     void lifeGraph() { child<controls::Command3D>("cmdLifeGraph")->click(); }
 
@@ -63,7 +60,7 @@ protected:
     }
 
     std::vector<int16_t> storedRatings() const {
-        const std::string bytes = testing_support::readBytes(folder_.file("entries.dat"));
+        const std::string bytes = window_.journal();
         std::vector<int16_t> ratings;
         for (size_t at = 0; at + store::kEntryRecordLength <= bytes.size(); at += store::kEntryRecordLength) {
             store::EntryBytes record;
@@ -73,9 +70,7 @@ protected:
         return ratings;
     }
 
-    TempFolder folder_;
-    ScriptedHost host_{QString::fromStdString(folder_.path())};
-    std::optional<Form1> form_;
+    testing_support::JournalWindow window_;
 };
 
 struct Bar {
@@ -99,11 +94,11 @@ TEST_P(LifeGraphWalk, TotalsTheRatingsTheButtonsHold) {
     const WalkCase& c = GetParam();
     openJournal(c.ratings);
     if (c.optionBefore != 0) child<QRadioButton>(("Option" + std::to_string(c.optionBefore)).c_str())->click();
-    if (!c.drawn) host_.expectMessage(kTooFew);
+    if (!c.drawn) window_.host.expectMessage(kTooFew);
 
     lifeGraph();
 
-    EXPECT_TRUE(host_.scriptDone());
+    EXPECT_TRUE(window_.host.scriptDone());
     const auto count = static_cast<int32_t>(c.ratings.size());
     EXPECT_EQ(form().currentEntry(), count);  // the walk ends at the last entry; the message moves nothing
     EXPECT_EQ(storedRatings(), c.storedAfter);
@@ -111,13 +106,13 @@ TEST_P(LifeGraphWalk, TotalsTheRatingsTheButtonsHold) {
     if (!c.drawn) {
         EXPECT_EQ(shown, nullptr);
         EXPECT_TRUE(form().isVisible());
-        ASSERT_EQ(host_.dialogs().size(), 1u);
-        EXPECT_EQ(host_.dialogs()[0].title, QStringLiteral("Wendle Journal 95"));
-        EXPECT_EQ(host_.dialogs()[0].icon, platform::MessageIcon::None);
-        EXPECT_EQ(host_.dialogs()[0].buttons, platform::MessageButtons::Ok);
+        ASSERT_EQ(window_.host.dialogs().size(), 1u);
+        EXPECT_EQ(window_.host.dialogs()[0].title, QStringLiteral("Wendle Journal 95"));
+        EXPECT_EQ(window_.host.dialogs()[0].icon, platform::MessageIcon::None);
+        EXPECT_EQ(window_.host.dialogs()[0].buttons, platform::MessageButtons::Ok);
         return;
     }
-    EXPECT_TRUE(host_.dialogs().empty());
+    EXPECT_TRUE(window_.host.dialogs().empty());
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->isVisible());
     EXPECT_FALSE(shown->isModal());
@@ -146,16 +141,16 @@ TEST_F(LifeGraphTest, TextNotSavedBeforeIsDroppedByTheWalkOnly) {
     for (const int entries : {5, 6}) {
         SCOPED_TRACE(entries);
         openJournal(std::vector<int16_t>(entries, 4));
-        const std::string before = testing_support::readBytes(folder_.file("entries.dat"));
+        const std::string before = window_.journal();
         auto* text = child<QPlainTextEdit>("Text3");
         text->setPlainText(QStringLiteral("Typed, never saved"));
-        if (entries < 6) host_.expectMessage(kTooFew);
+        if (entries < 6) window_.host.expectMessage(kTooFew);
 
         lifeGraph();
 
-        EXPECT_EQ(testing_support::readBytes(folder_.file("entries.dat")), before);
+        EXPECT_EQ(window_.journal(), before);
         EXPECT_EQ(text->toPlainText(), entries < 6 ? QStringLiteral("Typed, never saved") : QStringLiteral("Day 6"));
-        form_.reset();
+        window_.form.reset();
     }
 }
 

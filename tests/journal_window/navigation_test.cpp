@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +19,8 @@
 #include "journal_window/form1.h"
 #include "store/entry_record.h"
 #include "tests/support/fault_injection.h"
+#include "tests/support/journal_window_fixture.h"
+#include "tests/support/same_bytes.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_folder.h"
 
@@ -108,46 +109,30 @@ std::string describe(const Shown& s) {
                                                                       : "");
 }
 
-// Compares record by record, so that a failure names the record and the byte instead of printing megabytes.
+// The journal file holds these records, back to back; a failure names the record and the byte.
 void expectRecords(const std::string& actual, const std::vector<std::string>& expected) {
-    const size_t length = store::kEntryRecordLength;
-    ASSERT_EQ(actual.size(), expected.size() * length)
-        << "the file holds " << actual.size() / double(length) << " records";
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const std::string record = actual.substr(i * length, length);
-        if (record == expected[i]) continue;
-        size_t at = 0;
-        while (record[at] == expected[i][at]) ++at;
-        ADD_FAILURE() << "record " << i + 1 << " differs first at byte " << at << ": \""
-                      << record.substr(at, 20) << "\" where \"" << expected[i].substr(at, 20) << "\" belongs";
-    }
+    std::string all;
+    for (const std::string& record : expected) all += record;
+    EXPECT_TRUE(testing_support::sameBytes(actual, all));
 }
 
-class JournalWindow {
-  public:
-    explicit JournalWindow(const std::vector<std::string>& journal)
-        : host(QString::fromStdString(folder.path())) {
+// The journal window over these records, driven as the user drives it.
+struct UserWindow : testing_support::JournalWindow {
+    explicit UserWindow(const std::vector<std::string>& journal) {
         std::string bytes;
         for (const std::string& record : journal) bytes += record;
-        testing_support::writeBytes(path(), bytes);
+        writeJournal(bytes);
     }
 
     // Opens the window as Form3's OK does, shows it and makes it the active window, so that focus moves
     // as it does on a desktop.
     void open() {
-        form = std::make_unique<Form1>(host);
-        ASSERT_TRUE(form->Load());
+        ASSERT_TRUE(load());
         form->show();
-        QApplication::setActiveWindow(form.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QApplication::setActiveWindow(&*form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&*form));
     }
 
-    template <class T>
-    T* find(const QString& name) const {
-        T* found = form->findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
     QPlainTextEdit* text3() const { return find<QPlainTextEdit>(QStringLiteral("Text3")); }
 
     void run(const Do& d) {
@@ -191,19 +176,13 @@ class JournalWindow {
         }
     }
 
-    std::string path() const { return folder.file("entries.dat"); }
-    std::string bytes() const { return testing_support::readBytes(path()); }
-
-    testing_support::TempFolder folder;
-    testing_support::ScriptedHost host;
-    std::unique_ptr<Form1> form;
 };
 
 class Commands : public testing::TestWithParam<Case> {};
 
 TEST_P(Commands, LeaveFileWindowAndControlsAsTheUserExpects) {
     const Case& c = GetParam();
-    JournalWindow journal(c.before);
+    UserWindow journal(c.before);
     for (const Shown& s : c.shown) {
         if (!(s == kBeep)) journal.host.expectMessage(s.text);
     }
@@ -222,7 +201,7 @@ TEST_P(Commands, LeaveFileWindowAndControlsAsTheUserExpects) {
         }
     }
 
-    expectRecords(journal.bytes(), c.after);
+    expectRecords(journal.journal(), c.after);
 
     Form1& form = *journal.form;
     EXPECT_EQ(str(form.windowTitle()), str(c.window.caption));
@@ -448,12 +427,12 @@ TEST(NewEntry, StampsTheWeekdayAndTheLongDateOfTheClock) {
     };
     for (const Stamp& s : stamps) {
         SCOPED_TRACE(s.date);
-        JournalWindow journal(oldJournal(1));
+        UserWindow journal(oldJournal(1));
         journal.host.setNow(s.now);
         journal.open();
         if (HasFatalFailure()) return;
         journal.run({Step::MenuNew});
-        expectRecords(journal.bytes(), with(oldJournal(1), {recordBytes(s.day, s.date, "", 1)}));
+        expectRecords(journal.journal(), with(oldJournal(1), {recordBytes(s.day, s.date, "", 1)}));
         EXPECT_EQ(journal.find<QLabel>(QStringLiteral("labelDay"))->text(), QString::fromLatin1(s.day));
         EXPECT_EQ(journal.find<QLabel>(QStringLiteral("labelDate"))->text(), QString::fromLatin1(s.date));
     }
@@ -480,9 +459,9 @@ TEST(FailedWrite, EndsTheProgramWithoutConfirming) {
     };
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.name);
-        JournalWindow journal(oldJournal(2));
+        UserWindow journal(oldJournal(2));
         journal.host.expectMessage(QStringLiteral("Wendle Journal 95 cannot write %1: Input/output error.")
-                                       .arg(QString::fromStdString(journal.path())));
+                                       .arg(QString::fromStdString(journal.journalPath())));
         journal.open();
         if (HasFatalFailure()) return;
         journal.run({Step::Type, QStringLiteral(" typed")});
@@ -497,7 +476,7 @@ TEST(FailedWrite, EndsTheProgramWithoutConfirming) {
         EXPECT_TRUE(journal.host.scriptDone());
         ASSERT_EQ(journal.host.dialogs().size(), 1u);
         EXPECT_EQ(journal.host.dialogs()[0].icon, MessageIcon::Critical);
-        expectRecords(journal.bytes(), f.after);
+        expectRecords(journal.journal(), f.after);
     }
 }
 

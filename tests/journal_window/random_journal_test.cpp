@@ -6,7 +6,7 @@
 
 #include "controls/status_bar.h"
 #include "journal_window/form1.h"
-#include "tests/journal_window/journal_fixture.h"
+#include "tests/support/journal_window_fixture.h"
 
 namespace {
 

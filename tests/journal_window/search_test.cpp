@@ -19,7 +19,7 @@
 #include "journal_window/search_text.h"
 #include "store/code_page.h"
 #include "store/fixed_text.h"
-#include "tests/journal_window/journal_fixture.h"
+#include "tests/support/journal_window_fixture.h"
 #include "tests/support/fault_injection.h"
 
 namespace {

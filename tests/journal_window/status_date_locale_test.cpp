@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "controls/status_bar.h"
-#include "tests/journal_window/journal_fixture.h"
+#include "tests/support/journal_window_fixture.h"
 
 namespace {
 

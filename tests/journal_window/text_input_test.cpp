@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "controls/text_box.h"
-#include "tests/journal_window/journal_fixture.h"
+#include "tests/support/journal_window_fixture.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "store/fixed_text.h"
 #include "store/store_error.h"
 #include "tests/support/fault_injection.h"
+#include "tests/support/same_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -29,6 +30,7 @@ using store::EntryFile;
 using store::EntryRecord;
 using testing_support::readBytes;
 using testing_support::recordBytes;
+using testing_support::sameBytes;
 using testing_support::TempFolder;
 using testing_support::writeBytes;
 
@@ -65,24 +67,6 @@ EntryRecord recordOf(const std::string& bytes) {
 // A record that the file holds only up to `present` bytes reads as those bytes, then the empty entry's.
 std::string partOf(const std::string& record, size_t present) {
     return record.substr(0, present) + kEmptyRecord.substr(present);
-}
-
-// Names the first differing byte instead of printing kilobytes of both sides.
-testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected) {
-    if (actual == expected) return testing::AssertionSuccess();
-    const size_t common = std::min(actual.size(), expected.size());
-    const size_t at = static_cast<size_t>(
-        std::mismatch(actual.begin(), actual.begin() + static_cast<std::ptrdiff_t>(common), expected.begin())
-            .first -
-        actual.begin());
-    auto failure = testing::AssertionFailure();
-    failure << actual.size() << " bytes, expected " << expected.size();
-    if (at < common) {
-        failure << "; first difference at byte " << at << ": "
-                << static_cast<int>(static_cast<unsigned char>(actual[at])) << ", expected "
-                << static_cast<int>(static_cast<unsigned char>(expected[at]));
-    }
-    return failure;
 }
 
 // Runs `action` and checks that it throws StoreError naming the file, the operation and the reason.

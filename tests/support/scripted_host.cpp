@@ -4,10 +4,6 @@
 
 namespace testing_support {
 
-ScriptedHost::ScriptedHost(QString folder) : folder_(std::move(folder)), now_(fixedNow()) {}
-
-QDateTime fixedNow() { return QDateTime(QDate(2026, 3, 5), QTime(10, 30)); }
-
 ScriptedHost& ScriptedHost::expectMessage(const QString& text, platform::MessageAnswer answer) {
     script_.push_back({ShownDialog::Kind::Message, text, answer, {}});
     return *this;
@@ -18,17 +14,9 @@ ScriptedHost& ScriptedHost::expectInput(const QString& prompt, const QString& an
     return *this;
 }
 
-std::vector<QString> ScriptedHost::takeTexts() {
-    std::vector<QString> texts;
-    for (const ShownDialog& d : dialogs_) texts.push_back(d.text);
-    dialogs_.clear();
-    return texts;
-}
-
 platform::MessageAnswer ScriptedHost::messageBox(QWidget*, const QString& text, const QString& title,
                                                  platform::MessageIcon icon, platform::MessageButtons buttons) {
-    dialogs_.push_back({ShownDialog::Kind::Message, text, title, icon, buttons, false});
-    events_.push_back(text);
+    record({ShownDialog::Kind::Message, text, title, icon, buttons, false});
     if (script_.empty() || script_.front().kind != ShownDialog::Kind::Message || script_.front().text != text) {
         ADD_FAILURE() << "unexpected message box: \"" << text.toStdString() << "\""
                       << (script_.empty() ? std::string(" (none expected)")
@@ -42,9 +30,8 @@ platform::MessageAnswer ScriptedHost::messageBox(QWidget*, const QString& text, 
 }
 
 QString ScriptedHost::inputBox(QWidget*, const QString& prompt, const QString& title, bool masked) {
-    dialogs_.push_back({ShownDialog::Kind::Input, prompt, title, platform::MessageIcon::None,
-                        platform::MessageButtons::Ok, masked});
-    events_.push_back(prompt);
+    record({ShownDialog::Kind::Input, prompt, title, platform::MessageIcon::None, platform::MessageButtons::Ok,
+            masked});
     if (script_.empty() || script_.front().kind != ShownDialog::Kind::Input || script_.front().text != prompt) {
         ADD_FAILURE() << "unexpected input dialog: \"" << prompt.toStdString() << "\"";
         return {};
@@ -52,18 +39,6 @@ QString ScriptedHost::inputBox(QWidget*, const QString& prompt, const QString& t
     const QString answer = script_.front().input;
     script_.pop_front();
     return answer;
-}
-
-void ScriptedHost::beep() {
-    ++beeps_;
-    events_.push_back(QStringLiteral("beep"));
-}
-
-void ScriptedHost::endProgram() { ended_ = true; }
-
-void ScriptedHost::endProgramAfterFailure() {
-    ended_ = true;
-    exitStatus_ = 1;
 }
 
 }  // namespace testing_support

@@ -6,10 +6,13 @@
 #include <QRect>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "journal_window/form1.h"
+#include "tests/support/recording_host.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_folder.h"
 
@@ -29,6 +32,52 @@ inline void PrintTo(const QRect& r, std::ostream* out) {
 
 namespace testing_support {
 
+// The control of that name in the window, failing the test where there is none.
+template <typename T>
+T* control(const QObject& window, const QString& name) {
+    T* found = window.findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name.toStdString();
+    return found;
+}
+template <typename T>
+T* control(const QObject& window, const char* name) {
+    return control<T>(window, QString::fromLatin1(name));
+}
+
+// One journal window over entries.dat in a folder of its own, on a fake host: a ScriptedHost, or an
+// AnsweringHost where a test compares two runs whose dialogs it cannot foresee.
+template <class FakeHost = ScriptedHost>
+struct JournalWindowOf {
+    TempFolder folder;
+    FakeHost host{QString::fromStdString(folder.path())};
+    std::optional<journal_window::Form1> form;
+
+    std::string journalPath() const { return folder.file("entries.dat"); }
+    std::string journal() const { return readBytes(journalPath()); }
+    void writeJournal(std::string_view bytes) const { writeBytes(journalPath(), bytes); }
+
+    // Makes the window and loads the journal, as Form3's OK does; false where the load failed.
+    bool load() {
+        form.emplace(host);
+        return form->Load();
+    }
+    // Writes the journal first.
+    bool load(std::string_view bytes) {
+        writeJournal(bytes);
+        return load();
+    }
+
+    template <typename T>
+    T* find(const char* name) const {
+        return control<T>(*form, name);
+    }
+    template <typename T>
+    T* find(const QString& name) const {
+        return control<T>(*form, name);
+    }
+};
+using JournalWindow = JournalWindowOf<>;
+
 // A journal window on a scripted host in a fresh folder, started as OK starts it: made, then loaded.
 class JournalTest : public testing::Test {
 protected:
@@ -45,9 +94,7 @@ protected:
 
     template <typename T>
     static T* control(const journal_window::Form1& form, const char* name) {
-        T* found = form.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return testing_support::control<T>(form, name);
     }
 
     static QString shownText(const journal_window::Form1& form) {
