@@ -1,7 +1,9 @@
 // The graph window on its own, over a stand-in journal window.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
+#include <QPointer>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "graph/form2.h"
 #include "graph/journal_view.h"
 #include "graph/life_graph.h"
+#include "tests/support/scripted_host.h"
 
 namespace {
 
@@ -18,8 +21,8 @@ class NoJournal : public graph::JournalView {
 public:
     int32_t entryCount() const override { return 6; }
     int32_t currentEntry() const override { return 6; }
-    void setCurrentEntry(int32_t) override {}
-    void showEntry() override {}
+    void goToEntry(int32_t) override {}
+    void showCurrentEntry() override {}
     bool isOptionSelected(int) const override { return false; }
     ShownSelections showEveryEntry() override { return {}; }
     void hideJournal() override {}
@@ -58,18 +61,38 @@ TEST(Form2, TicksStandUnderTheirLabelsOnTheBar) {
     EXPECT_GT(bar.right(), window.findChild<controls::Line*>(QStringLiteral("Line1"))->x());
 }
 
-// The bar's numbers are set in a fixed order; this bar records the calls it gets.
-struct RecordingBar {
-    void setMinimum(int32_t v) { calls.push_back("minimum " + std::to_string(v)); }
-    void setMaximum(int32_t v) { calls.push_back("maximum " + std::to_string(v)); }
-    void setValue(int32_t v) { calls.push_back("value " + std::to_string(v)); }
-    std::vector<std::string> calls;
+// What the bar's range was each time it told a screen reader of a new value.
+std::vector<std::string> gValueChanges;
+
+void recordValueChange(QAccessibleEvent* event) {
+    if (event->type() != QAccessible::ValueChanged) return;
+    if (const auto* bar = qobject_cast<const controls::ProgressBar*>(event->object())) {
+        gValueChanges.push_back("value " + std::to_string(bar->value()) + " of " +
+                                std::to_string(bar->minimum()) + " to " + std::to_string(bar->maximum()));
+    }
+}
+
+// A journal of 7000 entries, each but the last shown with Very Good selected.
+class LongJournal : public NoJournal {
+public:
+    int32_t entryCount() const override { return 7000; }
+    int32_t currentEntry() const override { return 7000; }
+    ShownSelections showEveryEntry() override { return {0, 6999, 0, 0, 0, 0}; }
 };
 
+// The total goes on the bar once the range can hold it: the minimum, then the maximum, then the value, so
+// that the value a screen reader is told of lies within this journal's range.
 TEST(DrawRatingTotal, SetsMinimumThenMaximumThenValue) {
-    RecordingBar bar;
-    graph::drawRatingTotal(bar, 7000, 34996);
-    EXPECT_EQ(bar.calls, (std::vector<std::string>{"minimum 1", "maximum 35000", "value 34996"}));
+    LongJournal journal;
+    testing_support::ScriptedHost host(QString{});
+    QPointer<graph::Form2> window;
+    gValueChanges.clear();
+    QAccessible::installUpdateHandler(recordValueChange);
+    graph::LifeGraph(journal, host, nullptr, window);
+    QAccessible::installUpdateHandler(nullptr);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(gValueChanges, (std::vector<std::string>{"value 34996 of 1 to 35000"}));
+    delete window.data();
 }
 
 }  // namespace
