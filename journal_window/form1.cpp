@@ -1,7 +1,6 @@
 #include "journal_window/form1.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
@@ -16,7 +15,6 @@
 #include "controls/clickable_image.h"
 #include "controls/command3d.h"
 #include "controls/label.h"
-#include "controls/panel3d.h"
 #include "controls/picture_box.h"
 #include "controls/progress_bar.h"
 #include "controls/status_bar.h"
@@ -57,34 +55,6 @@ Form1::Form1(platform::Host& host, QWidget* parent) : QMainWindow(parent), host_
 // A graph window still open when the journal window is destroyed goes with it.
 Form1::~Form1() {
     delete graphWindow_.data();
-}
-
-void Form1::createMenus() {
-    // The menu bar belongs to the window's layout, so it stays in the window even on desktops with a
-    // global menu.
-    menuBar()->setNativeMenuBar(false);
-    // The menu bar is drawn in the platform's menu font, as its drop-down menus are, not in the window's
-    // bold font that the controls take. Every property is marked as set, or the window's bold would be
-    // merged back in.
-    QFont menuFont = QApplication::font(menuBar());
-    menuFont.setResolveMask(QFont::AllPropertiesResolved);
-    menuBar()->setFont(menuFont);
-    auto item = [this](QMenu* menu, const char* name, const QString& caption) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
-        return action;
-    };
-    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuFileNew = item(mnuFile, "mnuFileNew", QStringLiteral("&New Entry"));
-    mnuFileSave = item(mnuFile, "mnuFileSave", QStringLiteral("&Save Entry"));
-    mnuFileDelete = item(mnuFile, "mnuFileDelete", QStringLiteral("&Delete Entry"));
-    mnuFileExit = item(mnuFile, "mnuFileExit", QStringLiteral("E&xit"));
-    mnuPassword = menuBar()->addMenu(QStringLiteral("&Password Options"));
-    mnuPassword->setObjectName(QStringLiteral("mnuPassword"));
-    mnuPasswordDisablePassword =
-        item(mnuPassword, "mnuPasswordDisablePassword", QStringLiteral("&Disable Password"));
-    mnuPasswordSetPassword = item(mnuPassword, "mnuPasswordSetPassword", QStringLiteral("&Set Password"));
 }
 
 void Form1::createHints() {

@@ -83,6 +83,7 @@ private:
     // Thrown by endProgram() to leave the handler that ended the program; caught in runEvent().
     struct ProgramEnded {};
 
+    // The controls from the layout table and the menu bar, in form1_layout.cpp.
     void createControls();
     void createMenus();
     void createHints();

@@ -1,5 +1,9 @@
-// The journal window's controls: where each lies, in what font and colours, made from one table.
+// The journal window's controls and menus: where each control lies, in what font and colours, made from one
+// table.
+#include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <map>
 #include <string>
@@ -232,6 +236,34 @@ void Form1::createControls() {
     for (int i = 0; i + 1 < 5; ++i) setTabOrder(options_[i], options_[i + 1]);
     setTabOrder(options_[4], cmdLifeGraph);
     setTabOrder(cmdLifeGraph, Text3);
+}
+
+void Form1::createMenus() {
+    // The menu bar belongs to the window's layout, so it stays in the window even on desktops with a
+    // global menu.
+    menuBar()->setNativeMenuBar(false);
+    // The menu bar is drawn in the platform's menu font, as its drop-down menus are, not in the window's
+    // bold font that the controls take. Every property is marked as set, or the window's bold would be
+    // merged back in.
+    QFont menuFont = QApplication::font(menuBar());
+    menuFont.setResolveMask(QFont::AllPropertiesResolved);
+    menuBar()->setFont(menuFont);
+    auto item = [this](QMenu* menu, const char* name, const QString& caption) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuFileNew = item(mnuFile, "mnuFileNew", QStringLiteral("&New Entry"));
+    mnuFileSave = item(mnuFile, "mnuFileSave", QStringLiteral("&Save Entry"));
+    mnuFileDelete = item(mnuFile, "mnuFileDelete", QStringLiteral("&Delete Entry"));
+    mnuFileExit = item(mnuFile, "mnuFileExit", QStringLiteral("E&xit"));
+    mnuPassword = menuBar()->addMenu(QStringLiteral("&Password Options"));
+    mnuPassword->setObjectName(QStringLiteral("mnuPassword"));
+    mnuPasswordDisablePassword =
+        item(mnuPassword, "mnuPasswordDisablePassword", QStringLiteral("&Disable Password"));
+    mnuPasswordSetPassword = item(mnuPassword, "mnuPasswordSetPassword", QStringLiteral("&Set Password"));
 }
 
 }  // namespace journal_window
