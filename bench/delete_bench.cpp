@@ -97,7 +97,7 @@ void BM_DeleteAsTheUserDoes(benchmark::State& state) {
     journal_window::Form1 window(host);
     if (!window.Load()) return state.SkipWithError("the journal did not load");
     window.show();
-    window.setCurrentEntry(1);
+    window.goToEntry(1);
     window.ShowEntry();
     QApplication::processEvents();
     auto* deleteEntry = window.findChild<QAction*>(QStringLiteral("mnuFileDelete"));

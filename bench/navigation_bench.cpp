@@ -10,29 +10,11 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "controls/command3d.h"
 #include "journal_window/form1.h"
 #include "store/entry_file.h"
 #include "store/file_io.h"
 #include "store/fixed_text.h"
-
-namespace journal_window {
-
-// Form1 names this class its friend: it runs a handler through the window's own event boundary, exactly
-// as a click on the control runs it, but without the pointer events in front of it.
-class Form1Probe {
-  public:
-    explicit Form1Probe(Form1& form) : form_(form) {}
-    void next() { form_.runEvent(&Form1::cmdNext_Click); }
-    void showEntry(int32_t n) {
-        form_.CurrentEntry = n;
-        form_.ShowEntry();
-    }
-
-  private:
-    Form1& form_;
-};
-
-}  // namespace journal_window
 
 namespace {
 
@@ -93,12 +75,19 @@ struct OpenWindow {
     // A walk that reaches a dialog has gone wrong.
     testing_support::AnsweringHost host{journalFolder()};
     journal_window::Form1 form{host};
-    journal_window::Form1Probe probe{form};
+    controls::Command3D* next = nullptr;
 
     explicit OpenWindow(benchmark::State& state) {
         if (!form.Load()) state.SkipWithError("the journal window did not load");
         form.show();
         QCoreApplication::processEvents();
+        // Next runs as a click on the button runs it, without the pointer events in front of it.
+        next = form.findChild<controls::Command3D*>(QStringLiteral("cmdNext"));
+        if (next == nullptr) state.SkipWithError("the journal window has no cmdNext");
+    }
+    void showEntry(int32_t n) {
+        form.goToEntry(n);
+        form.showCurrentEntry();
     }
     bool failed() const { return host.ended() || !host.dialogs().empty(); }
 };
@@ -110,14 +99,14 @@ struct OpenWindow {
 void BM_Next(benchmark::State& state) {
     static int32_t from = 1;
     OpenWindow window(state);
-    window.probe.showEntry(from);
+    window.showEntry(from);
     for (auto _ : state) {
         if (window.form.currentEntry() == window.form.entryCount()) {
             state.PauseTiming();
-            window.probe.showEntry(1);
+            window.showEntry(1);
             state.ResumeTiming();
         }
-        window.probe.next();
+        window.next->click();
     }
     from = window.form.currentEntry();
     if (window.failed()) state.SkipWithError("a step ended the program or opened a dialog");
@@ -131,7 +120,7 @@ void BM_ShowEntry(benchmark::State& state) {
     OpenWindow window(state);
     for (auto _ : state) {
         n = n % kEntries + 1;
-        window.probe.showEntry(n);
+        window.showEntry(n);
     }
     if (window.failed()) state.SkipWithError("a show ended the program or opened a dialog");
     state.SetItemsProcessed(state.iterations());

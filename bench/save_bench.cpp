@@ -17,27 +17,12 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "controls/clickable_image.h"
 #include "controls/text_box.h"
 #include "journal_window/form1.h"
 #include "store/entry_record.h"
 #include "store/file_io.h"
 #include "store/sys_calls.h"
-
-namespace journal_window {
-
-// Form1 names this class its friend: it runs Save through the window's own event boundary, as a click
-// on the image runs it, and puts a text into the box as typing would leave it.
-class Form1Probe {
-  public:
-    explicit Form1Probe(Form1& form) : form_(form) {}
-    void save() { form_.runEvent(&Form1::cmdSave_Click); }
-    void setText(const QString& text) { form_.Text3->setPlainText(text); }
-
-  private:
-    Form1& form_;
-};
-
-}  // namespace journal_window
 
 namespace {
 
@@ -96,10 +81,16 @@ void BM_Save(benchmark::State& state) {
     if (!form.Load()) state.SkipWithError("the journal window did not load");
     form.show();
     QCoreApplication::processEvents();
-    journal_window::Form1Probe probe(form);
+    // Save runs as a click on its image runs it; the text is put into the box as typing would leave it.
+    auto* text = form.findChild<controls::TextBox*>(QStringLiteral("Text3"));
+    auto* save = form.findChild<controls::ClickableImage*>(QStringLiteral("cmdSave"));
+    if (text == nullptr || save == nullptr) {
+        state.SkipWithError("the journal window has no Text3 or cmdSave");
+        return;
+    }
     const QString texts[2] = {prose(1), prose(2)};
-    probe.setText(texts[0]);
-    probe.save();  // the first save of a run also creates the redo file; it is not the one measured
+    text->setPlainText(texts[0]);
+    save->click();  // the first save of a run also creates the redo file; it is not the one measured
 
     gSteps = {};
     store::SysCalls& calls = store::sysCalls();
@@ -109,9 +100,9 @@ void BM_Save(benchmark::State& state) {
     int64_t i = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        probe.setText(texts[++i % 2]);
+        text->setPlainText(texts[++i % 2]);
         state.ResumeTiming();
-        probe.save();
+        save->click();
     }
     calls = saved;
     if (host.ended() || host.dialogs().size() != static_cast<size_t>(state.iterations()) + 1) state.SkipWithError("a save failed");

@@ -52,7 +52,7 @@ void BM_ShowEntry(benchmark::State& state) {
     QCoreApplication::processEvents();
     int32_t entry = 1;
     for (auto _ : state) {
-        form.setCurrentEntry(entry);
+        form.goToEntry(entry);
         form.ShowEntry();
         entry = 3 - entry;
     }

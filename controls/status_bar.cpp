@@ -29,14 +29,14 @@ void StatusBar::setPanelText(int panel, const QString& text) {
 
 QString StatusBar::panelText(int panel) const { return panels_.at(panel - 1).text; }
 
-void StatusBar::setPanelBevel(int panel, int bevel) {
+void StatusBar::setPanelBevel(int panel, Bevel bevel) {
     Panel& target = panels_.at(panel - 1);
     if (target.bevel == bevel) return;
     target.bevel = bevel;
     update();
 }
 
-int StatusBar::panelBevel(int panel) const { return panels_.at(panel - 1).bevel; }
+StatusBar::Bevel StatusBar::panelBevel(int panel) const { return panels_.at(panel - 1).bevel; }
 
 QRect StatusBar::panelRect(int panel) const {
     return QRect(2 + (panel - 1) * (kPanelWidth + 2), 3, kPanelWidth, height() - 5);
@@ -46,7 +46,7 @@ void StatusBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     for (int i = 0; i < kPanels; ++i) {
         const QRect area = panelRect(i + 1);
-        if (panels_[i].bevel != 0) drawBevel(painter, area, panels_[i].bevel == 2, 1);
+        if (panels_[i].bevel != Bevel::Flat) drawBevel(painter, area, panels_[i].bevel == Bevel::Raised, 1);
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(area.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter, panels_[i].text);
     }

@@ -7,20 +7,21 @@
 namespace controls {
 
 // A status bar with three text panels, addressed by number 1 to 3. Each panel has the standard width of
-// one inch and a bevel style: 0 flat, 1 inset (the default), 2 raised. A screen reader reads each panel's
-// text and hears when it changes.
+// one inch and a bevel style, inset by default. A screen reader reads each panel's text and hears when it
+// changes.
 class StatusBar : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPanels = 3;
     static constexpr int kPanelWidth = 96;
+    enum class Bevel { Flat, Inset, Raised };
 
     explicit StatusBar(QWidget* parent = nullptr);
 
     void setPanelText(int panel, const QString& text);
     QString panelText(int panel) const;
-    void setPanelBevel(int panel, int bevel);
-    int panelBevel(int panel) const;
+    void setPanelBevel(int panel, Bevel bevel);
+    Bevel panelBevel(int panel) const;
     // Where the panel lies within the bar.
     QRect panelRect(int panel) const;
 
@@ -30,7 +31,7 @@ protected:
 private:
     struct Panel {
         QString text;
-        int bevel = 1;
+        Bevel bevel = Bevel::Inset;
     };
     std::array<Panel, kPanels> panels_;
 };

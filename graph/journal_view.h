@@ -15,10 +15,10 @@ public:
 
     virtual int32_t entryCount() const = 0;
     virtual int32_t currentEntry() const = 0;
-    // The caller keeps 1 <= n <= entryCount(); nothing is shown until showEntry().
-    virtual void setCurrentEntry(int32_t n) = 0;
+    // The caller keeps 1 <= n <= entryCount(); nothing is shown until showCurrentEntry().
+    virtual void goToEntry(int32_t n) = 0;
     // Shows entry currentEntry() in the window, and so writes it back.
-    virtual void showEntry() = 0;
+    virtual void showCurrentEntry() = 0;
     // Whether rating button Option<option> is selected, option 1 to kOptions.
     virtual bool isOptionSelected(int option) const = 0;
 

@@ -3,6 +3,7 @@
 #include "controls/busy_cursor.h"
 #include "controls/progress_bar.h"
 #include "graph/journal_view.h"
+#include "platform/messages.h"
 
 namespace graph {
 namespace {
@@ -24,9 +25,8 @@ int32_t SumRatings(JournalView& journal) {
 
 void LifeGraph(JournalView& journal, platform::Host& host, QWidget* dialogParent, QPointer<Form2>& graphWindow) {
     if (journal.entryCount() < kLeastGraphEntries) {
-        host.messageBox(dialogParent,
-                        QStringLiteral("Cannot use this feature until at least 6 entries have been made!"),
-                        platform::kApplicationTitle, platform::MessageIcon::None, platform::MessageButtons::Ok);
+        platform::inform(host, dialogParent,
+                         QStringLiteral("Cannot use this feature until at least 6 entries have been made!"));
         return;
     }
     {
@@ -34,7 +34,13 @@ void LifeGraph(JournalView& journal, platform::Host& host, QWidget* dialogParent
         const controls::BusyCursor busy;
         const int32_t RatingTotal = SumRatings(journal);
         if (!graphWindow) graphWindow = new Form2(journal);
-        drawRatingTotal(graphWindow->progressBar(), journal.entryCount(), RatingTotal);
+        // The minimum, then the maximum, then the value, last, once the range can hold it. The numbers are
+        // 32-bit like the bar's; 5 * entryCount fits for any journal below 429 million entries (2.6 TB of
+        // records).
+        controls::ProgressBar& bar = graphWindow->progressBar();
+        bar.setMinimum(1);
+        bar.setMaximum(5 * journal.entryCount());
+        bar.setValue(RatingTotal);
     }
     journal.hideJournal();
     graphWindow->show();

@@ -4,6 +4,7 @@
 #include "controls/busy_cursor.h"
 #include "controls/text_box.h"
 #include "journal_window/form1.h"
+#include "platform/messages.h"
 #include "store/journal_rebuild.h"
 
 namespace journal_window {
@@ -12,9 +13,7 @@ void Form1::cmdDelete_Click() { DeleteEntry(); }
 void Form1::mnuFileDelete_Click() { DeleteEntry(); }
 
 void Form1::DeleteEntry() {
-    if (host_.messageBox(this, QStringLiteral("Delete this entry?"), platform::kApplicationTitle,
-                         platform::MessageIcon::None,
-                         platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes) {
+    if (!platform::ask(host_, this, QStringLiteral("Delete this entry?"))) {
         Text3->setFocus();
         return;
     }

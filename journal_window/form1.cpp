@@ -1,7 +1,6 @@
 #include "journal_window/form1.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
@@ -16,7 +15,6 @@
 #include "controls/clickable_image.h"
 #include "controls/command3d.h"
 #include "controls/label.h"
-#include "controls/panel3d.h"
 #include "controls/picture_box.h"
 #include "controls/progress_bar.h"
 #include "controls/status_bar.h"
@@ -26,28 +24,13 @@
 #include "journal_window/date_text.h"
 #include "journal_window/record_text.h"
 #include "password/password_gate.h"
+#include "platform/messages.h"
 #include "store/file_io.h"
 #include "store/fixed_text.h"
 #include "store/journal_rebuild.h"
 #include "store/store_error.h"
 
 namespace journal_window {
-namespace {
-
-using controls::twipsRect;
-
-const QColor kWindowGrey(128, 128, 128);
-const QColor kLightGrey(192, 192, 192);
-const QColor kHintBlue(0, 0, 255);
-
-void setTextColour(QWidget* widget, const QColor& colour) {
-    QPalette p = widget->palette();
-    p.setColor(QPalette::WindowText, colour);
-    p.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(p);
-}
-
-}  // namespace
 
 Form1::Form1(platform::Host& host, QWidget* parent) : QMainWindow(parent), host_(host) {
     setObjectName(QStringLiteral("Form1"));
@@ -64,7 +47,7 @@ Form1::Form1(platform::Host& host, QWidget* parent) : QMainWindow(parent), host_
     layout()->activate();
     // The window's place is that of its client area, below the menu bar. setGeometry places the inside of
     // the window; move() would place the outside of the frame, which shifts the client area by the frame.
-    const QRect client = twipsRect(15, 615, 9525, 6525);
+    const QRect client = controls::twipsRect(15, 615, 9525, 6525);
     setGeometry(
         QRect(QPoint(client.left(), std::max(0, client.top() - menuBar()->sizeHint().height())), size()));
 }
@@ -72,177 +55,6 @@ Form1::Form1(platform::Host& host, QWidget* parent) : QMainWindow(parent), host_
 // A graph window still open when the journal window is destroyed goes with it.
 Form1::~Form1() {
     delete graphWindow_.data();
-}
-
-void Form1::createControls() {
-    background_ = new QWidget(this);
-    background_->setObjectName(QStringLiteral("Form1Background"));
-    background_->setFixedSize(twipsRect(0, 0, 9525, 6525).size());
-    background_->setAutoFillBackground(true);
-    QPalette p = background_->palette();
-    p.setColor(QPalette::Window, kWindowGrey);
-    background_->setPalette(p);
-    background_->setMouseTracking(true);
-    background_->installEventFilter(this);
-    setCentralWidget(background_);
-
-    const QColor buttonFace = palette().color(QPalette::Button);
-    const QColor windowText = palette().color(QPalette::WindowText);
-    const QColor buttonText = palette().color(QPalette::ButtonText);
-
-    auto panel = [&](const char* name, QWidget* parent, const QRect& place, const QColor& colour) {
-        auto* made = new controls::Panel3D(parent);
-        made->setObjectName(QString::fromLatin1(name));
-        made->setGeometry(place);
-        made->setBackground(colour);
-        setTextColour(made, windowText);
-        return made;
-    };
-    auto command = [&](const char* name, const QString& caption, QWidget* parent, const QRect& place) {
-        auto* made = new controls::Command3D(caption, parent);
-        made->setObjectName(QString::fromLatin1(name));
-        made->setGeometry(place);
-        made->setTextColour(windowText);
-        return made;
-    };
-    auto image = [&](const char* name, const char* picture, const QString& does, const QRect& place) {
-        auto* made = new controls::ClickableImage(QStringLiteral(":/pictures/") + QLatin1String(picture),
-                                                  does, SSPanel1);
-        made->setObjectName(QString::fromLatin1(name));
-        made->setGeometry(place);
-        return made;
-    };
-
-    // Created in the order of the tab sequence; the pictures and labels of the top come first so that the
-    // status bar and the position bar in front of it lie above everything else.
-    Picture1 = new controls::PictureBox(QStringLiteral(":/pictures/logo.svg"), background_);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setAccessibleName(QStringLiteral("Wendle Journal"));
-    Picture1->setGeometry(twipsRect(-120, 0, 5055, 1095));
-    QPalette grey = Picture1->palette();
-    grey.setColor(QPalette::Window, kWindowGrey);
-    Picture1->setPalette(grey);
-
-    Label2 = controls::makeLabel(background_, "Label2", QStringLiteral("2.00 For Windows"),
-                                 twipsRect(4920, 480, 4455, 495), Qt::AlignLeft | Qt::AlignVCenter);
-    Label2->setFont(controls::sansFont(18, true));
-    setTextColour(Label2, buttonText);
-    Label9 = controls::makeLabel(background_, "Label9", QStringLiteral("95"), twipsRect(8160, 480, 735, 495),
-                                 Qt::AlignLeft | Qt::AlignVCenter);
-    Label9->setFont(controls::sansFont(18, true));
-    setTextColour(Label9, Qt::white);
-
-    Panel3D1 = panel("Panel3D1", background_, twipsRect(360, 1200, 8775, 735), buttonFace);
-    Panel3D2 = panel("Panel3D2", background_, twipsRect(360, 1920, 8055, 3255), buttonFace);
-    Label1 = controls::makeLabel(Panel3D2, "Label1", QString(), twipsRect(240, 2880, 7575, 255),
-                                 Qt::AlignHCenter | Qt::AlignVCenter);
-    setTextColour(Label1, kHintBlue);
-    labelDay = controls::makeLabel(Panel3D1, "labelDay", QString(), twipsRect(120, 120, 3615, 495),
-                                   Qt::AlignLeft | Qt::AlignVCenter);
-    labelDay->setFont(controls::sansFont(24, true));
-    labelDate = controls::makeLabel(Panel3D1, "labelDate", QString(), twipsRect(3960, 120, 4695, 495),
-                                    Qt::AlignRight | Qt::AlignVCenter);
-    labelDate->setFont(controls::sansFont(24, true));
-
-    Panel3D4 = panel("Panel3D4", background_, twipsRect(360, 5160, 8055, 735), buttonFace);
-    cmdPrevious = command("cmdPrevious", QStringLiteral("<<< Go to previous entry"), Panel3D4,
-                          twipsRect(120, 120, 3975, 495));
-    cmdNext =
-        command("cmdNext", QStringLiteral("Go to next entry >>>"), Panel3D4, twipsRect(4080, 120, 3855, 495));
-
-    SSPanel1 = panel("SSPanel1", background_, twipsRect(8400, 1920, 735, 3975), kLightGrey);
-
-    static const char* const kOptionNames[] = {"Option1", "Option2", "Option3", "Option4", "Option5"};
-    static const char* const kLabelNames[] = {"Label4", "Label5", "Label6", "Label7", "Label8"};
-    static const char* const kLabelCaptions[] = {"Very Good", "Good", "Average", "Bad", "Very Bad"};
-    static const int kLabelWidths[] = {1095, 1215, 1215, 1215, 1215};
-    for (int i = 0; i < 5; ++i) {
-        const int top = 600 + 360 * i;
-        auto* option = new QRadioButton(Panel3D2);
-        option->setObjectName(QString::fromLatin1(kOptionNames[i]));
-        option->setGeometry(twipsRect(6480, top, 255, 255));
-        option->setAccessibleName(QString::fromLatin1(kLabelCaptions[i]));
-        options_[i] = option;
-    }
-    Label3 = controls::makeLabel(Panel3D2, "Label3", QStringLiteral("Rate the Day:"),
-                                 twipsRect(6480, 240, 1335, 255), Qt::AlignLeft | Qt::AlignVCenter);
-    for (int i = 0; i < 5; ++i) {
-        optionLabels_[i] = controls::makeLabel(
-            Panel3D2, kLabelNames[i], QString::fromLatin1(kLabelCaptions[i]),
-            twipsRect(6720, 600 + 360 * i, kLabelWidths[i], 255), Qt::AlignLeft | Qt::AlignVCenter);
-    }
-    for (QLabel* label :
-         {Label3, optionLabels_[0], optionLabels_[1], optionLabels_[2], optionLabels_[3], optionLabels_[4]}) {
-        label->setAutoFillBackground(true);
-        QPalette lp = label->palette();
-        lp.setColor(QPalette::Window, buttonFace);
-        lp.setColor(QPalette::WindowText, buttonText);
-        label->setPalette(lp);
-    }
-    cmdLifeGraph =
-        command("cmdLifeGraph", QStringLiteral("Life-Graph"), Panel3D2, twipsRect(6480, 2400, 1335, 375));
-
-    Text3 = new controls::TextBox(Panel3D2);
-    Text3->setObjectName(QStringLiteral("Text3"));
-    Text3->setGeometry(twipsRect(240, 240, 6015, 2535));
-    Text3->setAccessibleName(QStringLiteral("Entry text"));
-    // What is typed or pasted is shown as the record will hold it: CR LF line breaks, and only characters
-    // of the code page.
-    Text3->setInputFilter(textForEntry);
-    // Tab and Shift+Tab move on, as in every other control; a tab in a stored or pasted text stays.
-    Text3->setTabChangesFocus(true);
-
-    cmdAdd = image("cmdAdd", "notebook.svg", QStringLiteral("New entry"), twipsRect(120, 120, 470, 490));
-    cmdDelete =
-        image("cmdDelete", "eraser.svg", QStringLiteral("Delete entry"), twipsRect(120, 720, 465, 495));
-    cmdSave = image("cmdSave", "floppy.svg", QStringLiteral("Save entry"), twipsRect(120, 1320, 465, 495));
-    Image1 = image("Image1", "key.svg", QStringLiteral("Set password"), twipsRect(120, 2040, 465, 495));
-    cmdSearch =
-        image("cmdSearch", "magnifier.svg", QStringLiteral("Search entries"), twipsRect(120, 2640, 465, 495));
-    cmdExit = image("cmdExit", "stop.svg", QStringLiteral("Save and exit"), twipsRect(120, 3360, 465, 495));
-
-    StatusBar1 = new controls::StatusBar(background_);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setGeometry(twipsRect(0, 6135, 9525, 390));
-    ProgressBar1 = new controls::ProgressBar(background_);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setAccessibleName(QStringLiteral("Position in the journal"));
-    ProgressBar1->setGeometry(twipsRect(4560, 6240, 4575, 255));
-    ProgressBar1->setMinimum(1);
-
-    setTabOrder(cmdPrevious, cmdNext);
-    setTabOrder(cmdNext, options_[0]);
-    for (int i = 0; i + 1 < 5; ++i) setTabOrder(options_[i], options_[i + 1]);
-    setTabOrder(options_[4], cmdLifeGraph);
-    setTabOrder(cmdLifeGraph, Text3);
-}
-
-void Form1::createMenus() {
-    // The menu bar belongs to the window's layout, so it stays in the window even on desktops with a
-    // global menu.
-    menuBar()->setNativeMenuBar(false);
-    // The menu bar is drawn in the platform's menu font, as its drop-down menus are, not in the window's
-    // bold font that the controls take. Every property is marked as set, or the window's bold would be
-    // merged back in.
-    QFont menuFont = QApplication::font(menuBar());
-    menuFont.setResolveMask(QFont::AllPropertiesResolved);
-    menuBar()->setFont(menuFont);
-    auto item = [this](QMenu* menu, const char* name, const QString& caption) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
-        return action;
-    };
-    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuFileNew = item(mnuFile, "mnuFileNew", QStringLiteral("&New Entry"));
-    mnuFileSave = item(mnuFile, "mnuFileSave", QStringLiteral("&Save Entry"));
-    mnuFileDelete = item(mnuFile, "mnuFileDelete", QStringLiteral("&Delete Entry"));
-    mnuFileExit = item(mnuFile, "mnuFileExit", QStringLiteral("E&xit"));
-    mnuPassword = menuBar()->addMenu(QStringLiteral("&Password Options"));
-    mnuPassword->setObjectName(QStringLiteral("mnuPassword"));
-    mnuPasswordDisablePassword =
-        item(mnuPassword, "mnuPasswordDisablePassword", QStringLiteral("&Disable Password"));
-    mnuPasswordSetPassword = item(mnuPassword, "mnuPasswordSetPassword", QStringLiteral("&Set Password"));
 }
 
 void Form1::createHints() {
@@ -324,12 +136,13 @@ void Form1::runEvent(void (Form1::*handler)()) {
 }
 
 void Form1::reportFailure(const store::StoreError& error) {
-    host_.messageBox(this,
-                     QStringLiteral("Wendle Journal 95 cannot %1 %2: %3.")
-                         .arg(QString::fromStdString(error.operation()), QString::fromStdString(error.file()),
-                              QString::fromStdString(error.reason())),
-                     platform::kApplicationTitle, platform::MessageIcon::Critical,
-                     platform::MessageButtons::Ok);
+    endAfterFailure(QStringLiteral("Wendle Journal 95 cannot %1 %2: %3.")
+                        .arg(QString::fromStdString(error.operation()), QString::fromStdString(error.file()),
+                             QString::fromStdString(error.reason())));
+}
+
+void Form1::endAfterFailure(const QString& message) {
+    platform::critical(host_, this, message);
     ended_ = true;
     host_.endProgramAfterFailure();
 }
@@ -348,14 +161,9 @@ void Form1::Form_Load() {
     // Before anything of the journal is read or asked, even the password: two programs on one folder would
     // each write back their own stale copy of the entries over the other's.
     if (!journalLock_.tryLock(platform::folderPath(host_))) {
-        host_.messageBox(this,
-                         QStringLiteral("The journal in %1 is already open in another Wendle Journal window. "
-                                        "Switch to that window, or close it and start again.")
-                             .arg(QDir::toNativeSeparators(host_.folder())),
-                         platform::kApplicationTitle, platform::MessageIcon::Critical,
-                         platform::MessageButtons::Ok);
-        ended_ = true;
-        host_.endProgramAfterFailure();
+        endAfterFailure(QStringLiteral("The journal in %1 is already open in another Wendle Journal window. "
+                                       "Switch to that window, or close it and start again.")
+                            .arg(QDir::toNativeSeparators(host_.folder())));
         throw ProgramEnded{};
     }
     // The password comes first: a refused password ends the program before the journal is opened.
@@ -364,9 +172,8 @@ void Form1::Form_Load() {
         throw ProgramEnded{};
     }
     RecordLength = store::kEntryRecordLength;
-    // A deletion cut after its copy was finished may have left the journal only as entries.tmp (the old way
-    // of replacing the file removed entries.dat before the rename). Take that copy back as the journal
-    // rather than start an empty one.
+    // Recovers a journal whose earlier, non-atomic deletion was cut off between removing entries.dat and
+    // renaming its finished copy: that copy, entries.tmp, becomes the journal rather than an empty one.
     store::recoverJournal(platform::folderPath(host_));
     // A record write cut off by a kill or a power cut is finished from its redo record before the
     // journal is counted, so that an entry added at that moment counts whole or not at all.
@@ -422,13 +229,15 @@ void Form1::ShowEntry() {
         windowShows_.reset();
         if (EntryBuffer == read) windowShows_ = read;
     }
+    // One reading of the clock for both panels, so that at midnight they never show the weekday of one
+    // day and the date of the next.
     const QDateTime now = host_.now();
     StatusBar1->setPanelText(1, positionText());
-    StatusBar1->setPanelBevel(1, 1);
+    StatusBar1->setPanelBevel(1, controls::StatusBar::Bevel::Inset);
     StatusBar1->setPanelText(2, weekdayText(now));
-    StatusBar1->setPanelBevel(2, 1);
-    StatusBar1->setPanelText(3, shortDateText(host_.now()));
-    StatusBar1->setPanelBevel(3, 1);
+    StatusBar1->setPanelBevel(2, controls::StatusBar::Bevel::Inset);
+    StatusBar1->setPanelText(3, shortDateText(now));
+    StatusBar1->setPanelBevel(3, controls::StatusBar::Bevel::Inset);
 }
 
 void Form1::StoreEntry() {

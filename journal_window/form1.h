@@ -49,9 +49,6 @@ namespace journal_window {
 // The journal window: one entry at a time, its commands, and the open journal file for the whole run.
 class Form1 : public QMainWindow, public graph::JournalView {
     Q_OBJECT
-    // The benchmarks drive the handlers directly, so that a figure holds the command's work and no event
-    // dispatch; the probe is defined in the benchmark that uses it.
-    friend class Form1Probe;
 
 public:
     explicit Form1(platform::Host& host, QWidget* parent = nullptr);
@@ -73,8 +70,8 @@ public:
     void StoreEntry();
 
     // What the rating graph uses of the window (life_graph_menu.cpp).
-    void setCurrentEntry(int32_t n) override;
-    void showEntry() override;
+    void goToEntry(int32_t n) override;
+    void showCurrentEntry() override;
     bool isOptionSelected(int option) const override;
     ShownSelections showEveryEntry() override;
     void hideJournal() override;
@@ -88,6 +85,7 @@ private:
     // Thrown by endProgram() to leave the handler that ended the program; caught in runEvent().
     struct ProgramEnded {};
 
+    // The controls from the layout table and the menu bar, in form1_layout.cpp.
     void createControls();
     void createMenus();
     void createHints();
@@ -98,6 +96,7 @@ private:
     void runEvent(void (Form1::*handler)());
     // Shows the critical message of a failure and ends the program with a status that tells of it.
     void reportFailure(const store::StoreError& error);
+    void endAfterFailure(const QString& message);
     [[noreturn]] void endProgram();
 
     // Event handlers, one per event of one control or menu item.

@@ -28,8 +28,8 @@ bool shownTextDiffers(std::string_view stored) {
 
 void Form1::cmdLifeGraph_Click() { graph::LifeGraph(*this, host_, this, graphWindow_); }
 
-void Form1::setCurrentEntry(int32_t n) { CurrentEntry = n; }
-void Form1::showEntry() { ShowEntry(); }
+void Form1::goToEntry(int32_t n) { CurrentEntry = n; }
+void Form1::showCurrentEntry() { ShowEntry(); }
 bool Form1::isOptionSelected(int option) const { return options_[option - 1]->isChecked(); }
 void Form1::hideJournal() { hide(); }
 void Form1::showJournal() { show(); }

@@ -6,6 +6,7 @@
 #include "journal_window/date_text.h"
 #include "journal_window/form1.h"
 #include "journal_window/record_text.h"
+#include "platform/messages.h"
 #include "store/fixed_text.h"
 
 namespace journal_window {
@@ -14,8 +15,7 @@ void Form1::cmdNext_Click() {
     if (CurrentEntry == EntryCount) {
         // Nothing is stored here: what was typed stays in the window until a later store.
         host_.beep();
-        host_.messageBox(this, QStringLiteral("No entries after this one!"), platform::kApplicationTitle,
-                         platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
+        platform::warn(host_, this, QStringLiteral("No entries after this one!"));
     } else {
         StoreEntry();
         ++CurrentEntry;
@@ -27,8 +27,7 @@ void Form1::cmdNext_Click() {
 void Form1::cmdPrevious_Click() {
     if (CurrentEntry == 1) {
         host_.beep();
-        host_.messageBox(this, QStringLiteral("No entries prior to this one."), platform::kApplicationTitle,
-                         platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
+        platform::warn(host_, this, QStringLiteral("No entries prior to this one."));
     } else {
         StoreEntry();
         --CurrentEntry;
@@ -71,8 +70,7 @@ void Form1::mnuFileSave_Click() {
 
 void Form1::SaveEntry() {
     fillAndWriteEntry();
-    host_.messageBox(this, QStringLiteral("Entry Saved"), platform::kApplicationTitle,
-                     platform::MessageIcon::None, platform::MessageButtons::Ok);
+    platform::inform(host_, this, QStringLiteral("Entry Saved"));
     cmdSave->setEnabled(false);
     setCommandsEnabled(true);
 }

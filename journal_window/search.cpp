@@ -8,6 +8,7 @@
 #include "journal_window/search_text.h"
 #include "matcher/literal_prefilter.h"
 #include "matcher/wildcard_match.h"
+#include "platform/messages.h"
 #include "store/code_page.h"
 #include "store/fixed_text.h"
 #include "store/record_blocks.h"
@@ -27,16 +28,13 @@ void Form1::cmdSearch_Click() {
                                           QStringLiteral("Search"), /*masked=*/false);
     if (answer.isEmpty()) return;
     const SearchText search = searchTextFrom(answer);
-    auto tell = [this](const QString& text) {
-        host_.messageBox(this, text, platform::kApplicationTitle, platform::MessageIcon::None,
-                         platform::MessageButtons::Ok);
-    };
-    if (search.shown == QLatin1String("PLUMTWIST")) tell(kCredit);
+    if (search.shown == QLatin1String("PLUMTWIST")) platform::inform(host_, this, kCredit);
 
     // An unclosed "[" is reported before the walk, so it changes no entry and no position.
     const std::optional<matcher::WildcardPattern> pattern = matcher::compileWildcard(search.pattern);
     if (!pattern) {
-        tell(QStringLiteral("Text : ") + search.shown + QStringLiteral(" is not a valid search text."));
+        platform::inform(host_, this,
+                         QStringLiteral("Text : ") + search.shown + QStringLiteral(" is not a valid search text."));
         return;
     }
 
@@ -52,7 +50,8 @@ void Form1::cmdSearch_Click() {
             ShowEntry();
         }
     }
-    if (found == 0) tell(QStringLiteral("Text : ") + search.shown + QStringLiteral(" not found!"));
+    if (found == 0)
+        platform::inform(host_, this, QStringLiteral("Text : ") + search.shown + QStringLiteral(" not found!"));
 }
 
 // Entries 1 to EntryCount are tested in turn, and for each one the entry shown is shown again. That

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "password/password_support.h"
+#include "platform/messages.h"
 #include "store/file_io.h"
 #include "store/fixed_text.h"
 
@@ -29,7 +30,7 @@ void SetPassword(platform::Host& host, QWidget* parent, PasswordState& state, bo
 
     const std::span<const char> field = state.record.PasswordText;
     if (store::trimSpaces({field.data(), field.size()}).empty()) {
-        showPasswordMessage(host, parent, QStringLiteral("Password not set!"));
+        platform::inform(host, parent, QStringLiteral("Password not set!"));
         // No password is left behind, whether one was set before or not.
         if (PasswordFilePresent(folder)) removePasswordFile(folder);
         return;
@@ -39,7 +40,7 @@ void SetPassword(platform::Host& host, QWidget* parent, PasswordState& state, bo
     // is there after a crash, and until then the old one is.
     WritePasswordFile(folder, state.record);
     if (confirm) {
-        showPasswordMessage(
+        platform::inform(
             host, parent,
             QStringLiteral("Password set. It will be asked for the next time Wendle Journal starts."));
     }
@@ -47,11 +48,11 @@ void SetPassword(platform::Host& host, QWidget* parent, PasswordState& state, bo
 
 void DisablePassword(platform::Host& host, QWidget* parent, const std::string& folder) {
     if (!PasswordFilePresent(folder)) {
-        showPasswordMessage(host, parent, QStringLiteral("No password has been set!"));
+        platform::inform(host, parent, QStringLiteral("No password has been set!"));
         return;
     }
     removePasswordFile(folder);
-    showPasswordMessage(host, parent, QStringLiteral("Password disabled."));
+    platform::inform(host, parent, QStringLiteral("Password disabled."));
 }
 
 }  // namespace password

@@ -3,13 +3,14 @@
 #include <string>
 
 #include "password/password_support.h"
+#include "platform/messages.h"
 #include "store/code_page.h"
 
 namespace password {
 namespace {
 
 bool endAtGate(platform::Host& host, QWidget* parent, PasswordState& state, const QString& message) {
-    showPasswordMessage(host, parent, message);
+    platform::inform(host, parent, message);
     state.PasswordFileNo.close();
     host.endProgram();
     return false;

@@ -2,14 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <string>
-#include <vector>
 
 #include "controls/picture_box.h"
 #include "controls/progress_bar.h"
 #include "graph/form2.h"
 #include "graph/journal_view.h"
-#include "graph/life_graph.h"
 
 namespace {
 
@@ -18,8 +15,8 @@ class NoJournal : public graph::JournalView {
 public:
     int32_t entryCount() const override { return 6; }
     int32_t currentEntry() const override { return 6; }
-    void setCurrentEntry(int32_t) override {}
-    void showEntry() override {}
+    void goToEntry(int32_t) override {}
+    void showCurrentEntry() override {}
     bool isOptionSelected(int) const override { return false; }
     ShownSelections showEveryEntry() override { return {}; }
     void hideJournal() override {}
@@ -56,20 +53,6 @@ TEST(Form2, TicksStandUnderTheirLabelsOnTheBar) {
     // The bar spans the scale: from the left edge to the "Very Good" tick and a little beyond.
     EXPECT_EQ(bar.left(), 0);
     EXPECT_GT(bar.right(), window.findChild<controls::Line*>(QStringLiteral("Line1"))->x());
-}
-
-// The bar's numbers are set in a fixed order; this bar records the calls it gets.
-struct RecordingBar {
-    void setMinimum(int32_t v) { calls.push_back("minimum " + std::to_string(v)); }
-    void setMaximum(int32_t v) { calls.push_back("maximum " + std::to_string(v)); }
-    void setValue(int32_t v) { calls.push_back("value " + std::to_string(v)); }
-    std::vector<std::string> calls;
-};
-
-TEST(DrawRatingTotal, SetsMinimumThenMaximumThenValue) {
-    RecordingBar bar;
-    graph::drawRatingTotal(bar, 7000, 34996);
-    EXPECT_EQ(bar.calls, (std::vector<std::string>{"minimum 1", "maximum 35000", "value 34996"}));
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ TEST_P(Delete, RebuildsTheJournalAndShowsTheEntryAtThePlace) {
     if (!c.leftover.empty()) writeBytes(w.scratch(), c.leftover);
     w.host.expectMessage(kQuestion, MessageAnswer::Yes);
     ASSERT_TRUE(w.form->Load());
-    w.form->setCurrentEntry(c.shown);
+    w.form->goToEntry(c.shown);
     w.form->ShowEntry();
     if (c.veryGoodSelected) w.find<QRadioButton>("Option1")->setChecked(true);
     if (c.afterNewEntry) {
@@ -231,8 +231,8 @@ TEST(DeleteAnsweredNo, ChangesNothingAndKeepsTheUnsavedText) {
     }
 }
 
-// What the start finds: a journal left only as entries.tmp (a deletion cut between removing entries.dat
-// and the rename, as deletions used to replace the file) is taken back; a scratch file beside a journal
+// What the start finds: a journal left only as entries.tmp (an earlier, non-atomic deletion cut between
+// removing entries.dat and the rename) is taken back; a scratch file beside a journal
 // is a copy that never took the journal's place and is left for the next deletion to remove.
 TEST(StartAfterAnInterruptedDeletion, TakesBackAJournalLeftOnlyAsTheScratchFile) {
     const std::string three = journalBytes({kMonday, kTuesday, kThursday});
@@ -290,7 +290,7 @@ TEST(DeleteOnAFullDisk, ReportsItAndLeavesTheJournalAsItWas) {
     host.expectMessage(kQuestion, MessageAnswer::Yes);
     Form1 form(host);
     ASSERT_TRUE(form.Load());
-    form.setCurrentEntry(2);
+    form.goToEntry(2);
     form.ShowEntry();
     {
         testing_support::ScopedSysCalls restore;
@@ -336,7 +336,7 @@ TEST(DeleteCrashSafety, AFailureAtAnyCallLeavesTheOldOrTheNewJournalWhole) {
         w.writeJournal(before);
         w.host.expectMessage(kQuestion, MessageAnswer::Yes);
         ASSERT_TRUE(w.form->Load());
-        w.form->setCurrentEntry(3);
+        w.form->goToEntry(3);
         w.form->ShowEntry();
         FailNthCall counter(0);
         gCounter = &counter;
@@ -358,7 +358,7 @@ TEST(DeleteCrashSafety, AFailureAtAnyCallLeavesTheOldOrTheNewJournalWhole) {
             host.expectMessage(kQuestion, MessageAnswer::Yes);
             Form1 form(host);
             ASSERT_TRUE(form.Load());
-            form.setCurrentEntry(3);
+            form.goToEntry(3);
             form.ShowEntry();
             {
                 FailNthCall fail(k);

@@ -52,7 +52,8 @@ TEST_F(ShowEntryTest, FirstStartWithoutJournalShowsAndWritesOneEmptyEntry) {
     EXPECT_EQ(status->panelText(1), QStringLiteral(" 1/ 1"));
     EXPECT_EQ(status->panelText(2), QStringLiteral("Thursday"));
     EXPECT_EQ(status->panelText(3), QStringLiteral("3/5/26"));
-    for (int panel = 1; panel <= 3; ++panel) EXPECT_EQ(status->panelBevel(panel), 1);
+    for (int panel = 1; panel <= 3; ++panel)
+        EXPECT_EQ(status->panelBevel(panel), controls::StatusBar::Bevel::Inset);
     EXPECT_EQ(control<controls::ProgressBar>(*form, "ProgressBar1")->value(), 1);
     EXPECT_TRUE(saveImage(*form)->isEnabled());
 

@@ -156,7 +156,7 @@ struct Start {
 };
 
 void prepare(Window& w, const Start& s) {
-    w.form->setCurrentEntry(s.shown);
+    w.form->goToEntry(s.shown);
     w.form->ShowEntry();
     if (s.option != 0) w.find<QRadioButton>(("Option" + std::to_string(s.option)).c_str())->click();
     if (!s.typed.isEmpty()) {
@@ -183,15 +183,15 @@ Start randomStart(RandomJournals& random, int32_t entries) {
 
 // The walk of the command as it was first built, one ShowEntry after the other: the reference.
 int32_t lifeGraphStepByStep(Form1& form) {
-    form.setCurrentEntry(1);
-    form.showEntry();
+    form.goToEntry(1);
+    form.showCurrentEntry();
     int32_t total = 1;
     while (form.currentEntry() < form.entryCount()) {
         for (int option = 1; option <= 5; ++option) {
             if (form.isOptionSelected(option)) total += 6 - option;
         }
-        form.setCurrentEntry(form.currentEntry() + 1);
-        form.showEntry();
+        form.goToEntry(form.currentEntry() + 1);
+        form.showCurrentEntry();
     }
     return total;
 }
@@ -259,7 +259,7 @@ void searchStepByStep(Window& w) {
         const std::string upper = store::upperCaseBytes(store::trimSpaces(store::fieldText(record.EntryText)));
         if (pattern->matches(upper)) {
             form.StoreEntry();
-            form.setCurrentEntry(entry);
+            form.goToEntry(entry);
             form.ShowEntry();
             return;
         }
