@@ -329,16 +329,19 @@ TEST_P(SearchPrefilter, FindsWhatTheStepByStepSearchFinds) {
     const Start start{1, 0, QString(), c.cutTo};
     prepare(walked, start);
     prepare(passed, start);
-    walked.host.answer = passed.host.answer = c.answer;
+    walked.host.setInputAnswer(c.answer);
+    passed.host.setInputAnswer(c.answer);
 
     searchStepByStep(walked);
     QTest::mouseClick(passed.find<controls::ClickableImage>("cmdSearch"), Qt::LeftButton);
 
-    EXPECT_EQ(passed.host.dialogs, walked.host.dialogs);
+    EXPECT_EQ(passed.host.dialogs(), walked.host.dialogs());
+    EXPECT_EQ(passed.host.events(), walked.host.events());
     EXPECT_EQ(passed.state(), walked.state());
     EXPECT_TRUE(sameBytes(passed.journal(), walked.journal()));
     // The case must show what it is named for, or the comparison above proves little.
-    EXPECT_EQ(passed.host.dialogs.back().endsWith(QStringLiteral(" not found! | Wendle Journal 95 | 00")), c.found == 0);
+    ASSERT_FALSE(passed.host.dialogs().empty());
+    EXPECT_EQ(passed.host.dialogs().back().text.endsWith(QStringLiteral(" not found!")), c.found == 0);
     if (c.found != 0) {
         EXPECT_EQ(passed.form->currentEntry(), c.found);
     }
