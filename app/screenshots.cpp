@@ -28,7 +28,8 @@ void writeDemoJournal(const std::string& folder) {
         const char* text;
         int16_t rating;
     } const entries[] = {
-        {"Monday", "February 26, 1996", "Snow overnight. Built a lopsided snowman with the children next door.", 4},
+        {"Monday", "February 26, 1996",
+         "Snow overnight. Built a lopsided snowman with the children next door.", 4},
         {"Wednesday", "February 28, 1996", "A cold coming on. Early night with tea and a good book.", 2},
         {"Thursday", "February 29, 1996", "A leap day! Spent the extra day sorting old photographs.", 3},
         {"Friday", "March 01, 1996", "Interview went well; they will call next week. Pizza to celebrate.", 4},
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
     ok = journal.Load() && ok;
     ok = save(journal, out + QStringLiteral("/journal-window.png")) && ok;
 
-    // The graph of the demo journal, as Life-Graph draws it; it walks the journal and hides the journal window.
+    // The graph of the demo journal, as Life-Graph draws it; it walks the journal and hides the journal
+    // window.
     journal.findChild<controls::Command3D*>(QStringLiteral("cmdLifeGraph"))->click();
     graph::Form2* graphWindow = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {

@@ -44,9 +44,7 @@ constexpr std::array<std::string_view, 32> kWords{
 constexpr std::array<const char*, 7> kWeekdays{"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                "Thursday", "Friday", "Saturday"};
 
-Random randomFor(int32_t n) {
-    return Random{0x9E3779B97F4A7C15ull * static_cast<uint64_t>(n + 1) | 1};
-}
+Random randomFor(int32_t n) { return Random{0x9E3779B97F4A7C15ull * static_cast<uint64_t>(n + 1) | 1}; }
 
 void putRecord(int32_t n, char* out) {
     using namespace std::chrono;

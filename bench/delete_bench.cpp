@@ -104,7 +104,8 @@ void BM_DeleteAsTheUserDoes(benchmark::State& state) {
     for (auto _ : state) {
         const int32_t before = window.entryCount();
         deleteEntry->trigger();
-        if (window.entryCount() != before - 1 || host.ended()) return state.SkipWithError("nothing was deleted");
+        if (window.entryCount() != before - 1 || host.ended())
+            return state.SkipWithError("nothing was deleted");
         state.PauseTiming();
         QApplication::processEvents();  // the window is painted before the next click, as for a user
         state.ResumeTiming();

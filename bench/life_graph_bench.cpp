@@ -68,7 +68,8 @@ void BM_LifeGraph(benchmark::State& state) {
 
 // The baseline: the same file read once from start to end in 1 MiB blocks.
 void BM_SequentialRead(benchmark::State& state) {
-    const std::string path = bench_support::sharedJournal(static_cast<int32_t>(state.range(0))) + "/entries.dat";
+    const std::string path =
+        bench_support::sharedJournal(static_cast<int32_t>(state.range(0))) + "/entries.dat";
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return state.SkipWithError("cannot open the journal");
     std::vector<char> block(size_t{1} << 20);
@@ -89,4 +90,5 @@ BENCHMARK(BM_SequentialRead)->Arg(10000)->Unit(benchmark::kMillisecond)->UseReal
 BENCHMARK(BM_LifeGraph)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 WENDLE_BENCH_RATIO("Life-Graph vs one read of the file, 10,000 entries", "BM_LifeGraph/10000",
                    "BM_SequentialRead/10000", 3.0);
-WENDLE_BENCH_RATIO("Life-Graph, 100,000 entries vs 10,000", "BM_LifeGraph/100000", "BM_LifeGraph/10000", 11.0);
+WENDLE_BENCH_RATIO("Life-Graph, 100,000 entries vs 10,000", "BM_LifeGraph/100000", "BM_LifeGraph/10000",
+                   11.0);

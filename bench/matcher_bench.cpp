@@ -42,23 +42,15 @@ void matchBench(benchmark::State& state, const char* pattern, const std::string&
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void BM_StarsOfAThenB_OnAs(benchmark::State& state) {
-    matchBench(state, "*A*A*A*A*A*A*A*A*B", allAs());
-}
+void BM_StarsOfAThenB_OnAs(benchmark::State& state) { matchBench(state, "*A*A*A*A*A*A*A*A*B", allAs()); }
 // The trailing star keeps the last segment from being checked at the end of the text, so B is looked for
 // through the whole text.
 void BM_StarsOfAThenBThenStar_OnAs(benchmark::State& state) {
     matchBench(state, "*A*A*A*A*A*A*A*A*B*", allAs());
 }
-void BM_StarB_OnAs(benchmark::State& state) {
-    matchBench(state, "*B", allAs());
-}
-void BM_StarBStar_OnAs(benchmark::State& state) {
-    matchBench(state, "*B*", allAs());
-}
-void BM_Rainbow_OnProse(benchmark::State& state) {
-    matchBench(state, "*RAINBOW*", prose());
-}
+void BM_StarB_OnAs(benchmark::State& state) { matchBench(state, "*B", allAs()); }
+void BM_StarBStar_OnAs(benchmark::State& state) { matchBench(state, "*B*", allAs()); }
+void BM_Rainbow_OnProse(benchmark::State& state) { matchBench(state, "*RAINBOW*", prose()); }
 
 void BM_Baseline_MemchrB_OnAs(benchmark::State& state) {
     const std::string& text = allAs();

@@ -41,7 +41,7 @@ std::string entryText(int32_t n) {
 // The journal of the benchmarks, written once and removed at the end of the run. Showing and storing an
 // entry writes back the bytes it read, so every benchmark finds the journal as it was written.
 class Journal {
-  public:
+public:
     Journal() {
         store::EntryFile file = store::OpenEntryFile(store::pathIn(folder_.path(), "entries.dat"));
         store::EntryRecord record;
@@ -60,7 +60,7 @@ class Journal {
     }
     const std::string& folder() const { return folder_.path(); }
 
-  private:
+private:
     testing_support::TempFolder folder_;
 };
 

@@ -27,8 +27,8 @@ constexpr size_t kBlockBytes = kRecordsPerBlock * password::kPasswordRecordLengt
 // Passwords as people choose them: a common word, in one of three letter cases, with a number of up to
 // three digits behind it, now and then with blanks in front. Many begin with an "s", as the wrong answer
 // does, and many have its length, so the comparison often has to look past the first letter.
-const char* const kWords[] = {"summer", "sunshine", "secret",  "silver",   "shadow",  "sparrow", "starwars",
-                              "tiger",  "thunder",  "monkey",  "master",   "dragon",  "letmein", "football",
+const char* const kWords[] = {"summer",   "sunshine", "secret",  "silver",  "shadow",  "sparrow", "starwars",
+                              "tiger",    "thunder",  "monkey",  "master",  "dragon",  "letmein", "football",
                               "baseball", "princess", "welcome", "charlie", "freedom", "coffee"};
 // No record ends in 999, so this is never equal to one.
 const QString kWrongAnswer = QStringLiteral("Summer999");
@@ -87,7 +87,8 @@ void BM_PasswordGateWrongAnswer(benchmark::State& state) {
     host.setInputAnswer(kWrongAnswer);
     for (auto _ : state) {
         password::PasswordState passwordState;
-        if (password::PasswordGate(host, nullptr, passwordState)) state.SkipWithError("the wrong answer passed");
+        if (password::PasswordGate(host, nullptr, passwordState))
+            state.SkipWithError("the wrong answer passed");
     }
     if (host.lastDialogText() != QStringLiteral("Password INCORRECT!")) state.SkipWithError("no refusal");
     state.SetBytesProcessed(state.iterations() * kFileBytes);

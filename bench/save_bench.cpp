@@ -42,9 +42,7 @@ std::string nameOfFd(int fd) {
     return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ignored).filename().string();
 }
 
-double since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 ssize_t timedPwrite(int fd, const void* buffer, size_t count, off_t offset) {
     const auto start = Clock::now();
@@ -69,9 +67,7 @@ int timedFdatasync(int fd) {
 
 // Two texts of 6000 characters of varied prose that differ all through, so that every save changes the
 // whole record.
-QString prose(int32_t n) {
-    return QString::fromLatin1(bench_support::entryText(n));
-}
+QString prose(int32_t n) { return QString::fromLatin1(bench_support::entryText(n)); }
 
 void BM_Save(benchmark::State& state) {
     testing_support::TempFolder folder;
@@ -105,7 +101,8 @@ void BM_Save(benchmark::State& state) {
         save->click();
     }
     calls = saved;
-    if (host.ended() || host.dialogs().size() != static_cast<size_t>(state.iterations()) + 1) state.SkipWithError("a save failed");
+    if (host.ended() || host.dialogs().size() != static_cast<size_t>(state.iterations()) + 1)
+        state.SkipWithError("a save failed");
     const double n = static_cast<double>(state.iterations());
     state.counters["redo_write_flush_us"] = gSteps.redo / n * 1e6;
     state.counters["in_place_write_flush_us"] = gSteps.inPlace / n * 1e6;

@@ -115,15 +115,9 @@ void runSearch(benchmark::State& state, const QString& typed) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_SearchNotFound(benchmark::State& state) {
-    runSearch(state, kLiteral);
-}
-void BM_SearchManyStars(benchmark::State& state) {
-    runSearch(state, kStars);
-}
-void BM_SearchOneStar(benchmark::State& state) {
-    runSearch(state, kOneStar);
-}
+void BM_SearchNotFound(benchmark::State& state) { runSearch(state, kLiteral); }
+void BM_SearchManyStars(benchmark::State& state) { runSearch(state, kStars); }
+void BM_SearchOneStar(benchmark::State& state) { runSearch(state, kOneStar); }
 
 // The baseline: the same file read once with pread and scanned with memmem for the same literal.
 void BM_PreadMemmem(benchmark::State& state) {
@@ -165,7 +159,8 @@ void runProseSearch(benchmark::State& state, const QString& typed) {
     const QString notFound = QStringLiteral("Text : ") + typed.toUpper() + QStringLiteral(" not found!");
     for (auto _ : state) {
         QTest::mouseClick(search, Qt::LeftButton);
-        if (host.lastDialogText() != notFound) return state.SkipWithError("the search did not walk the journal");
+        if (host.lastDialogText() != notFound)
+            return state.SkipWithError("the search did not walk the journal");
         state.PauseTiming();
         QApplication::processEvents();  // the window is painted before the next click, as for a user
         state.ResumeTiming();
@@ -173,17 +168,14 @@ void runProseSearch(benchmark::State& state, const QString& typed) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_SearchRainbow(benchmark::State& state) {
-    runProseSearch(state, kRainbow);
-}
-void BM_SearchAnyRainbow(benchmark::State& state) {
-    runProseSearch(state, kAnyRainbow);
-}
+void BM_SearchRainbow(benchmark::State& state) { runProseSearch(state, kRainbow); }
+void BM_SearchAnyRainbow(benchmark::State& state) { runProseSearch(state, kAnyRainbow); }
 
 // The baseline: the shared journal read once in 1 MiB blocks, each searched with memmem for the literal,
 // the blocks overlapping by the literal's length less one so that no place is missed.
 void BM_ReadMemmem(benchmark::State& state) {
-    const std::string path = bench_support::sharedJournal(static_cast<int32_t>(state.range(0))) + "/entries.dat";
+    const std::string path =
+        bench_support::sharedJournal(static_cast<int32_t>(state.range(0))) + "/entries.dat";
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return state.SkipWithError("cannot open the journal");
     const std::string literal = kRainbow.toStdString();
@@ -221,7 +213,8 @@ WENDLE_BENCH_RATIO("search finding nothing vs pread + memmem, 10,000 entries", "
                    "BM_PreadMemmem/10000", 4.0);
 WENDLE_BENCH_RATIO("search *A*A*A*A*A*A*A*A*B vs *B, 10,000 entries", "BM_SearchManyStars/10000",
                    "BM_SearchOneStar/10000", 3.0);
-WENDLE_BENCH_RATIO("search, 20,000 entries vs 10,000", "BM_SearchNotFound/20000", "BM_SearchNotFound/10000", 2.2);
+WENDLE_BENCH_RATIO("search, 20,000 entries vs 10,000", "BM_SearchNotFound/20000", "BM_SearchNotFound/10000",
+                   2.2);
 
 BENCHMARK(BM_ReadMemmem)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchRainbow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -15,8 +15,8 @@
 
 namespace {
 
-using testing_support::AnsweringHost;
 using bench_support::sharedJournal;
+using testing_support::AnsweringHost;
 
 // The window is made, loaded and shown, and the events of its first show are handled (so it is laid out
 // and painted), as when the title window's OK opens it. Closing it is not part of the start-up.

@@ -17,7 +17,7 @@ namespace {
 // One text panel of the status bar. Panels are no widgets of their own, so this interface stands for one
 // by its number; the status bar's interface owns it.
 class StatusPanelAccessible : public QAccessibleInterface {
-  public:
+public:
     StatusPanelAccessible(StatusBar* bar, int panel) : bar_(bar), panel_(panel) {}
 
     bool isValid() const override { return bar_ != nullptr; }
@@ -50,13 +50,13 @@ class StatusPanelAccessible : public QAccessibleInterface {
         return state;
     }
 
-  private:
+private:
     QPointer<StatusBar> bar_;
     int panel_;
 };
 
 class StatusBarAccessible : public QAccessibleWidget {
-  public:
+public:
     explicit StatusBarAccessible(StatusBar* bar) : QAccessibleWidget(bar, QAccessible::StatusBar) {}
     ~StatusBarAccessible() override {
         for (QAccessible::Id id : panels_) {
@@ -93,12 +93,12 @@ class StatusBarAccessible : public QAccessibleWidget {
         return nullptr;
     }
 
-  private:
+private:
     mutable std::array<QAccessible::Id, StatusBar::kPanels> panels_{};
 };
 
 class ProgressBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
-  public:
+public:
     explicit ProgressBarAccessible(ProgressBar* bar) : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
 
     void* interface_cast(QAccessible::InterfaceType t) override {
@@ -119,12 +119,12 @@ class ProgressBarAccessible : public QAccessibleWidget, public QAccessibleValueI
         return state;
     }
 
-  private:
+private:
     ProgressBar* bar() const { return static_cast<ProgressBar*>(widget()); }
 };
 
 class ClickableImageAccessible : public QAccessibleWidget {
-  public:
+public:
     explicit ClickableImageAccessible(ClickableImage* image)
         : QAccessibleWidget(image, QAccessible::Button) {}
 

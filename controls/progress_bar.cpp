@@ -46,7 +46,8 @@ void ProgressBar::paintEvent(QPaintEvent*) {
     const int block = std::max(4, inside.height() * 2 / 3);
     const QColor colour = palette().color(QPalette::Highlight);
     for (int x = 0; x < filled; x += block + 2) {
-        painter.fillRect(QRect(inside.left() + x, inside.top(), std::min(block, filled - x), inside.height()), colour);
+        painter.fillRect(QRect(inside.left() + x, inside.top(), std::min(block, filled - x), inside.height()),
+                         colour);
     }
 }
 

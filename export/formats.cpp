@@ -184,7 +184,7 @@ void appendDayAndDate(Output& out, const EntryView& entry) {
 }
 
 class MarkdownWriter : public EntryWriter {
-  public:
+public:
     void begin(Output& out) override { out.append("# Wendle Journal\n"); }
     void entry(Output& out, const EntryView& entry, bool) override {
         out.append("\n## Entry ");
@@ -205,7 +205,7 @@ class MarkdownWriter : public EntryWriter {
 };
 
 class TextWriter : public EntryWriter {
-  public:
+public:
     void begin(Output&) override {}
     void entry(Output& out, const EntryView& entry, bool first) override {
         if (!first) out.append('\n');
@@ -227,7 +227,7 @@ class TextWriter : public EntryWriter {
 };
 
 class JsonWriter : public EntryWriter {
-  public:
+public:
     void begin(Output& out) override { out.append('['); }
     void entry(Output& out, const EntryView& entry, bool first) override {
         out.append(first ? "\n" : ",\n");
@@ -251,7 +251,7 @@ class JsonWriter : public EntryWriter {
     }
     void end(Output& out) override { out.append("\n]\n"); }
 
-  private:
+private:
     static void field(Output& out, std::string_view name, std::string_view bytes) {
         out.append(", \"");
         out.append(name);
@@ -264,7 +264,7 @@ class JsonWriter : public EntryWriter {
 // RFC 4180: records end in CR LF; a field holding a comma, a quote or a line break is quoted, its quotes
 // doubled. The first record names the columns.
 class CsvWriter : public EntryWriter {
-  public:
+public:
     void begin(Output& out) override { out.append("number,day,date,rating,text\r\n"); }
     void entry(Output& out, const EntryView& entry, bool) override {
         appendNumber(out, entry.number);
@@ -285,7 +285,7 @@ class CsvWriter : public EntryWriter {
     }
     void end(Output&) override {}
 
-  private:
+private:
     static void field(Output& out, std::string_view bytes) {
         if (bytes.find_first_of(",\"\r\n") == std::string_view::npos) {
             appendText(out, bytes, kPlainKinds, Breaks::Data, false);

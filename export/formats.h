@@ -21,7 +21,7 @@ std::optional<Format> formatNamed(std::string_view name);
 // for reading; JSON and CSV keep it as the character U+000D, so that a program reading them can still
 // tell it apart.
 class EntryWriter {
-  public:
+public:
     virtual ~EntryWriter() = default;
     virtual void begin(Output& out) = 0;
     virtual void entry(Output& out, const EntryView& entry, bool first) = 0;

@@ -19,7 +19,7 @@ namespace {
 constexpr int kListedRatings = 10;
 
 class Report {
-  public:
+public:
     void info(const std::string& line) { std::printf("%s\n", line.c_str()); }
     void odd(const std::string& line) {
         std::printf("%s\n", line.c_str());
@@ -27,7 +27,7 @@ class Report {
     }
     int odd() const { return odd_; }
 
-  private:
+private:
     int odd_ = 0;
 };
 
@@ -51,13 +51,15 @@ int checkJournal(const std::string& folder, bool showProgress) {
     if (hasScratch && hasJournal) {
         report.odd(std::string(store::kScratchName) + ": present (" + bytes(lengthOf(scratchPath)) +
                    "): a deletion was cut off; " + store::kJournalName +
-                   " holds the journal as it was before it, and the next deletion removes " + store::kScratchName);
+                   " holds the journal as it was before it, and the next deletion removes " +
+                   store::kScratchName);
     } else if (hasScratch) {
         report.odd(std::string(store::kJournalName) + ": missing, and " + store::kScratchName +
                    " present: a deletion was cut off after removing the old journal; the program takes " +
                    store::kScratchName + " as the journal at its next start");
     } else if (!hasJournal) {
-        report.odd(std::string(store::kJournalName) + ": missing; the program would start an empty journal here");
+        report.odd(std::string(store::kJournalName) +
+                   ": missing; the program would start an empty journal here");
     }
 
     if (hasJournal || hasScratch) {
@@ -90,7 +92,8 @@ int checkJournal(const std::string& folder, bool showProgress) {
         while (records.next(entry)) {
             if (entry.rating < 0 || entry.rating > 5) {
                 if (++offScale <= kListedRatings) {
-                    report.odd("entry " + std::to_string(entry.number) + ": rating " + std::to_string(entry.rating) +
+                    report.odd("entry " + std::to_string(entry.number) + ": rating " +
+                               std::to_string(entry.rating) +
                                " is outside 0 to 5; the program treats it as no rating");
                 }
             }

@@ -87,7 +87,8 @@ bool RecordStream::next(EntryView& entry) {
     entry.day = store::trimSpaces({bytes + store::kDayNameOffset, store::EntryRecord::kDayNameWidth});
     entry.date = store::trimSpaces({bytes + store::kDateTextOffset, store::EntryRecord::kDateTextWidth});
     entry.text = store::trimSpaces({bytes + store::kEntryTextOffset, store::EntryRecord::kEntryTextWidth});
-    entry.rating = static_cast<int16_t>(record[store::kRatingOffset] | (record[store::kRatingOffset + 1] << 8));
+    entry.rating =
+        static_cast<int16_t>(record[store::kRatingOffset] | (record[store::kRatingOffset + 1] << 8));
     ++next_;
     return true;
 }

@@ -31,8 +31,9 @@ struct JournalFile {
 // A file of the journal that is there but no plain file (a pipe, a device), which the export will not
 // read: a pipe could block it for ever.
 class NotAPlainFile : public std::runtime_error {
-  public:
-    explicit NotAPlainFile(const std::string& path) : std::runtime_error("cannot read " + path + ": not a plain file") {}
+public:
+    explicit NotAPlainFile(const std::string& path)
+        : std::runtime_error("cannot read " + path + ": not a plain file") {}
 };
 
 // Opens a file of the journal read-only without waiting on it; returns the descriptor and its length.
@@ -57,14 +58,14 @@ struct EntryView {
 // record (the tail of a last record held in part, or records of a file that shrank while it was read)
 // reads as the empty entry does: spaces in the texts, 0 in Rating.
 class RecordStream {
-  public:
+public:
     explicit RecordStream(const JournalFile& journal);
 
     // The next entry, or false after the last. The views stay valid until the next call.
     bool next(EntryView& entry);
     int32_t done() const { return next_ - 1; }
 
-  private:
+private:
     void readBlock();
 
     const JournalFile& journal_;

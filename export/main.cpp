@@ -145,18 +145,24 @@ bool openInProgram(const std::string& folder) {
     return held;
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // An output that would land on one of the journal's own files is refused: the export must leave them be.
 void refuseJournalAsOutput(const std::string& output, const std::string& folder) {
     struct stat folderInfo {};
     if (::stat(folder.c_str(), &folderInfo) != 0) return;
     const size_t slash = output.rfind('/');
-    const std::string outputFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : output.substr(0, slash);
+    const std::string outputFolder = slash == std::string::npos ? "."
+                                     : slash == 0               ? "/"
+                                                                : output.substr(0, slash);
     const std::string name = slash == std::string::npos ? output : output.substr(slash + 1);
     struct stat outputFolderInfo {};
-    if (::stat(outputFolder.c_str(), &outputFolderInfo) != 0 || !sameFile(folderInfo, outputFolderInfo)) return;
-    for (const char* own : {store::kJournalName, store::kScratchName, store::kRedoName, "password.dat", "password.tmp"}) {
+    if (::stat(outputFolder.c_str(), &outputFolderInfo) != 0 || !sameFile(folderInfo, outputFolderInfo))
+        return;
+    for (const char* own :
+         {store::kJournalName, store::kScratchName, store::kRedoName, "password.dat", "password.tmp"}) {
         if (name == own) {
             say("will not write over the journal's own file " + output);
             std::exit(kFailed);
@@ -185,7 +191,8 @@ int run(const Options& options) {
     // A deletion cut off between removing the old journal and renaming its finished copy leaves only
     // entries.tmp; the program takes that as the journal at its next start, so the export reads it too.
     std::string journalName = store::kJournalName;
-    if (!store::isPresent(options.folder, store::kJournalName) && store::isPresent(options.folder, store::kScratchName)) {
+    if (!store::isPresent(options.folder, store::kJournalName) &&
+        store::isPresent(options.folder, store::kScratchName)) {
         journalName = store::kScratchName;
         say("there is no " + std::string(store::kJournalName) + "; reading " + store::kScratchName +
             ", which the program takes as the journal at its next start");
@@ -215,7 +222,8 @@ int run(const Options& options) {
     }
 
     if (openInProgram(options.folder)) {
-        say("the journal is open in Wendle Journal; text typed there and not yet stored is not in this export");
+        say("the journal is open in Wendle Journal; text typed there and not yet stored is not in this "
+            "export");
     }
 
     if (!options.output.empty()) refuseJournalAsOutput(options.output, options.folder);

@@ -10,7 +10,7 @@ namespace journal_export {
 // Where the export goes: standard output, or a file that appears under its name only once it is whole.
 // Text is gathered in one buffer of a fixed size and written out in large writes.
 class Output {
-  public:
+public:
     // Standard output.
     Output();
     // A fresh private file (mode 0600) beside `path`, renamed over `path` by finish(), so that an export
@@ -40,7 +40,7 @@ class Output {
 
     const std::string& name() const { return name_; }
 
-  private:
+private:
     static constexpr size_t kFlushAt = size_t{1} << 20;
     static constexpr size_t kBufferSize = kFlushAt + (size_t{1} << 17);
 

@@ -33,8 +33,15 @@ std::string codePageOf(const std::string& utf8) {
     size_t i = 0;
     while (i < utf8.size()) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
-        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        size_t length = lead < 0x80           ? 1
+                        : (lead >> 5) == 0x6  ? 2
+                        : (lead >> 4) == 0xE  ? 3
+                        : (lead >> 3) == 0x1E ? 4
+                                              : 0;
+        char32_t code = length == 1   ? lead
+                        : length == 2 ? lead & 0x1F
+                        : length == 3 ? lead & 0x0F
+                                      : lead & 0x07;
         bool valid = length != 0 && i + length <= utf8.size();
         for (size_t k = 1; valid && k < length; ++k) {
             const auto next = static_cast<unsigned char>(utf8[i + k]);
@@ -46,15 +53,15 @@ std::string codePageOf(const std::string& utf8) {
             ++i;
             continue;
         }
-        out.push_back(code <= 0xFFFF ? static_cast<char>(store::encodeCodePageChar(static_cast<char16_t>(code)))
-                                     : '?');
+        out.push_back(
+            code <= 0xFFFF ? static_cast<char>(store::encodeCodePageChar(static_cast<char16_t>(code))) : '?');
         i += length;
     }
     return out;
 }
 
 class ReadOnlyFile {
-  public:
+public:
     explicit ReadOnlyFile(const std::string& path) : path_(path) { fd_ = openPlainFile(path, length_); }
     ~ReadOnlyFile() { ::close(fd_); }
     ReadOnlyFile(const ReadOnlyFile&) = delete;
@@ -64,7 +71,7 @@ class ReadOnlyFile {
     int64_t length() const { return length_; }
     const std::string& path() const { return path_; }
 
-  private:
+private:
     std::string path_;
     int fd_ = -1;
     int64_t length_ = 0;

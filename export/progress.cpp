@@ -23,7 +23,10 @@ void writeAll(const std::string& text) {
 }  // namespace
 
 Progress::Progress(int32_t total, bool wanted)
-    : total_(total), enabled_(wanted && ::isatty(STDERR_FILENO)), start_(Clock::now()), delay_(std::chrono::milliseconds(500)) {
+    : total_(total),
+      enabled_(wanted && ::isatty(STDERR_FILENO)),
+      start_(Clock::now()),
+      delay_(std::chrono::milliseconds(500)) {
     // The tests set the delay to 0, so that a bar shows on a small journal without waiting on the clock.
     if (const char* delay = std::getenv("WENDLE_EXPORT_PROGRESS_DELAY_MS")) {
         delay_ = std::chrono::milliseconds(std::strtol(delay, nullptr, 10));

@@ -9,7 +9,7 @@ namespace journal_export {
 // once the work has taken more than half a second, redrawn at most ten times a second, and wiped at the
 // end so that the terminal is left as it was.
 class Progress {
-  public:
+public:
     Progress(int32_t total, bool wanted);
     ~Progress() { finish(); }
     Progress(const Progress&) = delete;
@@ -20,7 +20,7 @@ class Progress {
     }
     void finish();
 
-  private:
+private:
     void draw(int32_t done, bool force);
 
     using Clock = std::chrono::steady_clock;

@@ -80,9 +80,7 @@ void Form2::createControls() {
     connect(leave, &QShortcut::activated, SSCommand1, &controls::Command3D::click);
 }
 
-void Form2::SSCommand1_Click() {
-    close();
-}
+void Form2::SSCommand1_Click() { close(); }
 
 void Form2::closeEvent(QCloseEvent* event) {
     // Exit Graph and the frame's close box alike bring the journal window back, then this window goes.

@@ -23,7 +23,8 @@ int32_t SumRatings(JournalView& journal) {
 
 }  // namespace
 
-void LifeGraph(JournalView& journal, platform::Host& host, QWidget* dialogParent, QPointer<Form2>& graphWindow) {
+void LifeGraph(JournalView& journal, platform::Host& host, QWidget* dialogParent,
+               QPointer<Form2>& graphWindow) {
     if (journal.entryCount() < kLeastGraphEntries) {
         platform::inform(host, dialogParent,
                          QStringLiteral("Cannot use this feature until at least 6 entries have been made!"));

@@ -18,6 +18,7 @@ class JournalView;
 // Changes to the entry shown before that were not saved are dropped: the walk shows entry 1 first.
 // `graphWindow` is where the journal window keeps the graph window while it is open; once that has closed,
 // a fresh one is made. Failures of the file system pass out of showCurrentEntry() unchanged.
-void LifeGraph(JournalView& journal, platform::Host& host, QWidget* dialogParent, QPointer<Form2>& graphWindow);
+void LifeGraph(JournalView& journal, platform::Host& host, QWidget* dialogParent,
+               QPointer<Form2>& graphWindow);
 
 }  // namespace graph

@@ -23,7 +23,8 @@ QString dateSeparator(const QLocale& locale) {
         }
         qsizetype run = 1;
         while (i + run < format.size() && format[i + run] == ch) ++run;
-        const bool numeric = (ch == QLatin1Char('d') || ch == QLatin1Char('M')) ? run <= 2 : ch == QLatin1Char('y');
+        const bool numeric =
+            (ch == QLatin1Char('d') || ch == QLatin1Char('M')) ? run <= 2 : ch == QLatin1Char('y');
         if (!numeric) return fallback;
         ++fields;
         i += run;

@@ -53,9 +53,7 @@ Form1::Form1(platform::Host& host, QWidget* parent) : QMainWindow(parent), host_
 }
 
 // A graph window still open when the journal window is destroyed goes with it.
-Form1::~Form1() {
-    delete graphWindow_.data();
-}
+Form1::~Form1() { delete graphWindow_.data(); }
 
 void Form1::createHints() {
     hints_ = {
@@ -256,9 +254,7 @@ void Form1::fillAndWriteEntry() {
     store::WriteEntryRecord(JournalFileNo, CurrentEntry, EntryBuffer);
 }
 
-void Form1::Text3_Change() {
-    cmdSave->setEnabled(true);
-}
+void Form1::Text3_Change() { cmdSave->setEnabled(true); }
 
 void Form1::setCommandsEnabled(bool enabled) {
     cmdAdd->setEnabled(enabled);
@@ -266,12 +262,8 @@ void Form1::setCommandsEnabled(bool enabled) {
     cmdPrevious->setEnabled(enabled);
 }
 
-void Form1::cmdExit_Click() {
-    ExitJournal();
-}
-void Form1::mnuFileExit_Click() {
-    ExitJournal();
-}
+void Form1::cmdExit_Click() { ExitJournal(); }
+void Form1::mnuFileExit_Click() { ExitJournal(); }
 
 void Form1::ExitJournal() {
     StoreEntry();

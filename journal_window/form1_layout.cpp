@@ -34,11 +34,11 @@ enum class Colour { Inherit, ButtonFace, WindowText, ButtonText, WindowGrey, Lig
 struct Control {
     const char* name;
     Kind kind;
-    const char* parent;  // an earlier row, or nullptr for the window's background
+    const char* parent;            // an earlier row, or nullptr for the window's background
     int left, top, width, height;  // in twips, within the parent
-    const char* text;  // the caption; for a picture or an image, its file in :/pictures/
-    const char* accessibleName;  // for a control whose caption does not say what it is
-    double points;  // the bold font's size; 0 keeps the window's font
+    const char* text;              // the caption; for a picture or an image, its file in :/pictures/
+    const char* accessibleName;    // for a control whose caption does not say what it is
+    double points;                 // the bold font's size; 0 keeps the window's font
     Colour background;
     Colour foreground;
     Qt::Alignment alignment;  // of a label's caption
@@ -53,6 +53,8 @@ using enum Colour;
 
 // In the order of the tab sequence; the pictures and labels of the top come first so that the status bar
 // and the position bar in front of it lie above everything else.
+// One control a row, as the layout is read: the formatter leaves the table alone.
+// clang-format off
 const Control kControls[] = {
     {"Picture1", Picture, nullptr, -120, 0, 5055, 1095,  //
      "logo.svg", "Wendle Journal", 0, WindowGrey, Inherit, {}},
@@ -122,6 +124,7 @@ const Control kControls[] = {
     {"ProgressBar1", ProgressBar, nullptr, 4560, 6240, 4575, 255,  //
      nullptr, "Position in the journal", 0, Inherit, Inherit, {}},
 };
+// clang-format on
 
 QColor colourOf(Colour colour, const QPalette& window) {
     switch (colour) {

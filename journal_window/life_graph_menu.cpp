@@ -21,7 +21,8 @@ void putShownText(std::array<char, N>& field, std::string_view stored) {
 // Whether showing and storing changes the field: only spaces in front of some other character do, since
 // the spaces at the end go back as the fill they were.
 bool shownTextDiffers(std::string_view stored) {
-    return !stored.empty() && stored.front() == ' ' && stored.find_first_not_of(' ') != std::string_view::npos;
+    return !stored.empty() && stored.front() == ' ' &&
+           stored.find_first_not_of(' ') != std::string_view::npos;
 }
 
 }  // namespace

@@ -36,12 +36,8 @@ void Form1::cmdPrevious_Click() {
     cmdPrevious->setFocus();
 }
 
-void Form1::cmdAdd_Click() {
-    NewEntry();
-}
-void Form1::mnuFileNew_Click() {
-    NewEntry();
-}
+void Form1::cmdAdd_Click() { NewEntry(); }
+void Form1::mnuFileNew_Click() { NewEntry(); }
 
 void Form1::NewEntry() {
     // Stores the entry shown, which also leaves its rating in EntryBuffer for the new entry to carry.
@@ -61,12 +57,8 @@ void Form1::NewEntry() {
     Text3->setFocus();
 }
 
-void Form1::cmdSave_Click() {
-    SaveEntry();
-}
-void Form1::mnuFileSave_Click() {
-    SaveEntry();
-}
+void Form1::cmdSave_Click() { SaveEntry(); }
+void Form1::mnuFileSave_Click() { SaveEntry(); }
 
 void Form1::SaveEntry() {
     fillAndWriteEntry();

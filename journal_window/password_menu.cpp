@@ -6,8 +6,12 @@ namespace journal_window {
 
 void Form1::Image1_Click() { password::SetPassword(host_, this, passwordState_, /*confirm=*/false); }
 
-void Form1::mnuPasswordSetPassword_Click() { password::SetPassword(host_, this, passwordState_, /*confirm=*/true); }
+void Form1::mnuPasswordSetPassword_Click() {
+    password::SetPassword(host_, this, passwordState_, /*confirm=*/true);
+}
 
-void Form1::mnuPasswordDisablePassword_Click() { password::DisablePassword(host_, this, platform::folderPath(host_)); }
+void Form1::mnuPasswordDisablePassword_Click() {
+    password::DisablePassword(host_, this, platform::folderPath(host_));
+}
 
 }  // namespace journal_window

@@ -33,8 +33,9 @@ void Form1::cmdSearch_Click() {
     // An unclosed "[" is reported before the walk, so it changes no entry and no position.
     const std::optional<matcher::WildcardPattern> pattern = matcher::compileWildcard(search.pattern);
     if (!pattern) {
-        platform::inform(host_, this,
-                         QStringLiteral("Text : ") + search.shown + QStringLiteral(" is not a valid search text."));
+        platform::inform(
+            host_, this,
+            QStringLiteral("Text : ") + search.shown + QStringLiteral(" is not a valid search text."));
         return;
     }
 
@@ -51,7 +52,8 @@ void Form1::cmdSearch_Click() {
         }
     }
     if (found == 0)
-        platform::inform(host_, this, QStringLiteral("Text : ") + search.shown + QStringLiteral(" not found!"));
+        platform::inform(host_, this,
+                         QStringLiteral("Text : ") + search.shown + QStringLiteral(" not found!"));
 }
 
 // Entries 1 to EntryCount are tested in turn, and for each one the entry shown is shown again. That

@@ -29,9 +29,7 @@ std::vector<Typed> characters(const QString& typed) {
     return chars;
 }
 
-bool is(const Typed& c, char byte) {
-    return c.held && c.byte == static_cast<unsigned char>(byte);
-}
+bool is(const Typed& c, char byte) { return c.held && c.byte == static_cast<unsigned char>(byte); }
 
 // Outside a list: an empty list, one place that no character fills.
 constexpr std::string_view kNoCharacter = "[]";

@@ -16,14 +16,16 @@ namespace {
 // usual letter counts, their capitals a twentieth of that, blanks, line breaks and punctuation, and a
 // little for every other byte. Only the order matters, to pick the rarest bytes of a word.
 int proseFrequency(unsigned char byte) {
-    static constexpr int kSmallLetters[26] = {82, 15, 28, 43, 127, 22, 20, 61, 70, 2, 8, 40, 24,
-                                              67, 75, 19, 1,  60, 63,  91, 28, 10, 24, 2, 20, 1};
+    static constexpr int kSmallLetters[26] = {82, 15, 28, 43, 127, 22, 20, 61, 70, 2,  8, 40, 24,
+                                              67, 75, 19, 1,  60,  63, 91, 28, 10, 24, 2, 20, 1};
     if (byte >= 'a' && byte <= 'z') return kSmallLetters[byte - 'a'] * 20;
     if (byte >= 'A' && byte <= 'Z') return kSmallLetters[byte - 'A'];
     switch (byte) {
         case ' ': return 180 * 20;
-        case '.': case ',': return 10 * 20;
-        case '\r': case '\n': return 3 * 20;
+        case '.':
+        case ',': return 10 * 20;
+        case '\r':
+        case '\n': return 3 * 20;
         default: break;
     }
     if (byte >= '0' && byte <= '9') return 5 * 20;
@@ -109,8 +111,9 @@ bool LiteralPrefilter::holdsWord(std::string_view text) const {
     auto fits = [&](std::size_t from) {
         const __m128i rare = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + rareAt_));
         const __m128i other = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + otherAt_));
-        return _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(rare, rareFirst), _mm_cmpeq_epi8(rare, rareSecond)),
-                             _mm_or_si128(_mm_cmpeq_epi8(other, otherFirst), _mm_cmpeq_epi8(other, otherSecond)));
+        return _mm_and_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(rare, rareFirst), _mm_cmpeq_epi8(rare, rareSecond)),
+            _mm_or_si128(_mm_cmpeq_epi8(other, otherFirst), _mm_cmpeq_epi8(other, otherSecond)));
     };
     auto candidates = [&](std::size_t from, std::uint32_t mask) {
         for (; mask != 0; mask &= mask - 1) {

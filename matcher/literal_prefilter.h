@@ -15,7 +15,7 @@
 namespace matcher {
 
 class LiteralPrefilter {
-  public:
+public:
     // For a non-empty word in the code page's upper case, as a compiled pattern holds it.
     explicit LiteralPrefilter(std::string_view upperWord);
 
@@ -26,7 +26,7 @@ class LiteralPrefilter {
     // Whether the text, once upper-cased by the code page's table, holds the word.
     bool holdsWord(std::string_view text) const;
 
-  private:
+private:
     // The bytes that upper-case to one byte of the word: a letter in both its cases, most other bytes on
     // their own, and none at all for a byte that is nobody's capital (a small letter, é, ÿ): then no text
     // holds the word.

@@ -156,7 +156,8 @@ std::size_t WildcardPattern::find(const Segment& segment, std::string_view text,
         // in memmem, however common its first letter is, and whatever wildcards stand around it.
         for (std::size_t at = from; at <= last;) {
             const char* scan = text.data() + at + segment.runStart;
-            const void* hit = memmem(scan, last - at + segment.run.size(), segment.run.data(), segment.run.size());
+            const void* hit =
+                memmem(scan, last - at + segment.run.size(), segment.run.data(), segment.run.size());
             if (hit == nullptr) {
                 counter.add(last - at + 1);
                 return notFound;

@@ -36,7 +36,7 @@ namespace matcher {
 //   "[M-A]"  a range that runs downwards adds no character, so this list is empty and matches nothing;
 //   "[" with no "]" after it makes the whole pattern invalid: compileWildcard gives no pattern.
 class WildcardPattern {
-  public:
+public:
     // Whether the pattern matches the whole of text.
     bool matches(std::string_view text) const;
     // The same, adding to steps the number of characters it looked at, so that a test can check that the
@@ -46,7 +46,7 @@ class WildcardPattern {
     // pattern matches holds somewhere; empty when the pattern holds none.
     std::string_view longestLiteral() const;
 
-  private:
+private:
     friend std::optional<WildcardPattern> compileWildcard(std::string_view pattern);
 
     // One pattern position that takes exactly one character: a literal, ?, # or a list.

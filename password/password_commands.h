@@ -16,9 +16,10 @@ namespace password {
 // Asks for a new password and stores it as record 1 of password.dat, as typed: cut after 20 characters,
 // case and leading blanks kept, a character outside Windows-1252 stored as "?". Records after the first
 // stay. Nothing of password.dat changes before the answer is in; the new file then replaces the old one
-// in one step (WritePasswordFile), so the folder holds the old password or the new one at every instant. An empty, cancelled or blank-only answer says "Password not set!" and removes password.dat, so
-// the journal then has no password. `confirm` is true for the menu item Set Password, which says that
-// the password was set; the key image (Image1) sets it silently.
+// in one step (WritePasswordFile), so the folder holds the old password or the new one at every instant. An
+// empty, cancelled or blank-only answer says "Password not set!" and removes password.dat, so the journal
+// then has no password. `confirm` is true for the menu item Set Password, which says that the password was
+// set; the key image (Image1) sets it silently.
 void SetPassword(platform::Host& host, QWidget* parent, PasswordState& state, bool confirm);
 
 // Removes password.dat from the folder and says so, or says that no password has been set.

@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "store/code_page.h"
-#include "store/record_file.h"
 #include "store/file_io.h"
+#include "store/record_file.h"
 #include "store/store_error.h"
 #include "store/sys_calls.h"
 
@@ -55,10 +55,11 @@ uint64_t load64(const unsigned char* bytes) {
 // expect and of the 0x20 bits to ignore. Answers holding a capital that is not so (the caron letters,
 // "Y" with diaeresis) go through the byte-by-byte rule instead.
 class RecordMatcher {
-  public:
+public:
     explicit RecordMatcher(std::string_view typed) : typed_(typed) {
         // A trimmed record has no blank at either end and at most 20 bytes: such an answer equals none.
-        possible_ = !typed.empty() && typed.size() <= kRecordBytes && typed.front() != ' ' && typed.back() != ' ';
+        possible_ =
+            !typed.empty() && typed.size() <= kRecordBytes && typed.front() != ' ' && typed.back() != ' ';
         if (!possible_ || std::endian::native != std::endian::little) return;
         std::array<unsigned char, kRecordBytes> ignored{}, wanted{};
         for (size_t i = 0; i < typed.size(); ++i) {
@@ -109,7 +110,7 @@ class RecordMatcher {
                 ((load64(record + kWordAt[2]) | p.mask[2]) ^ p.value[2])) == 0;
     }
 
-  private:
+private:
     static constexpr size_t kWordAt[3] = {0, 8, 12};
     static constexpr uint64_t kBlanks = 0x2020202020202020;
 
@@ -145,7 +146,7 @@ class RecordMatcher {
 // A descriptor closed on a way out that already failed, without a report: the error on its way is the
 // one to tell. The normal ways out close it themselves, with a report.
 class ScratchDescriptor {
-  public:
+public:
     explicit ScratchDescriptor(int fd) : fd_(fd) {}
     ~ScratchDescriptor() {
         if (fd_ >= 0) store::sysCalls().close(fd_);
@@ -156,7 +157,7 @@ class ScratchDescriptor {
     int get() const { return fd_; }
     int release() { return std::exchange(fd_, -1); }
 
-  private:
+private:
     int fd_;
 };
 
@@ -210,9 +211,7 @@ void buildNewFile(const std::string& folder, const std::string& tempPath, const 
 
 }  // namespace
 
-bool PasswordFilePresent(const std::string& folder) {
-    return store::isPresent(folder, kPasswordFileName);
-}
+bool PasswordFilePresent(const std::string& folder) { return store::isPresent(folder, kPasswordFileName); }
 
 void OpenPasswordFile(PasswordState& state, const std::string& folder) {
     state.PasswordRecordLength = kPasswordRecordLength;
@@ -229,7 +228,8 @@ bool PasswordFileHolds(const PasswordState& state, std::string_view typed) {
         const int64_t records = std::min<int64_t>(kPasswordBlockRecords, state.PasswordCount - first);
         const size_t wanted = static_cast<size_t>(records) * kRecordBytes;
         const store::RecordFile& file = state.PasswordFileNo;
-        const size_t got = store::readAt(file.fd(), file.path(), block.get(), wanted, first * kPasswordRecordLength);
+        const size_t got =
+            store::readAt(file.fd(), file.path(), block.get(), wanted, first * kPasswordRecordLength);
         // The count is rounded, so the file may end inside its last record, or before it.
         if (got < wanted) std::memset(block.get() + got, ' ', wanted - got);
         for (size_t at = 0; at < wanted; at += kRecordBytes) {

@@ -8,5 +8,4 @@ std::string codePageBytes(const QString& text) {
     return store::encodeCodePage({QStringView(text).utf16(), static_cast<size_t>(text.size())});
 }
 
-
 }  // namespace password

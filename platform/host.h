@@ -24,8 +24,8 @@ public:
     virtual ~Host() = default;
 
     // A modal message box; returns the button chosen (No when a Yes/No box is closed without an answer).
-    virtual MessageAnswer messageBox(QWidget* parent, const QString& text, const QString& title, MessageIcon icon,
-                                     MessageButtons buttons) = 0;
+    virtual MessageAnswer messageBox(QWidget* parent, const QString& text, const QString& title,
+                                     MessageIcon icon, MessageButtons buttons) = 0;
     // A modal input dialog with one line and an empty default; returns the text typed, or the empty text
     // on Cancel or when the dialog is closed. A masked dialog hides what is typed.
     virtual QString inputBox(QWidget* parent, const QString& prompt, const QString& title, bool masked) = 0;

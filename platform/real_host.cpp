@@ -9,8 +9,8 @@
 
 namespace platform {
 
-MessageAnswer RealHost::messageBox(QWidget* parent, const QString& text, const QString& title, MessageIcon icon,
-                                   MessageButtons buttons) {
+MessageAnswer RealHost::messageBox(QWidget* parent, const QString& text, const QString& title,
+                                   MessageIcon icon, MessageButtons buttons) {
     QMessageBox box(parent);
     box.setObjectName(QStringLiteral("messageBox"));
     box.setWindowTitle(title);
@@ -28,7 +28,8 @@ MessageAnswer RealHost::messageBox(QWidget* parent, const QString& text, const Q
         box.setStandardButtons(QMessageBox::Ok);
     }
     const int chosen = box.exec();
-    if (buttons == MessageButtons::YesNo) return chosen == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+    if (buttons == MessageButtons::YesNo)
+        return chosen == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
     return MessageAnswer::Ok;
 }
 

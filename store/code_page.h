@@ -60,8 +60,8 @@ enum class LineBreaks {
     // is not part of a CR LF, as that one byte.
     Record,
 };
-inline constexpr char16_t kLoneLineFeed = 0x2028;         // the line separator
-inline constexpr char16_t kLoneCarriageReturn = 0xE00D;   // private use
+inline constexpr char16_t kLoneLineFeed = 0x2028;        // the line separator
+inline constexpr char16_t kLoneCarriageReturn = 0xE00D;  // private use
 
 // One character of a UTF-16 text in the code page.
 struct CodePageChar {
@@ -81,9 +81,7 @@ std::string encodeCodePage(std::u16string_view text, LineBreaks lineBreaks = Lin
 
 // Upper case, one byte to one byte, so a text keeps its length: a-z, the accented small letters, š, œ, ž
 // and ÿ. Letters without a capital in the code page (ß, µ) stay as they are.
-inline unsigned char upperCaseByte(unsigned char byte) {
-    return detail::kUpperCase[byte];
-}
+inline unsigned char upperCaseByte(unsigned char byte) { return detail::kUpperCase[byte]; }
 // The text in upper case into `out`, which has room for text.size() bytes. The search runs it on every
 // entry it tests, so it does eight bytes at once wherever none of them is beyond ASCII.
 void upperCaseInto(std::string_view text, char* out);

@@ -55,18 +55,14 @@ uint64_t getLittle(const unsigned char* at, size_t size) {
     return value;
 }
 
-int64_t recordOffset(int32_t n) {
-    return static_cast<int64_t>(n - 1) * kEntryRecordLength;
-}
+int64_t recordOffset(int32_t n) { return static_cast<int64_t>(n - 1) * kEntryRecordLength; }
 
 std::string folderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-std::string redoPathFor(const std::string& journalPath) {
-    return pathIn(folderOf(journalPath), kRedoName);
-}
+std::string redoPathFor(const std::string& journalPath) { return pathIn(folderOf(journalPath), kRedoName); }
 
 uint64_t inodeOf(int fd, const std::string& path) {
     struct stat info {};

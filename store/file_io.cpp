@@ -51,7 +51,8 @@ size_t readAt(int fd, const std::string& path, void* buffer, size_t count, int64
     auto* bytes = static_cast<char*>(buffer);
     size_t done = 0;
     while (done < count) {
-        const ssize_t got = sysCalls().pread(fd, bytes + done, count - done, offset + static_cast<int64_t>(done));
+        const ssize_t got =
+            sysCalls().pread(fd, bytes + done, count - done, offset + static_cast<int64_t>(done));
         if (got < 0) {
             if (errno == EINTR) continue;
             fail(path, "read");

@@ -53,9 +53,7 @@ private:
                 case ENOSYS:
                 case EXDEV:
                 case EOPNOTSUPP:
-                case EINVAL:
-                    kernelCopyWorks_ = false;
-                    return -1;
+                case EINVAL: kernelCopyWorks_ = false; return -1;
                 default: throw StoreError(toPath_, "write", errno);
             }
         }

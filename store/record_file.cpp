@@ -32,13 +32,9 @@ void RecordFile::open(const std::string& path) {
     path_ = path;
 }
 
-void RecordFile::close() {
-    closeFile(std::exchange(fd_, -1), path_);
-}
+void RecordFile::close() { closeFile(std::exchange(fd_, -1), path_); }
 
-int32_t RecordFile::count() const {
-    return recordCount(fileLength(fd_, path_), recordLength_);
-}
+int32_t RecordFile::count() const { return recordCount(fileLength(fd_, path_), recordLength_); }
 
 int32_t recordCount(int64_t length, int32_t recordLength) {
     const double quotient = static_cast<double>(length) / static_cast<double>(recordLength);

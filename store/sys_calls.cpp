@@ -9,12 +9,13 @@ namespace store {
 namespace {
 
 int realOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
-ssize_t realCopyFileRange(int fromFd, off_t* fromOffset, int toFd, off_t* toOffset, size_t count, unsigned flags) {
+ssize_t realCopyFileRange(int fromFd, off_t* fromOffset, int toFd, off_t* toOffset, size_t count,
+                          unsigned flags) {
     return ::copy_file_range(fromFd, fromOffset, toFd, toOffset, count, flags);
 }
 
 const SysCalls kReal{
-    realOpen, ::pread,   ::pwrite,    ::fsync,    ::fstat,           ::close,  ::rename, ::unlink,
+    realOpen,  ::pread,   ::pwrite,   ::fsync,     ::fstat,     ::close,           ::rename, ::unlink,
     ::opendir, ::readdir, ::closedir, ::fdatasync, ::ftruncate, realCopyFileRange, ::flock,
 };
 

@@ -23,11 +23,12 @@ TEST_P(LineTest, CoversBothEndsOnePixelWide) {
     EXPECT_EQ(line.geometry(), c.covers);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, LineTest,
-                         testing::Values(LineCase{"DownwardVertical", {80, 56}, {80, 88}, QRect(80, 56, 1, 33)},
-                                         LineCase{"UpwardVertical", {80, 88}, {80, 56}, QRect(80, 56, 1, 33)},
-                                         LineCase{"RightToLeft", {384, 8}, {320, 8}, QRect(320, 8, 65, 1)},
-                                         LineCase{"LeftToRight", {8, 192}, {384, 192}, QRect(8, 192, 377, 1)}),
-                         [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineTest,
+    testing::Values(LineCase{"DownwardVertical", {80, 56}, {80, 88}, QRect(80, 56, 1, 33)},
+                    LineCase{"UpwardVertical", {80, 88}, {80, 56}, QRect(80, 56, 1, 33)},
+                    LineCase{"RightToLeft", {384, 8}, {320, 8}, QRect(320, 8, 65, 1)},
+                    LineCase{"LeftToRight", {8, 192}, {384, 192}, QRect(8, 192, 377, 1)}),
+    [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

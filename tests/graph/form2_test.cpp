@@ -34,9 +34,9 @@ TEST(Form2, TicksStandUnderTheirLabelsOnTheBar) {
         const char* label;
         bool underRightEnd;
     };
-    for (const Tick& t : {Tick{"Line5", "Label6", false}, Tick{"Line4", "Label5", false},
-                          Tick{"Line3", "Label4", false}, Tick{"Line2", "Label3", false},
-                          Tick{"Line1", "Label2", true}}) {
+    for (const Tick& t :
+         {Tick{"Line5", "Label6", false}, Tick{"Line4", "Label5", false}, Tick{"Line3", "Label4", false},
+          Tick{"Line2", "Label3", false}, Tick{"Line1", "Label2", true}}) {
         SCOPED_TRACE(t.line);
         const QRect line = window.findChild<controls::Line*>(QString::fromLatin1(t.line))->geometry();
         const auto* label = window.findChild<QLabel*>(QString::fromLatin1(t.label));

@@ -91,9 +91,7 @@ struct DeleteCase {
     QString textShown = {};
 };
 
-void PrintTo(const DeleteCase& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const DeleteCase& c, std::ostream* out) { *out << c.name; }
 
 class Delete : public testing::TestWithParam<DeleteCase> {};
 
@@ -267,7 +265,7 @@ TEST(StartAfterAnInterruptedDeletion, TakesBackAJournalLeftOnlyAsTheScratchFile)
 
 // Takes the critical failure messages itself and leaves every other dialog to the script.
 class FailureHost : public ScriptedHost {
-  public:
+public:
     using ScriptedHost::ScriptedHost;
     std::vector<QString> failures;
 

@@ -20,9 +20,9 @@
 #include "journal_window/form1.h"
 #include "store/entry_file.h"
 #include "store/store_error.h"
-#include "tests/support/journal_window_fixture.h"
 #include "tests/support/call_log.h"
 #include "tests/support/fault_injection.h"
+#include "tests/support/journal_window_fixture.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ using testing_support::writeBytes;
 
 // Puts each message box and the end of the program into the log of the store's calls.
 class LoggingHost : public testing_support::ScriptedHost {
-  public:
+public:
     using ScriptedHost::ScriptedHost;
     platform::MessageAnswer messageBox(QWidget* parent, const QString& text, const QString& title,
                                        platform::MessageIcon icon,
@@ -53,7 +53,7 @@ const std::string kJournal = recordBytes("Monday", "March 02, 2026", "Entry 1", 
                              recordBytes("Tuesday", "March 03, 2026", "Entry 2", 2);
 
 class DurabilityTest : public testing::Test {
-  protected:
+protected:
     std::string journalPath() const { return folder_.file("entries.dat"); }
 
     std::unique_ptr<Form1> start() {
@@ -85,9 +85,7 @@ struct CommandCase {
     std::vector<std::string> calls;
 };
 
-void PrintTo(const CommandCase& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const CommandCase& c, std::ostream* out) { *out << c.name; }
 
 // The store of entry 2 after typing: the first write of the run, so the redo file is created and the
 // folder flushed once. The journal is flushed before anything else happens.

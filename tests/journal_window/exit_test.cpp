@@ -9,8 +9,8 @@
 #include "controls/clickable_image.h"
 #include "journal_window/form1.h"
 #include "store/sys_calls.h"
-#include "tests/support/journal_window_fixture.h"
 #include "tests/support/fault_injection.h"
+#include "tests/support/journal_window_fixture.h"
 
 namespace {
 
@@ -27,12 +27,8 @@ struct ExitCase {
 void clickExit(Form1& form) {
     QTest::mouseClick(form.findChild<controls::ClickableImage*>(QStringLiteral("cmdExit")), Qt::LeftButton);
 }
-void chooseExit(Form1& form) {
-    form.findChild<QAction*>(QStringLiteral("mnuFileExit"))->trigger();
-}
-void closeByFrame(Form1& form) {
-    form.close();
-}
+void chooseExit(Form1& form) { form.findChild<QAction*>(QStringLiteral("mnuFileExit"))->trigger(); }
+void closeByFrame(Form1& form) { form.close(); }
 
 class ExitTest : public JournalTest, public testing::WithParamInterface<ExitCase> {};
 

@@ -3,10 +3,10 @@
 // a folder, a full device and failing calls stand in.
 #include <gtest/gtest.h>
 
-#include <QPlainTextEdit>
-#include <QTest>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <QPlainTextEdit>
+#include <QTest>
 
 #include <cerrno>
 #include <filesystem>
@@ -15,8 +15,8 @@
 #include "controls/clickable_image.h"
 #include "journal_window/form1.h"
 #include "store/sys_calls.h"
-#include "tests/support/journal_window_fixture.h"
 #include "tests/support/fault_injection.h"
+#include "tests/support/journal_window_fixture.h"
 
 namespace {
 
@@ -178,8 +178,9 @@ std::set<std::string> folderState(const std::string& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         struct stat info {};
         EXPECT_EQ(stat(entry.path().c_str(), &info), 0);
-        state.insert(entry.path().filename().string() + " inode " + std::to_string(info.st_ino) + " changed " +
-                     std::to_string(info.st_ctim.tv_sec) + "." + std::to_string(info.st_ctim.tv_nsec) + ": " +
+        state.insert(entry.path().filename().string() + " inode " + std::to_string(info.st_ino) +
+                     " changed " + std::to_string(info.st_ctim.tv_sec) + "." +
+                     std::to_string(info.st_ctim.tv_nsec) + ": " +
                      testing_support::readBytes(entry.path().string()));
     }
     return state;

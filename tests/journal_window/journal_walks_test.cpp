@@ -59,10 +59,11 @@ struct WindowState {
 };
 
 void PrintTo(const WindowState& s, std::ostream* out) {
-    *out << s.current << "/" << s.count << " \"" << s.title.toStdString() << "\" day \"" << s.day.toStdString()
-         << "\" date \"" << s.date.toStdString() << "\" text \"" << s.text.left(40).toStdString()
-         << "\"... cursor " << s.cursor << " option " << s.selected << " bar " << s.barValue << "/"
-         << s.barMaximum << " panel \"" << s.panel1.toStdString() << "\" save " << s.saveEnabled;
+    *out << s.current << "/" << s.count << " \"" << s.title.toStdString() << "\" day \""
+         << s.day.toStdString() << "\" date \"" << s.date.toStdString() << "\" text \""
+         << s.text.left(40).toStdString() << "\"... cursor " << s.cursor << " option " << s.selected
+         << " bar " << s.barValue << "/" << s.barMaximum << " panel \"" << s.panel1.toStdString()
+         << "\" save " << s.saveEnabled;
 }
 
 // One journal window on a folder of its own. Its host answers every input dialog with the input answer,
@@ -100,10 +101,12 @@ public:
     uint32_t below(uint32_t bound) { return static_cast<uint32_t>(random_() % bound); }
 
     std::string text(size_t longest) {
-        static const char* const kPieces[] = {"rain", "Rain", "sun", "a", "e", "cat", "bat", " ", "  ", "\r\n",
-                                              "\r",   "\n",   "7",   "x", "\xE9", "\xC9", "\xA0", "\x80", "\t", "r"};
+        static const char* const kPieces[] = {"rain", "Rain", "sun",  "a",    "e",  "cat", "bat",
+                                              " ",    "  ",   "\r\n", "\r",   "\n", "7",   "x",
+                                              "\xE9", "\xC9", "\xA0", "\x80", "\t", "r"};
         std::string made(below(4), ' ');
-        const size_t length = below(6) == 0 ? longest : below(static_cast<uint32_t>(std::min<size_t>(longest, 120)));
+        const size_t length =
+            below(6) == 0 ? longest : below(static_cast<uint32_t>(std::min<size_t>(longest, 120)));
         while (made.size() < length) made += kPieces[below(std::size(kPieces))];
         made.resize(std::min(made.size(), longest));
         if (made.size() < longest) made += std::string(below(4), ' ');
@@ -219,7 +222,8 @@ TEST(LifeGraphPass, LeavesWhatTheStepByStepWalkLeaves) {
         EXPECT_FALSE(passed.form->isVisible());
         graph::Form2* graphWindow = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (auto* form2 = qobject_cast<graph::Form2*>(top); form2 && form2->isVisible()) graphWindow = form2;
+            if (auto* form2 = qobject_cast<graph::Form2*>(top); form2 && form2->isVisible())
+                graphWindow = form2;
         }
         ASSERT_NE(graphWindow, nullptr);
         const auto* bar = graphWindow->findChild<controls::ProgressBar*>(QStringLiteral("ProgressBar1"));
@@ -256,7 +260,8 @@ void searchStepByStep(Window& w) {
     for (int32_t entry = 1; entry <= form.entryCount(); ++entry) {
         store::ReadEntryRecord(file, entry, record);
         form.ShowEntry();
-        const std::string upper = store::upperCaseBytes(store::trimSpaces(store::fieldText(record.EntryText)));
+        const std::string upper =
+            store::upperCaseBytes(store::trimSpaces(store::fieldText(record.EntryText)));
         if (pattern->matches(upper)) {
             form.StoreEntry();
             form.goToEntry(entry);
@@ -408,7 +413,8 @@ TEST(SearchPass, ReadsTheJournalInBlocks) {
 // A failure of any call of the search is reported, ends the program and leaves the file as it was.
 TEST(SearchPass, AFailureAtAnyCallIsReportedAndChangesNothing) {
     std::string journal;
-    for (int n = 1; n <= 200; ++n) journal += recordBytes("Monday", "March 02, 2026", "dry " + std::to_string(n), 2);
+    for (int n = 1; n <= 200; ++n)
+        journal += recordBytes("Monday", "March 02, 2026", "dry " + std::to_string(n), 2);
     int calls = 0;
     {
         Window w;
@@ -481,7 +487,8 @@ TEST_P(BusyCursor, IsUpWhileTheCommandWorksAndGoneOnEveryWayOut) {
         SCOPED_TRACE(failing ? "a call of the work fails" : "the command succeeds");
         Window w;
         std::string journal;
-        for (int n = 1; n <= 8; ++n) journal += recordBytes("Monday", "March 02, 2026", "dry " + std::to_string(n), 2);
+        for (int n = 1; n <= 8; ++n)
+            journal += recordBytes("Monday", "March 02, 2026", "dry " + std::to_string(n), 2);
         w.load(journal);
         w.form->show();
         w.host.setInputAnswer(QStringLiteral("rain"));
@@ -503,7 +510,8 @@ TEST_P(BusyCursor, IsUpWhileTheCommandWorksAndGoneOnEveryWayOut) {
             SCOPED_TRACE(dialog.text.toStdString());
             EXPECT_FALSE(dialog.busy) << "a dialog waited for the user under the busy cursor";
         }
-        for (size_t i = 0; i < c.dialogsBefore.size(); ++i) EXPECT_TRUE(dialogs[i].text.startsWith(c.dialogsBefore[i]));
+        for (size_t i = 0; i < c.dialogsBefore.size(); ++i)
+            EXPECT_TRUE(dialogs[i].text.startsWith(c.dialogsBefore[i]));
         if (failing) {
             EXPECT_TRUE(w.host.lastDialogText().startsWith(QStringLiteral("Wendle Journal 95 cannot ")));
         }
@@ -517,9 +525,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CursorCase{"LifeGraph", [](Window& w) { w.find<controls::Command3D>("cmdLifeGraph")->click(); }, {}},
         CursorCase{"Search",
-                   [](Window& w) { QTest::mouseClick(w.find<controls::ClickableImage>("cmdSearch"), Qt::LeftButton); },
+                   [](Window& w) {
+                       QTest::mouseClick(w.find<controls::ClickableImage>("cmdSearch"), Qt::LeftButton);
+                   },
                    {kPrompt}},
-        CursorCase{"Delete", [](Window& w) { w.find<QAction>("mnuFileDelete")->trigger(); },
+        CursorCase{"Delete",
+                   [](Window& w) { w.find<QAction>("mnuFileDelete")->trigger(); },
                    {QStringLiteral("Delete this entry?")}}),
     [](const testing::TestParamInfo<CursorCase>& info) { return std::string(info.param.name); });
 

@@ -22,7 +22,7 @@ namespace {
 using testing_support::recordBytes;
 
 class KeyboardTest : public testing_support::JournalTest {
-  protected:
+protected:
     // Opens the journal window over `records`, shown and active, as a desktop gives it the keyboard.
     void open(std::initializer_list<std::string> records) {
         writeJournal(testing_support::journalBytes(records));

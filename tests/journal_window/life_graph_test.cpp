@@ -93,7 +93,8 @@ class LifeGraphWalk : public LifeGraphTest, public testing::WithParamInterface<W
 TEST_P(LifeGraphWalk, TotalsTheRatingsTheButtonsHold) {
     const WalkCase& c = GetParam();
     openJournal(c.ratings);
-    if (c.optionBefore != 0) child<QRadioButton>(("Option" + std::to_string(c.optionBefore)).c_str())->click();
+    if (c.optionBefore != 0)
+        child<QRadioButton>(("Option" + std::to_string(c.optionBefore)).c_str())->click();
     if (!c.drawn) window_.host.expectMessage(kTooFew);
 
     lifeGraph();
@@ -128,10 +129,18 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"SixVeryGoodSumAllButTheLast", {5, 5, 5, 5, 5, 5}, 0, Bar{1, 30, 26}, {5, 5, 5, 5, 5, 5}},
         WalkCase{"SevenAverage", {3, 3, 3, 3, 3, 3, 3}, 0, Bar{1, 35, 19}, {3, 3, 3, 3, 3, 3, 3}},
         WalkCase{"LastEntryIsShownButNotSummed", {1, 1, 1, 1, 1, 5}, 0, Bar{1, 30, 6}, {1, 1, 1, 1, 1, 5}},
-        WalkCase{"NoButtonSelectedLeavesTheBarEmpty", {0, 0, 0, 0, 0, 0}, 0, Bar{1, 30, 1}, {0, 0, 0, 0, 0, 0}},
+        WalkCase{
+            "NoButtonSelectedLeavesTheBarEmpty", {0, 0, 0, 0, 0, 0}, 0, Bar{1, 30, 1}, {0, 0, 0, 0, 0, 0}},
         // An unrated entry takes the selection left by the entry before it, and is stored with it.
-        WalkCase{"UnratedEntriesCarryTheSelection", {5, 0, 0, 2, 0, 3, 4}, 0, Bar{1, 35, 23}, {5, 5, 5, 2, 2, 3, 4}},
-        WalkCase{"SelectionBeforeTheCommandCarriesIntoEntryOne", {0, 0, 4, 0, 0, 0, 0}, 5, Bar{1, 35, 19},
+        WalkCase{"UnratedEntriesCarryTheSelection",
+                 {5, 0, 0, 2, 0, 3, 4},
+                 0,
+                 Bar{1, 35, 23},
+                 {5, 5, 5, 2, 2, 3, 4}},
+        WalkCase{"SelectionBeforeTheCommandCarriesIntoEntryOne",
+                 {0, 0, 4, 0, 0, 0, 0},
+                 5,
+                 Bar{1, 35, 19},
                  {1, 1, 4, 4, 4, 4, 4}}),
     [](const testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
 
@@ -149,7 +158,8 @@ TEST_F(LifeGraphTest, TextNotSavedBeforeIsDroppedByTheWalkOnly) {
         lifeGraph();
 
         EXPECT_EQ(window_.journal(), before);
-        EXPECT_EQ(text->toPlainText(), entries < 6 ? QStringLiteral("Typed, never saved") : QStringLiteral("Day 6"));
+        EXPECT_EQ(text->toPlainText(),
+                  entries < 6 ? QStringLiteral("Typed, never saved") : QStringLiteral("Day 6"));
         window_.form.reset();
     }
 }

@@ -95,13 +95,9 @@ struct Case {
     enum { Unchecked, NoCall, SomeCall } fileCalls = Unchecked;  // calls on the file during the steps
 };
 
-void PrintTo(const Case& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-std::string str(const QString& text) {
-    return text.toStdString();
-}
+std::string str(const QString& text) { return text.toStdString(); }
 
 std::string describe(const Shown& s) {
     return s.text.toStdString() + (s.icon == MessageIcon::Exclamation ? " (!)"
@@ -141,41 +137,26 @@ struct UserWindow : testing_support::JournalWindow {
         };
         auto trigger = [this](const char* name) { find<QAction>(QString::fromLatin1(name))->trigger(); };
         switch (d.step) {
-            case Step::Next:
-                click("cmdNext");
-                break;
-            case Step::Previous:
-                click("cmdPrevious");
-                break;
+            case Step::Next: click("cmdNext"); break;
+            case Step::Previous: click("cmdPrevious"); break;
             case Step::Press:
                 // A press that does not come from the pointer, such as a screen reader's, leaves the focus
                 // where it was; only the command itself moves it.
                 find<QAbstractButton>(d.text)->click();
                 break;
-            case Step::Add:
-                click("cmdAdd");
-                break;
-            case Step::MenuNew:
-                trigger("mnuFileNew");
-                break;
-            case Step::Save:
-                click("cmdSave");
-                break;
-            case Step::MenuSave:
-                trigger("mnuFileSave");
-                break;
+            case Step::Add: click("cmdAdd"); break;
+            case Step::MenuNew: trigger("mnuFileNew"); break;
+            case Step::Save: click("cmdSave"); break;
+            case Step::MenuSave: trigger("mnuFileSave"); break;
             case Step::Type:
                 // Into the box, as the user does, and on at the end of the text.
                 QTest::mouseClick(text3()->viewport(), Qt::LeftButton);
                 QTest::keyClick(text3(), Qt::Key_End, Qt::ControlModifier);
                 QTest::keyClicks(text3(), d.text);
                 break;
-            case Step::Rate:
-                QTest::mouseClick(find<QRadioButton>(d.text), Qt::LeftButton);
-                break;
+            case Step::Rate: QTest::mouseClick(find<QRadioButton>(d.text), Qt::LeftButton); break;
         }
     }
-
 };
 
 class Commands : public testing::TestWithParam<Case> {};

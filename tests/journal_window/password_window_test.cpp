@@ -119,8 +119,8 @@ TEST(PasswordCommands, FileThatCannotBeWrittenIsReportedAndEndsTheProgram) {
         return -1;
     };
     host.expectInput("Enter new password", "Lilac")
-        .expectMessage(QString::fromStdString("Wendle Journal 95 cannot write " + folder.file("password.tmp") +
-                                              ": No space left on device."));
+        .expectMessage(QString::fromStdString("Wendle Journal 95 cannot write " +
+                                              folder.file("password.tmp") + ": No space left on device."));
     form.findChild<QAction*>("mnuPasswordSetPassword")->trigger();
     EXPECT_TRUE(host.ended());
     EXPECT_EQ(host.exitStatus(), 1);

@@ -98,7 +98,7 @@ TEST(RecordText, WhatComesInIsWhatTheRecordWillHold) {
         const char* shown;  // UTF-8
         std::string stored;
     } const cases[] = {
-        {"l with stroke", "\xC5\x82\xC3\xB3" "d\xC5\xBA", "l\xC3\xB3" "dz", "l\xF3" "dz"},  // łódź
+        {"l with stroke", "\xC5\x82\xC3\xB3\x64\xC5\xBA", "l\xC3\xB3\x64z", "l\xF3\x64z"},  // łódź
         {"o with double acute", "\xC5\x91", "o", "o"},
         {"S with comma below", "\xC8\x98", "S", "S"},
         {"euro sign", "\xE2\x82\xAC", "\xE2\x82\xAC", "\x80"},
@@ -113,9 +113,9 @@ TEST(RecordText, WhatComesInIsWhatTheRecordWillHold) {
         {"CR LF", "a\r\nb", "a\nb", "a\r\nb"},
         {"lone CR", "a\rb", "a\nb", "a\r\nb"},
         {"lone LF", "a\nb", "a\nb", "a\r\nb"},
-        {"line separator", "a\xE2\x80\xA8" "b", "a\nb", "a\r\nb"},
-        {"paragraph separator", "a\xE2\x80\xA9" "b", "a\nb", "a\r\nb"},
-        {"tab and no-break space stay", "a\t\xC2\xA0" "b", "a\t\xC2\xA0" "b", "a\t\xA0" "b"},
+        {"line separator", "a\xE2\x80\xA8\x62", "a\nb", "a\r\nb"},
+        {"paragraph separator", "a\xE2\x80\xA9\x62", "a\nb", "a\r\nb"},
+        {"tab and no-break space stay", "a\t\xC2\xA0\x62", "a\t\xC2\xA0\x62", "a\t\xA0\x62"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,8 +19,8 @@
 #include "journal_window/search_text.h"
 #include "store/code_page.h"
 #include "store/fixed_text.h"
-#include "tests/support/journal_window_fixture.h"
 #include "tests/support/fault_injection.h"
+#include "tests/support/journal_window_fixture.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ std::string journalOf(const std::vector<std::string>& texts) {
 }
 
 class SearchTest : public JournalTest {
-  protected:
+protected:
     void click(Form1& form, const char* image = "cmdSearch") {
         QTest::mouseClick(control<controls::ClickableImage>(form, image), Qt::LeftButton);
     }
@@ -87,9 +87,7 @@ struct SearchCase {
     std::vector<QString> messages;   // after the input dialog
 };
 
-void PrintTo(const SearchCase& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const SearchCase& c, std::ostream* out) { *out << c.name; }
 
 class Search : public SearchTest, public testing::WithParamInterface<SearchCase> {};
 

@@ -75,8 +75,18 @@ TEST_F(TextInputTest, EveryLineBreakTypedOrPastedIsStoredAsCrLf) {
         const char* name;
         std::function<void(QWidget*)> input;
     } const cases[] = {
-        {"Enter", [](QWidget* b) { type(b, "ab"); enter(b); type(b, "cd"); }},
-        {"Shift+Enter", [](QWidget* b) { type(b, "ab"); shiftEnter(b); type(b, "cd"); }},
+        {"Enter",
+         [](QWidget* b) {
+             type(b, "ab");
+             enter(b);
+             type(b, "cd");
+         }},
+        {"Shift+Enter",
+         [](QWidget* b) {
+             type(b, "ab");
+             shiftEnter(b);
+             type(b, "cd");
+         }},
         {"pasted CR LF", [](QWidget* b) { paste(b, "ab\r\ncd"); }},
         {"pasted lone CR", [](QWidget* b) { paste(b, "ab\rcd"); }},
         {"pasted lone LF", [](QWidget* b) { paste(b, "ab\ncd"); }},
@@ -113,7 +123,7 @@ TEST_F(TextInputTest, WhatTheBoxShowsAtOnceIsWhatIsStored) {
         {"typed q, then a combining acute", type, "q\xCC\x81", "q", "q"},
         {"emoji from an input method", compose, "\xF0\x9F\x98\x80", "?", "?"},
         {"pasted emoji, a surrogate pair", paste, "a\xF0\x9F\x98\x80z", "a?z", "a?z"},
-        {"pasted Polish", paste, "\xC5\x81\xC3\xB3" "d\xC5\xBA", "L\xC3\xB3" "dz", "L\xF3" "dz"},
+        {"pasted Polish", paste, "\xC5\x81\xC3\xB3\x64\xC5\xBA", "L\xC3\xB3\x64z", "L\xF3\x64z"},
         {"pasted letter and combining mark", paste, "e\xCC\x81", "\xC3\xA9", "\xE9"},
         {"pasted Greek", paste, "\xCE\xB1\xCE\xB2", "??", "??"},
     };
@@ -128,12 +138,12 @@ TEST_F(TextInputTest, WhatTheBoxShowsAtOnceIsWhatIsStored) {
 }
 
 TEST_F(TextInputTest, ReplacedTypingCanBeUndone) {
-    type(box_, QString::fromUtf8("\xC5\x82\xC3\xB3" "d\xC5\xBA"));
-    EXPECT_EQ(box_->toPlainText(), QString::fromUtf8("l\xC3\xB3" "dz"));
+    type(box_, QString::fromUtf8("\xC5\x82\xC3\xB3\x64\xC5\xBA"));
+    EXPECT_EQ(box_->toPlainText(), QString::fromUtf8("l\xC3\xB3\x64z"));
     QTest::keyClick(box_, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(box_->toPlainText(), QString());
     QTest::keyClick(box_, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(box_->toPlainText(), QString::fromUtf8("l\xC3\xB3" "dz"));
+    EXPECT_EQ(box_->toPlainText(), QString::fromUtf8("l\xC3\xB3\x64z"));
 }
 
 TEST_F(TextInputTest, ALoneLineFeedFromTheFileStaysAsItWas) {

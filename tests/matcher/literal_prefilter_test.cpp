@@ -25,9 +25,7 @@ struct HoldCase {
     bool holds;
 };
 
-void PrintTo(const HoldCase& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const HoldCase& c, std::ostream* out) { *out << c.name; }
 
 class PrefilterHolds : public testing::TestWithParam<HoldCase> {};
 
@@ -78,7 +76,8 @@ TEST(Prefilter, AgreesWithTheUpperCasedTextOnRandomTexts) {
     for (int round = 0; round < 4000; ++round) {
         std::string word;
         for (std::size_t n = 1 + below(4); word.size() < n;)
-            word += static_cast<char>(store::upperCaseByte(static_cast<unsigned char>(alphabet[below(alphabet.size())])));
+            word += static_cast<char>(
+                store::upperCaseByte(static_cast<unsigned char>(alphabet[below(alphabet.size())])));
         std::string text;
         for (std::size_t n = below(70); text.size() < n;) text += alphabet[below(alphabet.size())];
         if (below(2) == 0 && !text.empty()) {

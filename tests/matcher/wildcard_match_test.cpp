@@ -22,9 +22,7 @@ struct MatchCase {
     bool matches;
 };
 
-void PrintTo(const MatchCase& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const MatchCase& c, std::ostream* out) { *out << c.name; }
 
 class WildcardMatch : public testing::TestWithParam<MatchCase> {};
 

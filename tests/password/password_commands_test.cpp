@@ -17,9 +17,7 @@ namespace {
 using namespace testing_support;
 
 // One 20-byte record as the file holds it.
-std::string rec(const std::string& text) {
-    return text + std::string(20 - text.size(), ' ');
-}
+std::string rec(const std::string& text) { return text + std::string(20 - text.size(), ' '); }
 
 const QString kNotSet = QStringLiteral("Password not set!");
 const QString kSet =
@@ -29,12 +27,8 @@ enum class Command { SetPassword, KeyImage, DisablePassword };
 
 void run(Command command, ScriptedHost& host, password::PasswordState& state) {
     switch (command) {
-        case Command::SetPassword:
-            password::SetPassword(host, nullptr, state, /*confirm=*/true);
-            break;
-        case Command::KeyImage:
-            password::SetPassword(host, nullptr, state, /*confirm=*/false);
-            break;
+        case Command::SetPassword: password::SetPassword(host, nullptr, state, /*confirm=*/true); break;
+        case Command::KeyImage: password::SetPassword(host, nullptr, state, /*confirm=*/false); break;
         case Command::DisablePassword:
             password::DisablePassword(host, nullptr, host.folder().toStdString());
             break;
@@ -50,9 +44,7 @@ struct CommandCase {
     std::vector<QString> messages;
 };
 
-void PrintTo(const CommandCase& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const CommandCase& c, std::ostream* out) { *out << c.name; }
 
 class PasswordCommandTest : public testing::TestWithParam<CommandCase> {};
 
@@ -131,9 +123,7 @@ struct NextStartCase {
     bool passes;
 };
 
-void PrintTo(const NextStartCase& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const NextStartCase& c, std::ostream* out) { *out << c.name; }
 
 class PasswordNextStartTest : public testing::TestWithParam<NextStartCase> {};
 

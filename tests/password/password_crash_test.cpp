@@ -33,9 +33,7 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
-std::string rec(const std::string& text) {
-    return text + std::string(20 - text.size(), ' ');
-}
+std::string rec(const std::string& text) { return text + std::string(20 - text.size(), ' '); }
 
 int openDescriptors() {
     int count = 0;
@@ -49,13 +47,14 @@ std::optional<std::string> fileIfAny(const std::string& path) {
 }
 
 std::string describe(const std::optional<std::string>& bytes) {
-    return bytes ? std::to_string(bytes->size()) + " bytes beginning \"" + bytes->substr(0, 20) + "\"" : "no file";
+    return bytes ? std::to_string(bytes->size()) + " bytes beginning \"" + bytes->substr(0, 20) + "\""
+                 : "no file";
 }
 
 // The host of a test that looks at the folder at the moment the question is on the screen, when a
 // crash or a logout would find it as it is.
 class LookingHost : public ScriptedHost {
-  public:
+public:
     using ScriptedHost::ScriptedHost;
     QString inputBox(QWidget* parent, const QString& prompt, const QString& title, bool masked) override {
         const std::string where = folder().toStdString();
@@ -67,7 +66,8 @@ class LookingHost : public ScriptedHost {
 };
 
 TEST(PasswordCrash, NothingChangesWhileTheQuestionIsOpen) {
-    for (const std::optional<std::string>& before : {std::optional<std::string>(), std::optional(rec("Zebra7"))}) {
+    for (const std::optional<std::string>& before :
+         {std::optional<std::string>(), std::optional(rec("Zebra7"))}) {
         SCOPED_TRACE(describe(before));
         TempFolder folder;
         if (before) writeBytes(folder.file("password.dat"), *before);
@@ -86,15 +86,13 @@ TEST(PasswordCrash, NothingChangesWhileTheQuestionIsOpen) {
 
 struct FaultCase {
     const char* name;
-    std::optional<std::string> before;   // password.dat before the set; none: no file
+    std::optional<std::string> before;    // password.dat before the set; none: no file
     std::optional<std::string> leftover;  // a password.tmp an earlier cut set left behind
     QString answer;
     std::optional<std::string> after;  // password.dat after a set that went through; none: gone
 };
 
-void PrintTo(const FaultCase& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class PasswordFaultTest : public testing::TestWithParam<FaultCase> {};
 
@@ -235,7 +233,8 @@ TEST(PasswordCrash, AKillAtAnyMomentLeavesAPasswordThatOpens) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             try {
-                for (unsigned i = 0;; ++i) password::WritePasswordFile(folder.path(), i % 2 ? ocelot : wombat);
+                for (unsigned i = 0;; ++i)
+                    password::WritePasswordFile(folder.path(), i % 2 ? ocelot : wombat);
             } catch (...) {
             }
             _exit(2);

@@ -41,9 +41,7 @@ struct FailureCase {
     const char* names = "password.dat";  // the file the error names; "": the folder
 };
 
-void PrintTo(const FailureCase& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 void run(Command command, ScriptedHost& host, password::PasswordState& state) {
     switch (command) {
@@ -142,8 +140,7 @@ const FailureCase kFailureCases[] = {
     {"DisableCannotDelete", Before::Password, Command::DisablePassword,
      [](store::SysCalls& t) { t.unlink = [](const char*) { return fail(EACCES); }; }, "delete"},
     {"DisableCannotFlushTheFolder", Before::Password, Command::DisablePassword,
-     [](store::SysCalls& t) { t.fsync = [](int) { return fail(EIO); }; }, "flush",
-     ""},
+     [](store::SysCalls& t) { t.fsync = [](int) { return fail(EIO); }; }, "flush", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Failures, PasswordFailureTest, testing::ValuesIn(kFailureCases),

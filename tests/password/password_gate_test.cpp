@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <optional>
-#include <random>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,9 +22,7 @@ namespace {
 using namespace testing_support;
 
 // One 20-byte record as the file holds it.
-std::string rec(const std::string& text) {
-    return text + std::string(20 - text.size(), ' ');
-}
+std::string rec(const std::string& text) { return text + std::string(20 - text.size(), ' '); }
 
 // The reads of the gate that brought bytes, each as the number of the record it began at, and the
 // largest read asked for, seen at the system call so that no layer above can hide a read.
@@ -54,13 +52,11 @@ struct GateCase {
     QString message;  // shown before the end; empty: none
     int32_t count = 0;
     std::vector<int32_t> read = {};  // the record each read of the file began at
-    bool asked = true;  // whether the prompt comes
+    bool asked = true;               // whether the prompt comes
     const char* fileName = "password.dat";
 };
 
-void PrintTo(const GateCase& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const GateCase& c, std::ostream* out) { *out << c.name; }
 
 class PasswordGateTest : public testing::TestWithParam<GateCase> {};
 
@@ -168,9 +164,7 @@ struct BigFileCase {
     std::vector<int32_t> read;  // the record each read of the file began at
 };
 
-void PrintTo(const BigFileCase& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const BigFileCase& c, std::ostream* out) { *out << c.name; }
 
 class PasswordGateBigFileTest : public testing::TestWithParam<BigFileCase> {};
 

@@ -83,7 +83,7 @@ void expectStoreError(const std::function<void()>& action, const std::string& fi
 }
 
 class EntryFileTest : public testing::Test {
-  protected:
+protected:
     TempFolder folder;
     const std::string path = folder.file("entries.dat");
 };
@@ -98,9 +98,7 @@ struct FirstShowCase {
     std::string after;   // the whole file after the write-back
 };
 
-void PrintTo(const FirstShowCase& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const FirstShowCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<FirstShowCase> firstShowCases() {
     const std::string three = kMonday + kTuesday + kWednesday;

@@ -12,11 +12,8 @@ TEST(FixedText, PutsTextLeftJustifiedFilledOrCut) {
         const char* text;
         const char* field;
     } cases[] = {
-        {"Tuesday", "Tuesday   "},
-        {"", "          "},
-        {"exactly10!", "exactly10!"},
-        {"longer than ten", "longer tha"},
-        {"ends  ", "ends      "},
+        {"Tuesday", "Tuesday   "},         {"", "          "},       {"exactly10!", "exactly10!"},
+        {"longer than ten", "longer tha"}, {"ends  ", "ends      "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -118,7 +118,8 @@ int gCopyCalls = 0;
 int gCopyError = 0;
 ssize_t copyOnceThenRefuse(int a, off_t* ao, int b, off_t* bo, size_t c, unsigned f) {
     // The first call copies a little, as the kernel may; the next one refuses.
-    if (gCopyCalls++ == 0) return store::realSysCalls().copy_file_range(a, ao, b, bo, std::min<size_t>(c, 1000), f);
+    if (gCopyCalls++ == 0)
+        return store::realSysCalls().copy_file_range(a, ao, b, bo, std::min<size_t>(c, 1000), f);
     errno = gCopyError;
     return -1;
 }
@@ -175,8 +176,8 @@ TEST(JournalRebuild, RecordsTheFileLacksAreCopiedAsTheEmptyEntry) {
     writeBytes(folder.file("entries.dat"), records[0] + records[1] + records[2].substr(0, 3000));
     store::EntryFile journal = store::OpenEntryFile(folder.file("entries.dat"));
     store::rebuildJournalWithout(journal, folder.path(), 4, 1);
-    EXPECT_TRUE(readBytes(folder.file("entries.dat")) == records[1] + records[2].substr(0, 3000) +
-                                                             empty.substr(3000) + empty);
+    EXPECT_TRUE(readBytes(folder.file("entries.dat")) ==
+                records[1] + records[2].substr(0, 3000) + empty.substr(3000) + empty);
 }
 
 // The scratch file is made for this deletion only: where another program's copy holds its name between

@@ -103,7 +103,7 @@ std::string sealed(std::string redo) {
 // call or a killed process leaves in the page cache; a disk's flushes would only make them slow and
 // unsteady.
 class MemoryFolder {
-  public:
+public:
     MemoryFolder() {
         const std::string base = ::access("/dev/shm", W_OK) == 0
                                      ? std::string("/dev/shm")
@@ -121,12 +121,12 @@ class MemoryFolder {
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
-  private:
+private:
     std::string path_;
 };
 
 class RecordWriteTest : public testing::Test {
-  protected:
+protected:
     std::string journalPath() const { return folder_.file("entries.dat"); }
     std::string redoPath() const { return folder_.file("entries.redo"); }
     std::string journal() const { return readBytes(journalPath()); }
@@ -145,9 +145,7 @@ struct SequenceCase {
     std::vector<std::string> calls;
 };
 
-void PrintTo(const SequenceCase& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const SequenceCase& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<std::string> kFirstRedo = {"open entries.redo", "pwrite entries.redo @0",
                                              "fdatasync entries.redo", "open <folder>", "fsync <folder>"};
@@ -247,9 +245,7 @@ struct FaultCase {
     int error;
 };
 
-void PrintTo(const FaultCase& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class WriteFaults : public testing::TestWithParam<FaultCase> {};
 
@@ -341,9 +337,7 @@ struct ReplayCase {
     bool applied;
 };
 
-void PrintTo(const ReplayCase& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const ReplayCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<ReplayCase> replayCases() {
     auto none = [](std::string&, uint64_t&) {};

@@ -10,9 +10,7 @@ namespace {
 std::vector<std::string> gLog;
 std::string gFolderName;
 
-const store::SysCalls& real() {
-    return store::realSysCalls();
-}
+const store::SysCalls& real() { return store::realSysCalls(); }
 
 std::string nameOf(const std::string& path) {
     std::string trimmed = path;
@@ -89,12 +87,8 @@ CallLog::~CallLog() {
     gFolderName.clear();
 }
 
-void CallLog::note(const std::string& line) {
-    gLog.push_back(line);
-}
+void CallLog::note(const std::string& line) { gLog.push_back(line); }
 
-std::vector<std::string> CallLog::take() {
-    return std::exchange(gLog, {});
-}
+std::vector<std::string> CallLog::take() { return std::exchange(gLog, {}); }
 
 }  // namespace testing_support

@@ -12,7 +12,7 @@ namespace testing_support {
 // "fsync <folder>", "open entries.redo", "ftruncate entries.dat 6057", "unlink entries.redo" ... Reads of
 // a length and closes are left out, as they change nothing. One log at a time: the log is shared.
 class CallLog {
-  public:
+public:
     // `folder`, where given, is logged as "<folder>".
     explicit CallLog(const std::string& folder = {});
     ~CallLog();
@@ -24,7 +24,7 @@ class CallLog {
     // The log so far, and forgets it.
     std::vector<std::string> take();
 
-  private:
+private:
     ScopedSysCalls restore_;
 };
 

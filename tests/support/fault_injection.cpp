@@ -22,7 +22,9 @@ bool failThis() {
 const store::SysCalls& real() { return store::realSysCalls(); }
 
 int countedOpen(const char* p, int f, mode_t m) { return failThis() ? -1 : real().open(p, f, m); }
-ssize_t countedPread(int fd, void* b, size_t c, off_t o) { return failThis() ? -1 : real().pread(fd, b, c, o); }
+ssize_t countedPread(int fd, void* b, size_t c, off_t o) {
+    return failThis() ? -1 : real().pread(fd, b, c, o);
+}
 ssize_t countedPwrite(int fd, const void* b, size_t c, off_t o) {
     return failThis() ? -1 : real().pwrite(fd, b, c, o);
 }
@@ -38,7 +40,9 @@ int countedClose(int fd) {
 int countedRename(const char* a, const char* b) { return failThis() ? -1 : real().rename(a, b); }
 int countedUnlink(const char* p) { return failThis() ? -1 : real().unlink(p); }
 DIR* countedOpendir(const char* p) { return failThis() ? nullptr : real().opendir(p); }
-struct dirent* countedReaddir(DIR* d) { return failThis() ? nullptr : real().readdir(d); }
+struct dirent* countedReaddir(DIR* d) {
+    return failThis() ? nullptr : real().readdir(d);
+}
 int countedClosedir(DIR* d) { return real().closedir(d); }
 int countedFdatasync(int fd) { return failThis() ? -1 : real().fdatasync(fd); }
 int countedFtruncate(int fd, off_t l) { return failThis() ? -1 : real().ftruncate(fd, l); }
@@ -54,10 +58,10 @@ FailNthCall::FailNthCall(int failAt, int error) {
     gFailAt = failAt;
     gError = error;
     gFailed = false;
-    store::sysCalls() = store::SysCalls{countedOpen,      countedPread,         countedPwrite,   countedFsync,
-                                        countedFstat,     countedClose,         countedRename,   countedUnlink,
-                                        countedOpendir,   countedReaddir,       countedClosedir, countedFdatasync,
-                                        countedFtruncate, countedCopyFileRange, countedFlock};
+    store::sysCalls() = store::SysCalls{
+        countedOpen,     countedPread,     countedPwrite,    countedFsync,         countedFstat,
+        countedClose,    countedRename,    countedUnlink,    countedOpendir,       countedReaddir,
+        countedClosedir, countedFdatasync, countedFtruncate, countedCopyFileRange, countedFlock};
 }
 
 FailNthCall::~FailNthCall() = default;

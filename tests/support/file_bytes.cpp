@@ -49,7 +49,8 @@ testing::AssertionResult sameBytes(const std::string& actual, const std::string&
     if (actual == expected) return testing::AssertionSuccess();
     const size_t common = std::min(actual.size(), expected.size());
     const size_t at = static_cast<size_t>(
-        std::mismatch(actual.begin(), actual.begin() + static_cast<std::ptrdiff_t>(common), expected.begin()).first -
+        std::mismatch(actual.begin(), actual.begin() + static_cast<std::ptrdiff_t>(common), expected.begin())
+            .first -
         actual.begin());
     const size_t length = store::kEntryRecordLength;
     auto failure = testing::AssertionFailure();
@@ -57,8 +58,9 @@ testing::AssertionResult sameBytes(const std::string& actual, const std::string&
             << " (record " << at / length + 1 << ", offset " << at % length << ")";
     if (at < common) {
         failure << ": " << static_cast<int>(static_cast<unsigned char>(actual[at])) << " \""
-                << actual.substr(at, 20) << "\", expected " << static_cast<int>(static_cast<unsigned char>(expected[at]))
-                << " \"" << expected.substr(at, 20) << "\"";
+                << actual.substr(at, 20) << "\", expected "
+                << static_cast<int>(static_cast<unsigned char>(expected[at])) << " \""
+                << expected.substr(at, 20) << "\"";
     }
     return failure;
 }

@@ -17,15 +17,9 @@
 #include "tests/support/temp_folder.h"
 
 // Readable failure messages for texts of the window.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QPoint& p, std::ostream* out) {
-    *out << "(" << p.x() << ", " << p.y() << ")";
-}
-inline void PrintTo(const QSize& s, std::ostream* out) {
-    *out << s.width() << " x " << s.height();
-}
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QPoint& p, std::ostream* out) { *out << "(" << p.x() << ", " << p.y() << ")"; }
+inline void PrintTo(const QSize& s, std::ostream* out) { *out << s.width() << " x " << s.height(); }
 inline void PrintTo(const QRect& r, std::ostream* out) {
     *out << "(" << r.x() << ", " << r.y() << ") " << r.width() << " x " << r.height();
 }

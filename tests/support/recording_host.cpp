@@ -8,8 +8,8 @@ namespace testing_support {
 QDateTime fixedNow() { return QDateTime(QDate(2026, 3, 5), QTime(10, 30)); }
 
 void PrintTo(const ShownDialog& d, std::ostream* out) {
-    *out << (d.kind == ShownDialog::Kind::Input ? "input \"" : "message \"") << d.text.toStdString() << "\" | \""
-         << d.title.toStdString() << "\" | icon " << static_cast<int>(d.icon) << " buttons "
+    *out << (d.kind == ShownDialog::Kind::Input ? "input \"" : "message \"") << d.text.toStdString()
+         << "\" | \"" << d.title.toStdString() << "\" | icon " << static_cast<int>(d.icon) << " buttons "
          << static_cast<int>(d.buttons) << (d.masked ? " masked" : "") << (d.busy ? " busy" : "");
 }
 
@@ -34,14 +34,16 @@ void RecordingHost::endProgramAfterFailure() {
 }
 
 platform::MessageAnswer AnsweringHost::messageBox(QWidget*, const QString& text, const QString& title,
-                                                  platform::MessageIcon icon, platform::MessageButtons buttons) {
+                                                  platform::MessageIcon icon,
+                                                  platform::MessageButtons buttons) {
     record({ShownDialog::Kind::Message, text, title, icon, buttons, false});
-    return buttons == platform::MessageButtons::YesNo ? platform::MessageAnswer::Yes : platform::MessageAnswer::Ok;
+    return buttons == platform::MessageButtons::YesNo ? platform::MessageAnswer::Yes
+                                                      : platform::MessageAnswer::Ok;
 }
 
 QString AnsweringHost::inputBox(QWidget*, const QString& prompt, const QString& title, bool masked) {
-    record({ShownDialog::Kind::Input, prompt, title, platform::MessageIcon::None, platform::MessageButtons::Ok,
-            masked});
+    record({ShownDialog::Kind::Input, prompt, title, platform::MessageIcon::None,
+            platform::MessageButtons::Ok, masked});
     return inputAnswer_;
 }
 

@@ -15,9 +15,11 @@ ScriptedHost& ScriptedHost::expectInput(const QString& prompt, const QString& an
 }
 
 platform::MessageAnswer ScriptedHost::messageBox(QWidget*, const QString& text, const QString& title,
-                                                 platform::MessageIcon icon, platform::MessageButtons buttons) {
+                                                 platform::MessageIcon icon,
+                                                 platform::MessageButtons buttons) {
     record({ShownDialog::Kind::Message, text, title, icon, buttons, false});
-    if (script_.empty() || script_.front().kind != ShownDialog::Kind::Message || script_.front().text != text) {
+    if (script_.empty() || script_.front().kind != ShownDialog::Kind::Message ||
+        script_.front().text != text) {
         ADD_FAILURE() << "unexpected message box: \"" << text.toStdString() << "\""
                       << (script_.empty() ? std::string(" (none expected)")
                                           : " (expected \"" + script_.front().text.toStdString() + "\")");
@@ -30,9 +32,10 @@ platform::MessageAnswer ScriptedHost::messageBox(QWidget*, const QString& text, 
 }
 
 QString ScriptedHost::inputBox(QWidget*, const QString& prompt, const QString& title, bool masked) {
-    record({ShownDialog::Kind::Input, prompt, title, platform::MessageIcon::None, platform::MessageButtons::Ok,
-            masked});
-    if (script_.empty() || script_.front().kind != ShownDialog::Kind::Input || script_.front().text != prompt) {
+    record({ShownDialog::Kind::Input, prompt, title, platform::MessageIcon::None,
+            platform::MessageButtons::Ok, masked});
+    if (script_.empty() || script_.front().kind != ShownDialog::Kind::Input ||
+        script_.front().text != prompt) {
         ADD_FAILURE() << "unexpected input dialog: \"" << prompt.toStdString() << "\"";
         return {};
     }

@@ -15,7 +15,8 @@ public:
     using RecordingHost::RecordingHost;
 
     // Expect a message box with this text next; answer it with `answer`.
-    ScriptedHost& expectMessage(const QString& text, platform::MessageAnswer answer = platform::MessageAnswer::Ok);
+    ScriptedHost& expectMessage(const QString& text,
+                                platform::MessageAnswer answer = platform::MessageAnswer::Ok);
     // Expect an input dialog with this prompt next; answer it with `answer` ("" is Cancel).
     ScriptedHost& expectInput(const QString& prompt, const QString& answer);
 

@@ -45,14 +45,10 @@ inline std::string bracket(bool negated, const std::string& members) {
     return regex;
 }
 
-inline std::string anyByte() {
-    return bracket(false, byteRange(0x00, 0xFF));
-}
+inline std::string anyByte() { return bracket(false, byteRange(0x00, 0xFF)); }
 
 // An assertion that always fails: the translation of a list that holds no character.
-inline const char* neverMatches() {
-    return "(?!)";
-}
+inline const char* neverMatches() { return "(?!)"; }
 
 }  // namespace wildcard_reference_detail
 
@@ -63,15 +59,9 @@ inline std::optional<std::string> wildcardAsRegex(std::string_view pattern) {
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const auto c = static_cast<unsigned char>(pattern[i]);
         switch (c) {
-            case '?':
-                regex += anyByte();
-                break;
-            case '*':
-                regex += anyByte() + "*";
-                break;
-            case '#':
-                regex += "[0-9]";
-                break;
+            case '?': regex += anyByte(); break;
+            case '*': regex += anyByte() + "*"; break;
+            case '#': regex += "[0-9]"; break;
             case '[': {
                 std::size_t k = i + 1;
                 const bool negated = k < pattern.size() && pattern[k] == '!';
@@ -98,8 +88,7 @@ inline std::optional<std::string> wildcardAsRegex(std::string_view pattern) {
                 i = k;
                 break;
             }
-            default:
-                regex += hexByte(c);
+            default: regex += hexByte(c);
         }
     }
     return regex;
