@@ -183,6 +183,16 @@ void appendDayAndDate(Output& out, const EntryView& entry) {
     appendText(out, entry.date, kPlainKinds, Breaks::Spaces, false);
 }
 
+// The end of an entry in the two formats for reading: its rating line, then its text after a blank line.
+void appendRatingAndText(Output& out, const EntryView& entry) {
+    appendRatingLine(out, entry.rating);
+    if (!entry.text.empty()) {
+        out.append('\n');
+        appendText(out, entry.text, kPlainKinds, Breaks::Lines, false);
+        out.append('\n');
+    }
+}
+
 class MarkdownWriter : public EntryWriter {
 public:
     void begin(Output& out) override { out.append("# Wendle Journal\n"); }
@@ -194,12 +204,7 @@ public:
             appendDayAndDate(out, entry);
         }
         out.append("\n\n");
-        appendRatingLine(out, entry.rating);
-        if (!entry.text.empty()) {
-            out.append('\n');
-            appendText(out, entry.text, kPlainKinds, Breaks::Lines, false);
-            out.append('\n');
-        }
+        appendRatingAndText(out, entry);
     }
     void end(Output&) override {}
 };
@@ -216,12 +221,7 @@ public:
             appendDayAndDate(out, entry);
             out.append('\n');
         }
-        appendRatingLine(out, entry.rating);
-        if (!entry.text.empty()) {
-            out.append('\n');
-            appendText(out, entry.text, kPlainKinds, Breaks::Lines, false);
-            out.append('\n');
-        }
+        appendRatingAndText(out, entry);
     }
     void end(Output&) override {}
 };

@@ -2,8 +2,6 @@
 // crash while the question is open), the folder afterwards holds the old password file or the new one,
 // whole, and the gate opens with one of the two passwords.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +18,7 @@
 #include "store/store_error.h"
 #include "store/sys_calls.h"
 #include "tests/support/fault_injection.h"
+#include "tests/support/kill_harness.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_folder.h"
 
@@ -229,21 +228,13 @@ TEST(PasswordCrash, AKillAtAnyMomentLeavesAPasswordThatOpens) {
     int scratchLeft = 0;
     for (int trial = 0; trial < trials; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            try {
+        const testing_support::ChildEnd end = testing_support::runAndKill(
+            [&] {
                 for (unsigned i = 0;; ++i)
                     password::WritePasswordFile(folder.path(), i % 2 ? ocelot : wombat);
-            } catch (...) {
-            }
-            _exit(2);
-        }
-        usleep(static_cast<useconds_t>(delayMicroseconds(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child stopped by itself";
+            },
+            delayMicroseconds(random));
+        ASSERT_EQ(end, testing_support::ChildEnd::Killed) << "the child stopped by itself";
 
         ASSERT_TRUE(fileExists(file)) << "no password file at all";
         const std::string bytes = readBytes(file);

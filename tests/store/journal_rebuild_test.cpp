@@ -1,25 +1,22 @@
 #include "store/journal_rebuild.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "store/store_error.h"
 #include "store/sys_calls.h"
 #include "tests/support/fault_injection.h"
+#include "tests/support/kill_harness.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -269,35 +266,16 @@ TEST(JournalRebuild, AKillAtAnyMomentLeavesOneWholeJournalOfTheChain) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         TempFolder folder;
         writeBytes(folder.file("entries.dat"), journals.front());
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(ready[0]);
-            try {
+        // The clock starts when the child starts deleting, so the kills spread over the deletions.
+        const testing_support::ChildEnd end = testing_support::runAndKill(
+            [&] {
                 store::EntryFile journal = store::OpenEntryFile(folder.file("entries.dat"));
                 int32_t count = store::CountEntries(journal);
-                const char go = 1;
-                if (write(ready[1], &go, 1) != 1) _exit(4);
                 for (int32_t at : skipped) store::rebuildJournalWithout(journal, folder.path(), count--, at);
-            } catch (...) {
-                _exit(3);
-            }
-            _exit(0);
-        }
-        close(ready[1]);
-        char go = 0;
-        const ssize_t started = read(ready[0], &go, 1);
-        close(ready[0]);
-        // The clock starts when the child starts deleting, so the kills spread over the deletions.
-        if (started == 1) std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "child status " << status;
-        if (killed) ++cut;
+            },
+            delay(random));
+        ASSERT_NE(end, testing_support::ChildEnd::Failed);
+        if (end == testing_support::ChildEnd::Killed) ++cut;
 
         store::recoverJournal(folder.path());
         const std::string found = readBytes(folder.file("entries.dat"));

@@ -1,15 +1,12 @@
 // A record write that reaches the disk and survives a kill or a failure at any instant: the calls in their
 // order, a fault at every one of them, the replay of the redo file at start-up, and real kills.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,7 +14,6 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "store/entry_file.h"
@@ -25,6 +21,7 @@
 #include "store/store_error.h"
 #include "tests/support/call_log.h"
 #include "tests/support/fault_injection.h"
+#include "tests/support/kill_harness.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -436,39 +433,19 @@ TEST(RecordKills, AKillAtAnyMomentLeavesEveryRecordWhole) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         MemoryFolder folder;
         writeBytes(folder.file("entries.dat"), start);
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(ready[0]);
-            try {
+        const testing_support::ChildEnd end = testing_support::runAndKill(
+            [&] {
                 EntryFile journal = store::OpenEntryFile(folder.file("entries.dat"));
-                const char go = 1;
-                if (write(ready[1], &go, 1) != 1) _exit(4);
                 store::WriteEntryRecord(journal, 4, added);
                 for (int round = 0; round < 10000; ++round) {
                     for (uint32_t v = 1; v <= versions.size(); ++v) {
                         store::WriteEntryRecord(journal, static_cast<int32_t>(1 + v % 4), versions[v - 1]);
                     }
                 }
-            } catch (...) {
-                _exit(3);
-            }
-            _exit(0);
-        }
-        close(ready[1]);
-        char go = 0;
-        const ssize_t started = read(ready[0], &go, 1);
-        close(ready[0]);
-        if (started == 1) std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        const bool wasKilled = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        ASSERT_TRUE(wasKilled || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
-            << "child status " << status;
-        if (wasKilled) ++killed;
+            },
+            delay(random));
+        ASSERT_NE(end, testing_support::ChildEnd::Failed);
+        if (end == testing_support::ChildEnd::Killed) ++killed;
 
         // How the journal stood at the kill, for the figures below.
         const std::string cut = readBytes(folder.file("entries.dat"));
