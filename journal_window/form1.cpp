@@ -271,12 +271,10 @@ void Form1::ExitJournal() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    // Closing by the frame ends the program without storing: what was typed since the last store is lost.
+    // Closing by the frame (the close box, the window menu, the window manager's key) is leaving: the
+    // entry is stored as Exit stores it, so that what was typed since the last store is kept.
     event->accept();
-    if (!ended_) {
-        ended_ = true;
-        host_.endProgram();
-    }
+    runEvent(&Form1::ExitJournal);
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {

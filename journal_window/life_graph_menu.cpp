@@ -51,6 +51,8 @@ int16_t Form1::selectedRating() const {
 // walk would have carried into it, so the window ends exactly as the walk leaves it.
 graph::JournalView::ShownSelections Form1::showEveryEntry() {
     if (ended_) throw ProgramEnded{};  // closed while the busy cursor was put up
+    // What was typed is stored before the walk fills the window from entry 1, as Next would store it.
+    StoreEntry();
     ShownSelections shown{};
     int16_t selected = selectedRating();
     store::RecordBlockReader records(JournalFileNo, 1, EntryCount - 1);
@@ -73,8 +75,8 @@ graph::JournalView::ShownSelections Form1::showEveryEntry() {
         store::WriteEntryRecord(JournalFileNo, records.number(), written);
     }
     if (selected != 0) options_[5 - selected]->setChecked(true);
-    // Filled from the record in any case, as the walk fills it from the entry before: what was typed and
-    // not stored is dropped, the cursor goes to the start.
+    // Filled from the record in any case, as the walk fills it from the entry before: the cursor goes to
+    // the start.
     windowShows_.reset();
     CurrentEntry = EntryCount;
     ShowEntry();

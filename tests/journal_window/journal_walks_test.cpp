@@ -184,8 +184,10 @@ Start randomStart(RandomJournals& random, int32_t entries) {
     return s;
 }
 
-// The walk of the command as it was first built, one ShowEntry after the other: the reference.
+// The walk of the command as it was first built, one ShowEntry after the other, after storing the entry
+// shown: the reference.
 int32_t lifeGraphStepByStep(Form1& form) {
+    form.StoreEntry();
     form.goToEntry(1);
     form.showCurrentEntry();
     int32_t total = 1;
@@ -237,10 +239,11 @@ TEST(LifeGraphPass, LeavesWhatTheStepByStepWalkLeaves) {
 }
 
 // The Search command as it was first built: every tested entry read on its own, and the entry shown shown
-// again for each one.
+// again for each one, after storing the entry shown.
 void searchStepByStep(Window& w) {
     Form1& form = *w.form;
     testing_support::AnsweringHost& host = w.host;
+    form.StoreEntry();
     form.ShowEntry();
     const QString answer = host.inputBox(&form, kPrompt, QStringLiteral("Search"), false);
     if (answer.isEmpty()) return;
