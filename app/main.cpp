@@ -2,11 +2,13 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QSessionManager>
 #include <cstdio>
 
 #include "controls/accessibility.h"
 #include "controls/label.h"
 #include "journal_window/form3.h"
+#include "platform/end_requests.h"
 #include "platform/real_host.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +27,13 @@ int main(int argc, char** argv) {
 
     platform::RealHost host;
     journal_window::Form3 title(host);
+    // A logout, a shutdown or a closed terminal stores the entry and ends the program normally; the session
+    // manager's request to save stores it and leaves the program running, as Qt asks of that request.
+    platform::EndRequests endRequests;
+    QObject::connect(&endRequests, &platform::EndRequests::requested, &title,
+                     &journal_window::Form3::endOnRequest);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &title,
+                     [&title](QSessionManager&) { title.storeOnRequest(); });
     title.show();
     return QApplication::exec();
 }

@@ -32,7 +32,8 @@
 
 namespace journal_window {
 
-Form1::Form1(platform::Host& host, QWidget* parent) : QMainWindow(parent), host_(host) {
+Form1::Form1(platform::Host& host, QWidget* parent)
+    : QMainWindow(parent), endingHost_(host), host_(endingHost_) {
     setObjectName(QStringLiteral("Form1"));
     // A fixed dialog frame: title bar, window menu and close box, no resizing, no minimise or maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -43,6 +44,7 @@ Form1::Form1(platform::Host& host, QWidget* parent) : QMainWindow(parent), host_
     createMenus();
     createHints();
     connectEvents();
+    connectKeeping();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     layout()->activate();
     // The window's place is that of its client area, below the menu bar. setGeometry places the inside of
@@ -125,11 +127,21 @@ bool Form1::Load() {
 
 void Form1::runEvent(void (Form1::*handler)()) {
     if (ended_) return;
+    std::optional<store::StoreError> failure;
     try {
         (this->*handler)();
     } catch (const store::StoreError& error) {
-        reportFailure(error);
+        failure = error;
     } catch (const ProgramEnded&) {
+    } catch (const EndedDuringDialog&) {
+    }
+    // Told outside the catch: the program may end while the message is open, which leaves it by an
+    // exception of its own.
+    if (!failure) return;
+    try {
+        reportFailure(*failure);
+    } catch (const ProgramEnded&) {
+    } catch (const EndedDuringDialog&) {
     }
 }
 
@@ -140,6 +152,7 @@ void Form1::reportFailure(const store::StoreError& error) {
 }
 
 void Form1::endAfterFailure(const QString& message) {
+    failing_ = true;
     platform::critical(host_, this, message);
     ended_ = true;
     host_.endProgramAfterFailure();
@@ -147,6 +160,8 @@ void Form1::endAfterFailure(const QString& message) {
 
 void Form1::endProgram() {
     ended_ = true;
+    // Every way that ends the program normally has stored the entry: the draft is empty.
+    draft_.remove();
     host_.endProgram();
     throw ProgramEnded{};
 }
@@ -176,6 +191,7 @@ void Form1::Form_Load() {
     // A record write cut off by a kill or a power cut is finished from its redo record before the
     // journal is counted, so that an entry added at that moment counts whole or not at all.
     store::replayRedo(platform::folderPath(host_));
+    recoverDraft();
     JournalFileNo = store::OpenEntryFile(journalPath("entries.dat"));
     EntryCount = store::CountEntries(JournalFileNo);
     CurrentEntry = EntryCount;
@@ -244,14 +260,23 @@ void Form1::StoreEntry() {
 }
 
 void Form1::fillAndWriteEntry() {
-    store::putFixedText(EntryBuffer.DayName, fieldFromText(labelDay->text()));
-    store::putFixedText(EntryBuffer.DateText, fieldFromText(labelDate->text()));
-    store::putFixedText(EntryBuffer.EntryText, fieldFromText(rawText(*Text3)));
+    EntryBuffer = windowRecord();
+    store::WriteEntryRecord(JournalFileNo, CurrentEntry, EntryBuffer);
+    // The journal holds what the window shows.
+    draft_.clear();
+    draftWritten();
+}
+
+store::EntryRecord Form1::windowRecord() const {
+    store::EntryRecord record = EntryBuffer;
+    store::putFixedText(record.DayName, fieldFromText(labelDay->text()));
+    store::putFixedText(record.DateText, fieldFromText(labelDate->text()));
+    store::putFixedText(record.EntryText, fieldFromText(rawText(*Text3)));
     // Each option is tested on its own; with none selected the rating read last stays.
     for (int i = 0; i < 5; ++i) {
-        if (options_[i]->isChecked()) EntryBuffer.Rating = static_cast<int16_t>(5 - i);
+        if (options_[i]->isChecked()) record.Rating = static_cast<int16_t>(5 - i);
     }
-    store::WriteEntryRecord(JournalFileNo, CurrentEntry, EntryBuffer);
+    return record;
 }
 
 void Form1::Text3_Change() { cmdSave->setEnabled(true); }

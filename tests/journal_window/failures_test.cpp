@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTest>
 
 #include <cerrno>
@@ -70,11 +71,13 @@ TEST_F(FailureTest, JournalThatIsAFolder) {
 }
 
 // The device reads as zeros and takes no byte. Showing its first record writes back the bytes it read,
-// which needs no write; the first store of a change fails.
+// which needs no write; the first store of a change fails. The 6000 zero bytes fill the text box, so the
+// change is a rating.
 TEST_F(FailureTest, FullDisk) {
     std::filesystem::create_symlink("/dev/full", journalPath());
     auto form = start();
     host_.expectMessage(message("write", "No space left on device"));
+    control<QRadioButton>(*form, "Option1")->click();
     tryToGoOn(*form);
     checkReported(*form);
 }

@@ -215,6 +215,8 @@ TEST(LifeGraphPass, LeavesWhatTheStepByStepWalkLeaves) {
         prepare(walked, start);
         prepare(passed, start);
         ASSERT_TRUE(sameBytes(passed.journal(), walked.journal()));
+        // Typing into a full entry beeps; the command itself adds nothing.
+        const std::vector<QString> eventsBefore = passed.host.events();
 
         const int32_t total = lifeGraphStepByStep(*walked.form);
         passed.find<controls::Command3D>("cmdLifeGraph")->click();
@@ -232,7 +234,7 @@ TEST(LifeGraphPass, LeavesWhatTheStepByStepWalkLeaves) {
         EXPECT_EQ(bar->minimum(), 1);
         EXPECT_EQ(bar->maximum(), 5 * entries);
         EXPECT_EQ(bar->value(), total);
-        EXPECT_TRUE(passed.host.events().empty());
+        EXPECT_EQ(passed.host.events(), eventsBefore);
         graphWindow->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
