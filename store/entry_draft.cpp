@@ -135,7 +135,7 @@ void EntryDraft::keep(EntryFile& journal, int32_t n, const EntryRecord& record) 
     if (fd_ < 0) open(folderOf(journal.path()));
 
     SlotBytes slot{};
-    const uint32_t sequence = sequence_ + 1;
+    const uint32_t sequence = sequence_;
     std::memcpy(slot.data(), kDraftMagic, kMagicLength);
     putLittle(slot.data() + kSequenceAt, sequence, 4);
     putLittle(slot.data() + kNumberAt, static_cast<uint32_t>(n), 4);
@@ -150,7 +150,7 @@ void EntryDraft::keep(EntryFile& journal, int32_t n, const EntryRecord& record) 
     holds_ = true;
     writeAt(fd_, path_, slot.data(), slot.size(), int64_t{sequence % 2} * int64_t{kSlotLength});
     syncData(fd_, path_);
-    sequence_ = sequence;
+    sequence_ = sequence + 1;
 }
 
 void EntryDraft::clear() {

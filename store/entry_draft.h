@@ -28,7 +28,8 @@ inline constexpr char kDraftName[] = "entries.draft";
 //     6081  6057  the record the window would store
 //    12138     4  CRC-32 (the one of zlib and PNG) of bytes 0 to 12137
 //
-// Sequence number k lies in slot k % 2, slot 0 at byte 0 and slot 1 at byte 12142. The draft is applied
+// The first draft after the file was emptied has sequence number 0; number k lies in slot k % 2, slot 0 at
+// byte 0 and slot 1 at byte 12142. The draft is applied
 // only onto its base: a journal record that has changed since (stored by the program, or a journal put
 // back from elsewhere) was not what the person was typing over, and is never written over by it.
 class EntryDraft {
@@ -57,7 +58,7 @@ private:
 
     std::string path_;
     int fd_ = -1;
-    uint32_t sequence_ = 0;
+    uint32_t sequence_ = 0;  // of the next draft
     bool holds_ = false;
 };
 
