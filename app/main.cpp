@@ -2,10 +2,12 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QTimer>
 #include <cstdio>
 
 #include "controls/accessibility.h"
 #include "controls/label.h"
+#include "journal_window/backup_notice.h"
 #include "journal_window/form3.h"
 #include "platform/real_host.h"
 
@@ -26,5 +28,11 @@ int main(int argc, char** argv) {
     platform::RealHost host;
     journal_window::Form3 title(host);
     title.show();
+    // A backup the launcher could not make is said once, over the first window, where it is seen.
+    const QString backupFailure = journal_window::takeBackupFailure();
+    if (!backupFailure.isEmpty()) {
+        QTimer::singleShot(0, &title,
+                           [&] { journal_window::tellBackupFailure(host, &title, backupFailure); });
+    }
     return QApplication::exec();
 }

@@ -207,7 +207,7 @@ if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=96k,mode=0700 tmpfs "$journal" 2
     [ -z "$(backups_found)" ] || fail "a full disk left the backups $(backups_found)"
     cmp "$home/full.dat" "$journal/entries.dat" || fail "a full disk: the journal changed"
     # The program is told too, so that it can say so in its window.
-    grep -qF "WENDLE_JOURNAL_BACKUP_FAILED=no backup today, the journal starts without one: cannot write" "$record" ||
+    grep -qF "WENDLE_JOURNAL_BACKUP_FAILED=cannot write $journal/backups/2024-03-01.partial/entries.dat: No space left on device" "$record" ||
         fail "a full disk: the program was started with $(grep BACKUP_FAILED "$record")"
     step "a full disk, on a 96 KiB tmpfs: the program starts and is told; $(cat "$home/err")"
     umount "$mounted"
