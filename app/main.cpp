@@ -3,10 +3,12 @@
 #include <QFont>
 #include <QIcon>
 #include <QSessionManager>
+#include <QTimer>
 #include <cstdio>
 
 #include "controls/accessibility.h"
 #include "controls/label.h"
+#include "journal_window/backup_notice.h"
 #include "journal_window/form3.h"
 #include "platform/end_requests.h"
 #include "platform/real_host.h"
@@ -35,5 +37,11 @@ int main(int argc, char** argv) {
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &title,
                      [&title](QSessionManager&) { title.storeOnRequest(); });
     title.show();
+    // A backup the launcher could not make is said once, over the first window, where it is seen.
+    const QString backupFailure = journal_window::takeBackupFailure();
+    if (!backupFailure.isEmpty()) {
+        QTimer::singleShot(0, &title,
+                           [&] { journal_window::tellBackupFailure(host, &title, backupFailure); });
+    }
     return QApplication::exec();
 }

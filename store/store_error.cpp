@@ -11,4 +11,11 @@ StoreError::StoreError(std::string file, std::string operation, int errorNumber)
       reason_(std::strerror(errorNumber)),
       errorNumber_(errorNumber) {}
 
+StoreError::StoreError(std::string file, std::string operation, int errorNumber, std::string reason)
+    : std::runtime_error("cannot " + operation + " " + file + ": " + reason),
+      file_(std::move(file)),
+      operation_(std::move(operation)),
+      reason_(std::move(reason)),
+      errorNumber_(errorNumber) {}
+
 }  // namespace store

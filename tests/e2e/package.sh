@@ -31,6 +31,7 @@ step "made ${deb##*/}"
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' >"$work/contents" || fail "dpkg-deb -c cannot list ${deb##*/}"
 for path in ./usr/bin/wendle-journal ./usr/libexec/wendle-journal/wendle-journal ./usr/bin/wendle-journal-export \
+    ./usr/libexec/wendle-journal/wendle-journal-backup ./usr/share/man/man1/wendle-journal.1 \
     ./usr/share/man/man1/wendle-journal-export.1 \
     ./usr/share/applications/wendle-journal.desktop \
     ./usr/share/metainfo/org.example.wendle_journal.metainfo.xml \

@@ -312,9 +312,9 @@ TEST_F(RecordWriteTest, AWriteCutAfterItsRedoRecordIsFinishedAtTheNextStart) {
     writeBytes(journalPath(), kJournal);
     {
         EntryFile file = store::OpenEntryFile(journalPath());
-        // The read, the inode, the redo file's open, write and flush, the folder's open, flush and close:
-        // the ninth call is the write into the journal.
-        testing_support::FailNthCall fail(9);
+        // The read, the inode, the redo file's open and look at what it is, write and flush, the
+        // folder's open, flush and close: the tenth call is the write into the journal.
+        testing_support::FailNthCall fail(10);
         EXPECT_THROW(store::WriteEntryRecord(file, 2, recordOf(kEdited)), store::StoreError);
     }
     EXPECT_EQ(journal(), kJournal);
