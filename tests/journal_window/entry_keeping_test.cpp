@@ -144,7 +144,7 @@ TEST_F(KeepingTest, EndRequestDuringAFailureMessageKeepsItsStatus) {
     std::filesystem::create_directory(journalPath());
     Form1 form(host_);
     host_
-        .expectMessage(QStringLiteral("Wendle Journal 95 cannot open %1: Is a directory.")
+        .expectMessage(QStringLiteral("Wendle Journal 95 cannot open %1: it is a folder, not a plain file.")
                            .arg(QString::fromStdString(journalPath())))
         .whileOpen([&form] { form.endOnRequest(); });
     EXPECT_FALSE(form.Load());
