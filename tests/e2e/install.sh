@@ -38,7 +38,7 @@ appstreamcli validate --no-net "$metainfo" >"$e2e_dir/appstream.out" 2>&1 || fai
 appstreamcli validate-tree --no-net "$prefix" >"$e2e_dir/appstream.out" 2>&1 || fail "the installed tree: $(cat "$e2e_dir/appstream.out")"
 grep -qF '<launchable type="desktop-id">wendle-journal.desktop</launchable>' "$metainfo" ||
     fail "the metainfo does not name the desktop entry as its launchable"
-man -l "$prefix/share/man/man1/wendle-journal-export.1" >/dev/null 2>&1 || fail "no man page of the export tool"
+man -l "$prefix/share/man/man1/wendle-journal-export.1.gz" >/dev/null 2>&1 || fail "no man page of the export tool"
 step "installed: launcher, program, export tool and its man page, desktop entry, metainfo, icon; install_manifest.txt untouched"
 
 # Without a display the launcher says so in one line, and creates nothing.

@@ -272,9 +272,20 @@ class BadInput(unittest.TestCase):
         self.assertFails(["--format", "xml"], 'unknown format "xml" \\(markdown, text, json or csv\\); see --help$', 2)
         self.assertFails(["--frobnicate"], 'unknown argument "--frobnicate"; see --help$', 2)
         self.assertFails(["--folder"], "option --folder needs a value; see --help$", 2)
-        result = run(PROGRAM, "--help")
-        self.assertEqual(result.returncode, 0)
-        self.assertIn(b"--password-stdin", result.stdout)
+        # --help and --version answer on standard output and read no journal, even with other options.
+        for args in (["--help"], ["-h"], ["--folder", self.folder.file("none"), "--help"]):
+            result = run(PROGRAM, *args)
+            self.assertEqual((result.returncode, result.stderr), (0, b""), args)
+            lines = result.stdout.decode().splitlines()
+            self.assertEqual(lines[0], "Usage: wendle-journal-export [OPTION]...")
+            for option in ("--folder DIR", "--format FORMAT", "--password-stdin", "--check", "--help", "--version"):
+                self.assertTrue(any(line.lstrip().startswith(option) or f", {option}" in line for line in lines), option)
+        result = run(PROGRAM, "--version")
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        lines = result.stdout.decode().splitlines()
+        self.assertRegex(lines[0], r"^wendle-journal-export \(Wendle Journal\) \d+\.\d+\.\d+$")
+        self.assertIn("Copyright (c) 2026 the Wendle Journal developers", lines)
+        self.assertTrue(any("MIT" in line for line in lines), lines)
 
     def test_man_page_renders(self):
         result = run("man", "--warnings", "-l", MAN_PAGE, env={"MANWIDTH": "80", "MAN_KEEP_FORMATTING": ""})
@@ -283,6 +294,9 @@ class BadInput(unittest.TestCase):
         text = result.stdout.decode()
         for heading in ("NAME", "SYNOPSIS", "OPTIONS", "PASSWORD", "EXIT STATUS"):
             self.assertIn(heading, text)
+        # Every option of --help is in the page too.
+        for option in ("--folder", "--output", "--format", "--password-stdin", "--check", "--quiet", "--help", "--version"):
+            self.assertIn(option.replace("-", "\u2010"), text.replace("-", "\u2010"), option)
 
 
 class Check(unittest.TestCase):
