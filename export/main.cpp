@@ -53,7 +53,8 @@ constexpr char kUsage[] =
     "See wendle-journal-export(1).\n";
 
 constexpr char kVersion[] =
-    "wendle-journal-export (Wendle Journal) " WENDLE_VERSION "\n"
+    "wendle-journal-export (Wendle Journal) " WENDLE_VERSION
+    "\n"
     "Copyright (c) 2026 the Wendle Journal developers\n"
     "This is free software under the MIT licence: you may use, change and pass it on.\n"
     "There is no warranty.\n";
