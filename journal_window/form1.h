@@ -10,6 +10,7 @@
 #include <string>
 
 #include "graph/journal_view.h"
+#include "journal_window/window_handover.h"
 #include "password/password_file.h"
 #include "platform/host.h"
 #include "store/entry_file.h"
@@ -98,6 +99,8 @@ private:
     void reportFailure(const store::StoreError& error);
     void endAfterFailure(const QString& message);
     [[noreturn]] void endProgram();
+    // The window a person works in now (a dialog, the graph window or this one), to the front.
+    void bringToFront();
 
     // Event handlers, one per event of one control or menu item.
     void Form_Load();
@@ -141,6 +144,8 @@ private:
     // The journal folder, held from the start of the load to the end of the program, so that no second
     // program writes the same files.
     store::JournalLock journalLock_;
+    // Brings this program's window to the front when the journal is started again on this display.
+    WindowHandover handover_{[this] { bringToFront(); }};
     // The open journal, for the whole run.
     store::EntryRecord EntryBuffer;
     store::EntryFile JournalFileNo;
