@@ -391,7 +391,7 @@ public:
         out.append(',');
         if (entry.rating != 0) appendNumber(out, entry.rating);
         out.append(',');
-        out.append(ratingWord(entry.rating));
+        if (const std::string_view word = ratingWord(entry.rating); !word.empty()) out.append(word);
         out.append(',');
         field(out, entry.text);
         out.append("\r\n");
