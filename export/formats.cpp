@@ -341,7 +341,7 @@ public:
         field(out, "day", entry.day);
         field(out, "date", entry.date);
         out.append(", \"iso_date\": ");
-        quotedOrNull(out, store::isoDateOf(entry.date));
+        quotedOrNull(out, store::isoDateOf(entry.date, entry.day));
         out.append(", \"rating\": ");
         if (entry.rating == 0) {
             out.append("null");
@@ -387,7 +387,7 @@ public:
         out.append(',');
         field(out, entry.date);
         out.append(',');
-        out.append(store::isoDateOf(entry.date));
+        out.append(store::isoDateOf(entry.date, entry.day));
         out.append(',');
         if (entry.rating != 0) appendNumber(out, entry.rating);
         out.append(',');

@@ -82,12 +82,14 @@ JOURNALS = [
                "2,,\"March 02, 1996\",1996-03-02,,,\r\n3,,,,5,Very Good,\r\n"
                "4,Sunday,\"March 03, 1996\",1996-03-03,7,,\u20ac caf\u00e9\r\n",
     }),
-    # The date of a stamp in any language the program stamps, and no date where the text tells none: a name
-    # that is November in Polish and October in Croatian, a day the month has not, other forms.
+    # The date of a stamp in any language the program stamps, and no date where the text tells none. A name
+    # that is November in Polish and October in Croatian goes by the weekday; a day the month has not and
+    # other forms are no date.
     ("dates", b"".join(record(day, date, "", rating) for day, date, _, rating in [
         ("Donnerstag", "M\u00e4rz 05, 2026", "", 1), ("jeudi", "mars 05, 2026", "", 2),
         ("ctvrtek", "brezna 05, 2026", "", 3), ("dijous", "de mar\u00e7 05, 2026", "", 4),
         ("Thursday", "MARCH 05, 2026", "", 5), ("czwartek", "listopada 05, 2026", "", 0),
+        ("ponedjeljak", "listopada 05, 2026", "", 0), ("", "listopada 05, 2026", "", 0),
         ("", "February 30, 2026", "", 0), ("", "2026-03-05", "", 0), ("", "05.03.2026", "", 0),
         ("", "Smarch 05, 2026", "", 0)]),
      [entry(1, "Donnerstag", "M\u00e4rz 05, 2026", 1, iso="2026-03-05"),
@@ -95,8 +97,10 @@ JOURNALS = [
       entry(3, "ctvrtek", "brezna 05, 2026", 3, iso="2026-03-05"),
       entry(4, "dijous", "de mar\u00e7 05, 2026", 4, iso="2026-03-05"),
       entry(5, "Thursday", "MARCH 05, 2026", 5, iso="2026-03-05"),
-      entry(6, "czwartek", "listopada 05, 2026"), entry(7, date="February 30, 2026"), entry(8, date="2026-03-05"),
-      entry(9, date="05.03.2026"), entry(10, date="Smarch 05, 2026")], {}),
+      entry(6, "czwartek", "listopada 05, 2026", iso="2026-11-05"),
+      entry(7, "ponedjeljak", "listopada 05, 2026", iso="2026-10-05"), entry(8, date="listopada 05, 2026"),
+      entry(9, date="February 30, 2026"), entry(10, date="2026-03-05"), entry(11, date="05.03.2026"),
+      entry(12, date="Smarch 05, 2026")], {}),
     # More than half a record counts as an entry, read from the bytes present: the rating is cut off.
     ("last record in part", record("Monday", "March 04, 1996", "whole", 3)
      + record("Tuesday", "March 05, 1996", "cut here", 2)[:4000],

@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QLocale>
 #include <cstdio>
-#include <map>
 #include <set>
 
 #include "journal_window/date_text.h"
@@ -17,60 +16,82 @@
 
 namespace {
 
-// The date text as the record keeps it: cut after 35 bytes, trimmed.
-std::string storedDate(const QString& stamp) {
-    store::EntryRecord record{};
-    store::putFixedText(record.DateText, journal_window::fieldFromText(stamp));
-    return std::string(store::trimSpaces(std::string_view(record.DateText.data(), record.DateText.size())));
+// A stamp as the record keeps it: cut after the field's width, trimmed.
+std::string storedText(const QString& stamp, size_t width) {
+    std::string field(width, ' ');
+    store::putFixedText(field, journal_window::fieldFromText(stamp));
+    return std::string(store::trimSpaces(field));
 }
 
-QString monthNameOf(const QString& stamp) { return stamp.left(stamp.size() - 9).toUpper(); }
+// A table of names as store/stamp_date.cpp includes it, after a line that names its file.
+void printTable(const char* file, const char* what, const std::set<std::pair<int, QString>>& names) {
+    std::printf(
+        "---- %s\n// Generated from Qt %s's locale data with WENDLE_PRINT_STAMP_NAMES=1 stamp_date_test: "
+        "the\n"
+        "// names of each %s.\n",
+        file, qVersion(), what);
+    int number = 0;
+    QString line;
+    const auto flush = [&] {
+        if (!line.isEmpty()) std::printf("    u\"%s\"\n", line.toUtf8().constData());
+        line.clear();
+    };
+    for (const auto& [n, name] : names) {
+        if (n != number) {
+            flush();
+            if (number != 0) std::printf("},\n");
+            std::printf("{%d,\n", n);
+            number = n;
+        } else {
+            line += QLatin1Char('|');
+        }
+        if (line.size() + name.size() > 90) flush();
+        line += name;
+    }
+    flush();
+    std::printf("},\n");
+}
 
+// Every month and weekday the window stamps, in every language Qt has names for, reads back as its date:
+// the first and the last day of each month, with the weekday the stamp gives it, which tells apart the
+// names two languages give to different months.
 TEST(StampDate, EveryStampOfEveryLocaleReadsBackAsItsDate) {
-    // WENDLE_PRINT_MONTH_NAMES=1 prints the names missing from the export's table, as its lines.
-    const bool print = qEnvironmentVariableIsSet("WENDLE_PRINT_MONTH_NAMES");
+    // WENDLE_PRINT_STAMP_NAMES=1 prints every name the window stamps, for the export's tables.
+    const bool print = qEnvironmentVariableIsSet("WENDLE_PRINT_STAMP_NAMES");
     const QList<QLocale> locales =
         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
-    const auto stampOf = [](const QDate& date, const QLocale& locale) {
-        return journal_window::stampDateText(QDateTime(date, QTime(12, 0)), locale);
-    };
-    // A name that stands for two months in two languages tells no date.
-    std::map<QString, std::set<int>> monthsOfName;
-    for (const QLocale& locale : locales) {
-        for (int month = 1; month <= 12; ++month)
-            monthsOfName[monthNameOf(stampOf(QDate(1996, month, 1), locale))].insert(month);
-    }
-    std::map<int, std::set<QString>> missing;
+    std::set<std::pair<int, QString>> months, weekdays;
     int stamps = 0;
-    int dated = 0;
     for (const QLocale& locale : locales) {
         for (int month = 1; month <= 12; ++month) {
             for (const QDate date : {QDate(1996, month, 1), QDate(2024, month, 1).addMonths(1).addDays(-1)}) {
-                const QString stamp = stampOf(date, locale);
-                const std::string text = storedDate(stamp);
-                const std::string iso = store::isoDateOf(text);
+                const QDateTime moment(date, QTime(12, 0));
+                const QString stamp = journal_window::stampDateText(moment, locale);
+                const QString weekday = journal_window::stampWeekdayText(moment, locale);
+                months.emplace(month, stamp.left(stamp.size() - 9));
+                weekdays.emplace(date.dayOfWeek(), weekday);
                 ++stamps;
-                const bool tellsTheDate = text.size() == journal_window::fieldFromText(stamp).size() &&
-                                          monthsOfName[monthNameOf(stamp)].size() == 1;
-                if (iso == (tellsTheDate ? date.toString(Qt::ISODate).toStdString() : std::string())) {
-                    dated += !iso.empty();
-                    continue;
+                const std::string text = storedText(stamp, store::EntryRecord::kDateTextWidth);
+                const std::string day = storedText(weekday, store::EntryRecord::kDayNameWidth);
+                // A name too long for its field is cut: a weekday is then no weekday's name, a date loses
+                // its year and is no date.
+                if (day.size() == journal_window::fieldFromText(weekday).size()) {
+                    EXPECT_NE(store::weekdaysNamed(day) & (1u << date.dayOfWeek()), 0u)
+                        << locale.name().toStdString() << ": \"" << weekday.toStdString() << "\"";
                 }
-                missing[month].insert(stamp.left(stamp.size() - 9));
-                if (!print) {
-                    ADD_FAILURE() << locale.name().toStdString() << ": \"" << stamp.toStdString()
-                                  << "\" reads as \"" << iso << "\"";
-                }
+                const bool whole = text.size() == journal_window::fieldFromText(stamp).size();
+                const std::string expected = whole ? date.toString(Qt::ISODate).toStdString() : std::string();
+                EXPECT_EQ(store::isoDateOf(text, day), expected)
+                    << locale.name().toStdString() << ": \"" << weekday.toStdString() << "\", \""
+                    << stamp.toStdString() << "\"";
             }
         }
     }
     if (print) {
-        for (const auto& [month, names] : missing) {
-            for (const QString& name : names) std::printf("NAME\t%d\t%s\n", month, name.toUtf8().constData());
-        }
+        printTable("store/month_names.inc", "month", months);
+        printTable("store/weekday_names.inc", "weekday, 1 Monday to 7 Sunday", weekdays);
     }
     EXPECT_GT(stamps, 10000) << "Qt has far more locales than these";
-    EXPECT_GT(dated, stamps * 9 / 10) << "most stamps tell their date";
 }
 
 // What is not a stamp has no ISO date: the text is kept as it was and nothing is guessed.
@@ -97,6 +118,11 @@ TEST(StampDate, OnlyWholeStampsOfRealDays) {
     for (const auto& c : cases) {
         EXPECT_EQ(store::isoDateOf(c.text), c.iso) << c.text;
     }
+    // November in Polish, October in Croatian: the weekday tells which.
+    EXPECT_EQ(store::isoDateOf("listopada 05, 2026", "czwartek"), "2026-11-05");
+    EXPECT_EQ(store::isoDateOf("listopada 05, 2026", "ponedjeljak"), "2026-10-05");
+    EXPECT_EQ(store::isoDateOf("listopada 05, 2026", ""), "");
+    EXPECT_EQ(store::isoDateOf("listopada 05, 2026", "wtorek"), "");  // neither day is a Tuesday
 }
 
 }  // namespace
