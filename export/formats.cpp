@@ -251,17 +251,28 @@ void appendMarkdownLine(Output& out, std::string_view line) {
 }
 
 // The text in Markdown, each line break (CR LF, lone CR, lone LF) one LF, or one space in a heading.
+//
+// Markdown also joins the lines of a paragraph into one; two spaces before a line break keep it a break, so
+// that the lines of a paragraph stay lines.
 void appendMarkdown(Output& out, std::string_view bytes, bool heading) {
+    const auto blank = [](std::string_view line) {
+        return line.find_first_not_of(" \t") == std::string_view::npos;
+    };
+    bool lineBefore = false;  // a line with something on it comes before this one, in the same paragraph
+    bool first = true;
     while (true) {
         const size_t end = bytes.find_first_of("\r\n");
         const std::string_view line = bytes.substr(0, end);
         if (heading) {
+            if (!first) out.append(' ');
             for (char c : line) appendMarkdownByte(out, static_cast<unsigned char>(c));
         } else {
+            if (!first) out.append(lineBefore && !blank(line) ? "  \n" : "\n");
             appendMarkdownLine(out, line);
+            lineBefore = !blank(line);
         }
+        first = false;
         if (end == std::string_view::npos) return;
-        out.append(heading ? ' ' : '\n');
         const bool pair = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
         bytes.remove_prefix(end + (pair ? 2 : 1));
     }

@@ -52,7 +52,7 @@ JOURNALS = [
     ("line breaks", record("Friday", "March 01, 1996", BREAKS_TEXT, 5),
      [entry(1, "Friday", "March 01, 1996", 5, 'one\ntwo\rthree\nfour, "five"', "1996-03-01")], {
         "markdown": "# Wendle Journal\n\n## Entry 1: Friday, March 01, 1996\n\nRating: Very Good\n\n"
-                    'one\ntwo\nthree\nfour, "five"\n',
+                    'one  \ntwo  \nthree  \nfour, "five"\n',
         "text": 'Entry 1\nFriday, March 01, 1996\nRating: Very Good\n\none\ntwo\nthree\nfour, "five"\n',
         "json": '[\n{"number": 1, "day": "Friday", "date": "March 01, 1996", "iso_date": "1996-03-01", "rating": 5, '
                 '"rating_word": "Very Good", "text": "one\\ntwo\\rthree\\nfour, \\"five\\""}\n]\n',

@@ -1,6 +1,6 @@
 """wendle-journal-export's Markdown, rendered back to HTML with python3-markdown: an entry's text comes
-back as its own lines, in paragraphs, whatever Markdown would read into it (headings, HTML, lists, quotes,
-rules, code); only the export's own title and entry headings are headings.
+back as its own lines, each on a line of its own, in paragraphs, whatever Markdown would read into it
+(headings, HTML, lists, quotes, rules, code); only the export's own title and entry headings are headings.
 
     export_markdown_test.py PROGRAM [unittest arguments]
 """
@@ -36,10 +36,11 @@ class Blocks(html.parser.HTMLParser):
 
     def __init__(self):
         super().__init__(convert_charrefs=True)
-        self.blocks, self.tags, self._open = [], [], None
+        self.blocks, self.tags, self._open, self.breaks = [], [], None, 0
 
     def handle_starttag(self, tag, attrs):
         self.tags.append(tag)
+        self.breaks += tag == "br"
         if tag in ("h1", "h2", "p"):
             self._open = [tag, ""]
 
@@ -76,7 +77,9 @@ class MarkdownRendering(unittest.TestCase):
                                                    ("p", "Rating: Very Good")]
                                      + [("p", p) for p in paragraphs(text)]
                                      + [("h2", "Entry 2: <i>Sat</i>, # March 02, 1996"), ("p", "Rating: none")])
-                    self.assertEqual(sorted(set(page.tags)), ["h1", "h2", "p"])
+                    self.assertEqual(sorted(set(page.tags)), sorted({"h1", "h2", "p"} | ({"br"} if page.breaks else set())))
+                    # Each line of a paragraph is a line of its own on the page, not joined to the next.
+                    self.assertEqual(page.breaks, sum(p.count("\n") for p in paragraphs(text)))
         finally:
             folder.close()
 
