@@ -53,7 +53,8 @@ expect_unchanged second
 # On another display (an X server of its own with its window manager), nobody answers: the message of
 # the second program is the only window it shows after OK.
 : >"$e2e_dir/display2"
-Xvfb :$((100 + RANDOM % 800)) -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp \
+# Without a display number the server takes a free one and writes it out.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp \
     3>"$e2e_dir/display2" >>"$e2e_dir/xvfb2.log" 2>&1 &
 second_x_pid=$!
 second_wm_pid=""
