@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "app/display_check.h"
 #include "controls/accessibility.h"
 #include "controls/label.h"
 #include "journal_window/backup_notice.h"
@@ -14,6 +15,10 @@
 #include "platform/real_host.h"
 
 int main(int argc, char** argv) {
+    if (const std::string missing = missingDisplaySupport(argc, argv); !missing.empty()) {
+        std::fprintf(stderr, "wendle-journal: %s\n", missing.c_str());
+        return 1;
+    }
     QApplication app(argc, argv);
     controls::installAccessibility();
     QApplication::setApplicationName(QStringLiteral("Wendle Journal"));

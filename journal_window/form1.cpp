@@ -1,5 +1,7 @@
 #include "journal_window/form1.h"
 
+#include <QApplication>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
@@ -158,6 +160,24 @@ void Form1::endAfterFailure(const QString& message) {
     host_.endProgramAfterFailure();
 }
 
+void Form1::bringToFront() {
+    QWidget* front = QApplication::activeModalWidget();
+    if (front == nullptr && isVisible()) front = this;
+    if (front == nullptr) {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible()) {
+                front = window;
+                break;
+            }
+        }
+    }
+    if (front == nullptr) return;
+    front->setWindowState(front->windowState() & ~Qt::WindowMinimized);
+    front->show();
+    front->raise();
+    front->activateWindow();
+}
+
 void Form1::endProgram() {
     ended_ = true;
     // Every way that ends the program normally has stored the entry: the draft is empty.
@@ -174,11 +194,15 @@ void Form1::Form_Load() {
     // Before anything of the journal is read or asked, even the password: two programs on one folder would
     // each write back their own stale copy of the entries over the other's.
     if (!journalLock_.tryLock(platform::folderPath(host_))) {
+        // The program that holds it on this display brings its window to the front, and this one, having
+        // read and written nothing, leaves quietly.
+        if (WindowHandover::askToRaise(platform::folderPath(host_))) endProgram();
         endAfterFailure(QStringLiteral("The journal in %1 is already open in another Wendle Journal window. "
                                        "Switch to that window, or close it and start again.")
                             .arg(QDir::toNativeSeparators(host_.folder())));
         throw ProgramEnded{};
     }
+    handover_.serve(platform::folderPath(host_));
     // The password comes first: a refused password ends the program before the journal is opened.
     if (!password::PasswordGate(host_, this, passwordState_)) {
         ended_ = true;

@@ -12,6 +12,7 @@
 
 #include "graph/journal_view.h"
 #include "journal_window/ending_host.h"
+#include "journal_window/window_handover.h"
 #include "password/password_file.h"
 #include "platform/host.h"
 #include "store/entry_draft.h"
@@ -114,6 +115,8 @@ private:
     void reportFailure(const store::StoreError& error);
     void endAfterFailure(const QString& message);
     [[noreturn]] void endProgram();
+    // The window a person works in now (a dialog, the graph window or this one), to the front.
+    void bringToFront();
 
     // Event handlers, one per event of one control or menu item.
     void Form_Load();
@@ -174,6 +177,8 @@ private:
     // The journal folder, held from the start of the load to the end of the program, so that no second
     // program writes the same files.
     store::JournalLock journalLock_;
+    // Brings this program's window to the front when the journal is started again on this display.
+    WindowHandover handover_{[this] { bringToFront(); }};
     // The open journal, for the whole run.
     store::EntryRecord EntryBuffer;
     store::EntryFile JournalFileNo;

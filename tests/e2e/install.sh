@@ -39,8 +39,8 @@ appstreamcli validate --no-net "$metainfo" >"$e2e_dir/appstream.out" 2>&1 || fai
 appstreamcli validate-tree --no-net "$prefix" >"$e2e_dir/appstream.out" 2>&1 || fail "the installed tree: $(cat "$e2e_dir/appstream.out")"
 grep -qF '<launchable type="desktop-id">wendle-journal.desktop</launchable>' "$metainfo" ||
     fail "the metainfo does not name the desktop entry as its launchable"
-man -l "$prefix/share/man/man1/wendle-journal-export.1" >/dev/null 2>&1 || fail "no man page of the export tool"
-man -l "$prefix/share/man/man1/wendle-journal.1" >/dev/null 2>&1 || fail "no man page of the launcher"
+man -l "$prefix/share/man/man1/wendle-journal-export.1.gz" >/dev/null 2>&1 || fail "no man page of the export tool"
+man -l "$prefix/share/man/man1/wendle-journal.1.gz" >/dev/null 2>&1 || fail "no man page of the launcher"
 # The installed launcher finds its backup helper from its own place, and needs no display for it.
 "$launcher" --version | grep -qx "wendle-journal [0-9.]*" || fail "the installed launcher's --version: $("$launcher" --version 2>&1)"
 env -u DISPLAY HOME="$e2e_dir/listing" XDG_DATA_HOME= "$launcher" --list-backups >"$e2e_dir/out" 2>&1 ||
