@@ -5,7 +5,7 @@
 #   paste_past_limit.sh <program>
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-# 100 numbered lines, 7,000 characters with their line breaks.
+# 100 numbered lines: 6,999 characters with their line breaks.
 letter=$(for n in $(seq -w 1 100); do printf 'line %s of a long letter, pasted whole into the entry of the day....\n' "$n"; done)
 offers() { [ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)" = "$letter" ]; }
 
