@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -37,6 +38,7 @@ namespace {
 
 // A journal of `entries` records in a folder of its own, on the disk, as the copy a deletion starts from.
 struct DiskJournal {
+    // Written and flushed: a person's journal lies on the disk, not in pages the kernel has yet to write.
     explicit DiskJournal(int32_t entries) : count(entries) {
         bench_support::writeJournal(path(), entries);
         const int fd = ::open(path().c_str(), O_RDONLY | O_CLOEXEC);
@@ -106,9 +108,8 @@ void BM_BlockCopyFsync(benchmark::State& state) {
 // window painted with the new entry 1 (the events the deletion posted, which paint the window, handled).
 // The replaced file is closed after that, outside the clock, as the person sees the new entry first.
 void BM_DeleteAsTheUserDoes(benchmark::State& state) {
-    testing_support::TempFolder folder;
-    bench_support::writeJournal(folder.file(store::kJournalName), static_cast<int32_t>(state.range(0)));
-    testing_support::AnsweringHost host(folder.path());
+    const DiskJournal journal(static_cast<int32_t>(state.range(0)));
+    testing_support::AnsweringHost host(journal.folder.path());
     journal_window::Form1 window(host);
     if (!window.Load()) return state.SkipWithError("the journal did not load");
     window.show();
@@ -116,16 +117,23 @@ void BM_DeleteAsTheUserDoes(benchmark::State& state) {
     window.ShowEntry();
     QApplication::processEvents();
     auto* deleteEntry = window.findChild<QAction*>(QStringLiteral("mnuFileDelete"));
+    double command = 0, paint = 0;  // seconds: the command itself, and the events it posted
     for (auto _ : state) {
         const int32_t before = window.entryCount();
+        const auto start = std::chrono::steady_clock::now();
         deleteEntry->trigger();
+        const auto done = std::chrono::steady_clock::now();
         QCoreApplication::sendPostedEvents();
+        paint += std::chrono::duration<double>(std::chrono::steady_clock::now() - done).count();
+        command += std::chrono::duration<double>(done - start).count();
         if (window.entryCount() != before - 1 || host.ended())
             return state.SkipWithError("nothing was deleted");
         state.PauseTiming();
         QApplication::processEvents();  // the replaced file is closed
         state.ResumeTiming();
     }
+    state.counters["command_ms"] = command / static_cast<double>(state.iterations()) * 1e3;
+    state.counters["paint_ms"] = paint / static_cast<double>(state.iterations()) * 1e3;
 }
 
 }  // namespace
