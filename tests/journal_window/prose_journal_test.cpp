@@ -6,11 +6,15 @@
 #include <QTest>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <string>
+#include <vector>
 
 #include "controls/clickable_image.h"
 #include "controls/command3d.h"
 #include "journal_window/form1.h"
+#include "store/sys_calls.h"
+#include "tests/support/fault_injection.h"
 #include "tests/support/journal_window_fixture.h"
 #include "tests/support/prose_journal.h"
 
@@ -88,6 +92,67 @@ TEST_F(JournalTest, LifeGraphLeavesTheShownShapeAndBringsTheKeptOneToIt) {
         EXPECT_TRUE(after == shown) << (journal == &shown ? "shown shape" : "kept shape")
                                     << ", first difference in record " << at / 6057 + 1 << " at byte "
                                     << at % 6057 << " of " << after.size();
+    }
+}
+
+// A journal of twelve blocks is searched in two halves at once, meeting at record 1039 (six blocks of
+// 173 on). The answer is the first entry that holds the word whichever half holds it, and a failure to
+// read the later half counts only where the first half holds no match.
+constexpr int32_t kLargeEntries = 2000;
+constexpr int32_t kLaterHalf = 6 * 173 + 1;
+
+off_t gFailFrom = 0;  // reads from this offset on fail
+ssize_t failLaterReads(int fd, void* buffer, size_t count, off_t offset) {
+    if (offset >= gFailFrom) {
+        errno = EIO;
+        return -1;
+    }
+    return store::realSysCalls().pread(fd, buffer, count, offset);
+}
+
+TEST(SearchInTwoHalves, FindsTheFirstEntryHoldingTheWordWhicheverHalfHoldsIt) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> holding;  // the entries whose text gets the word
+        int32_t expected;              // 0: not found
+        bool laterReadsFail = false;
+    } cases[] = {
+        {"nowhere", {}, 0},
+        {"later half only", {1500, 1999}, 1500},
+        {"both halves", {1038, 1500}, 1038},
+        {"the first of the later half", {kLaterHalf, kLaterHalf + 1}, kLaterHalf},
+        {"first half, the later one unreadable", {5, 1500}, 5, true},
+        {"later half unreadable", {1500}, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::JournalWindowOf<testing_support::AnsweringHost> w;
+        testing_support::writeProseJournal(w.journalPath(), kLargeEntries, JournalShape::AsShown);
+        std::string journal = w.journal();
+        for (const int32_t n : c.holding)
+            journal.replace(static_cast<size_t>(n - 1) * 6057 + 55 + 40, 9, " Quixotic");
+        w.writeJournal(journal);
+        ASSERT_TRUE(w.load());
+        // Shown from the first half, so that the search's own showing of it reads there.
+        w.form->goToEntry(1);
+        w.form->showCurrentEntry();
+        w.host.setInputAnswer(QStringLiteral("quixotic"));
+        testing_support::ScopedSysCalls restore;
+        if (c.laterReadsFail) {
+            gFailFrom = static_cast<off_t>(kLaterHalf - 1) * 6057;
+            store::sysCalls().pread = failLaterReads;
+        }
+        QTest::mouseClick(w.find<controls::ClickableImage>("cmdSearch"), Qt::LeftButton);
+        if (c.laterReadsFail && c.expected == 0) {
+            EXPECT_TRUE(w.host.ended());
+            EXPECT_TRUE(w.host.lastDialogText().startsWith(QStringLiteral("Wendle Journal 95 cannot read ")));
+            continue;
+        }
+        EXPECT_FALSE(w.host.ended());
+        EXPECT_EQ(w.form->currentEntry(), c.expected == 0 ? 1 : c.expected);
+        if (c.expected == 0) {
+            EXPECT_EQ(w.host.lastDialogText(), QStringLiteral("Text : QUIXOTIC not found!"));
+        }
     }
 }
 
