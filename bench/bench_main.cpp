@@ -1,5 +1,6 @@
-// The main of every benchmark program: one QApplication on the offscreen platform for the whole run, with
-// the locale and the font of the program fixed, so that the figures do not depend on the machine's settings.
+// The main of every benchmark program: one QApplication on the offscreen platform (or the one that
+// WENDLE_BENCH_PLATFORM names) for the whole run, with the locale and the font of the program fixed, so
+// that the figures do not depend on the machine's settings.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -20,7 +21,10 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // WENDLE_BENCH_PLATFORM=xcb runs the benchmarks on a real X server (such as Xvfb), so that the user
+    // actions are timed up to a paint that goes to the server.
+    const QByteArray platform = qgetenv("WENDLE_BENCH_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
     qtDefaultHandler = qInstallMessageHandler(quietHandler);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication app(argc, argv);

@@ -4,32 +4,37 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/prose_journal.h"
 #include "tests/support/recording_host.h"
 #include "tests/support/temp_folder.h"
 
 namespace bench_support {
 
-// The text of entry n of a bench journal: 6000 characters of lower-case words, spaces and CR LF line
-// breaks, different for every n and the same in every run. No entry holds a 'z' or a 'Z' anywhere (nor
-// does its day or date), so a search for any text with a z finds nothing.
-std::string entryText(int32_t n);
+using testing_support::JournalShape;
 
-// Writes a journal of `entries` whole records to `path`, replacing what stood there: entry n is dated
-// n - 1 days after Saturday, January 1, 2000, has entryText(n) and a rating from 1 to 5 that varies.
-// The records go out in large buffered writes, so 10,000 entries take well under a second.
-void writeJournal(const std::string& path, int32_t entries);
+// Writes a journal of `entries` whole records to `path`, replacing what stood there: a person's journal of
+// that shape (tests/support/prose_journal.h). 100,000 entries take a few seconds.
+void writeJournal(const std::string& path, int32_t entries, JournalShape shape = JournalShape::AsKept);
 
-// A folder holding entries.dat of `entries` records, written on the first call and kept for the whole
-// run. Showing entries leaves it as it is (the write-back of a show writes the same bytes); a benchmark
-// that adds or deletes entries must write its own with writeJournal.
-const std::string& sharedJournal(int32_t entries);
+// A folder holding entries.dat of `entries` records of that shape, written on the first call and kept for
+// the whole run. A benchmark that changes the journal (adds, deletes, or shows the entries of an AsKept
+// journal, which writes some of them back) must write its own or copy this one with freshCopy.
+const std::string& sharedJournal(int32_t entries, JournalShape shape = JournalShape::AsKept);
+
+// Copies the file `from` to `to`, replacing it, in blocks of a megabyte, and flushes the copy, so that the
+// flushes of what runs on it next do not carry the copy's own writes.
+void freshCopy(const std::string& from, const std::string& to);
 
 // Names a ratio for scripts/bench to print after the run: the median time of benchmark `ours` over that of
-// `baseline`, with the largest value it may reach. Names are the full names that --benchmark_list_tests
-// prints (a trailing /manual_time or /real_time may be left off). The ratio travels in the run's context,
-// so it is in the program's JSON output next to the figures it is made of.
+// `baseline`, with the largest value it may reach. Names are those that --benchmark_list_tests prints; the
+// parts that options of the run add (/iterations:3, /repeats:5, /real_time, /manual_time) may be left off.
+// The ratio travels in the run's context, so it is in the program's JSON output next to the figures it is
+// made of.
 bool declareRatio(const std::string& title, const std::string& ours, const std::string& baseline,
                   double target);
+
+// Names a time for scripts/bench to hold the median of benchmark `ours` against: at most `seconds`.
+bool declareLimit(const std::string& title, const std::string& ours, double seconds);
 
 }  // namespace bench_support
 
@@ -39,3 +44,7 @@ bool declareRatio(const std::string& title, const std::string& ours, const std::
 #define WENDLE_BENCH_RATIO(title, ours, baseline, target)                                   \
     [[maybe_unused]] static const bool WENDLE_BENCH_CONCAT(wendleBenchRatio, __COUNTER__) = \
         bench_support::declareRatio(title, ours, baseline, target)
+// At namespace scope in a bench file: WENDLE_BENCH_LIMIT("search, click to paint", "BM_Search/100000", 0.15);
+#define WENDLE_BENCH_LIMIT(title, ours, seconds)                                            \
+    [[maybe_unused]] static const bool WENDLE_BENCH_CONCAT(wendleBenchLimit, __COUNTER__) = \
+        bench_support::declareLimit(title, ours, seconds)

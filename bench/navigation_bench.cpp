@@ -1,72 +1,26 @@
-// Next across a journal of 10,000 entries, one step at a time, against ShowEntry alone at the same entries.
-// A step of Next is StoreEntry of the entry shown, then ShowEntry of the following one, so the ratio
-// weighs what the store in front of the show costs. The program's main makes the QApplication (on the
-// offscreen platform); this file only assumes that it exists.
+// Next across a journal of 10,000 entries of 300 to 6,000 characters, one step at a time, against ShowEntry
+// alone at the same entries. A step of Next is StoreEntry of the entry shown, then ShowEntry of the following
+// one, so the ratio weighs what the store in front of the show costs. The program's main makes the
+// QApplication (on the offscreen platform); this file only assumes that it exists.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <cstdint>
-#include <iterator>
 #include <string>
 
 #include "bench/bench_support.h"
 #include "controls/command3d.h"
 #include "journal_window/form1.h"
-#include "store/entry_file.h"
-#include "store/file_io.h"
-#include "store/fixed_text.h"
 
 namespace {
 
 constexpr int32_t kEntries = 10000;
 
-// Every entry is full: 6000 characters of words with a line break now and then, different for each entry
-// and the same in every run, ending on a full stop so that no fill is trimmed away when it is shown.
-std::string entryText(int32_t n) {
-    static const char* const kWords[] = {"morning", "walked", "the",  "river", "rain",   "letter", "wrote",
-                                         "quiet",   "supper", "with", "long",  "garden", "and",    "tired"};
-    uint32_t state = 2166136261u ^ static_cast<uint32_t>(n);
-    auto draw = [&state] { return state = state * 1664525u + 1013904223u; };
-    std::string text;
-    while (text.size() < store::EntryRecord::kEntryTextWidth) {
-        text += kWords[(draw() >> 8) % std::size(kWords)];
-        text += (draw() >> 8) % 12 == 0 ? "\r\n" : " ";
-    }
-    text.resize(store::EntryRecord::kEntryTextWidth);
-    if (text[text.size() - 2] == '\r') text[text.size() - 2] = ' ';
-    text.back() = '.';
-    return text;
-}
-
-// The journal of the benchmarks, written once and removed at the end of the run. Showing and storing an
-// entry writes back the bytes it read, so every benchmark finds the journal as it was written.
-class Journal {
-public:
-    Journal() {
-        store::EntryFile file = store::OpenEntryFile(store::pathIn(folder_.path(), "entries.dat"));
-        store::EntryRecord record;
-        store::putFixedText(record.DayName, "Monday");
-        store::putFixedText(record.DateText, "March 02, 2026");
-        for (int32_t n = 1; n <= kEntries; ++n) {
-            store::putFixedText(record.EntryText, entryText(n));
-            record.Rating = static_cast<int16_t>(n % 5 + 1);
-            // Plain writes: a fixture needs no crash-safe write and flush per record.
-            store::EntryBytes bytes;
-            store::encodeEntryRecord(record, bytes);
-            store::writeAt(file.fd(), file.path(), bytes.data(), bytes.size(),
-                           int64_t{n - 1} * store::kEntryRecordLength);
-        }
-        store::CloseEntryFile(file);
-    }
-    const std::string& folder() const { return folder_.path(); }
-
-private:
-    testing_support::TempFolder folder_;
-};
-
+// A person's journal (tests/support/prose_journal.h) as the window leaves it once it has shown every
+// entry: showing and storing an entry writes back the bytes it read, so every benchmark finds the journal
+// as it was written, and a step costs what it costs on a journal the person has been through before.
 const std::string& journalFolder() {
-    static const Journal journal;
-    return journal.folder();
+    return bench_support::sharedJournal(kEntries, bench_support::JournalShape::AsShown);
 }
 
 // The journal window, loaded and shown once with its first events handled, as the title window opens

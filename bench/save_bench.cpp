@@ -67,7 +67,7 @@ int timedFdatasync(int fd) {
 
 // Two texts of 6000 characters of varied prose that differ all through, so that every save changes the
 // whole record.
-QString prose(int32_t n) { return QString::fromLatin1(bench_support::entryText(n)); }
+QString prose(int32_t n) { return QString::fromLatin1(testing_support::proseText(n, 6000)); }
 
 void BM_Save(benchmark::State& state) {
     testing_support::TempFolder folder;

@@ -1,5 +1,5 @@
-// Start-up of the journal window on a large journal against a journal of one entry, and one show of an
-// entry against what a bare text box takes for the same text.
+// Start-up of the journal window on a person's large journal against a journal of one entry, and one show of
+// an entry against what a bare text box takes for the same text.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -41,11 +41,14 @@ BENCHMARK(BM_StartUp)
 WENDLE_BENCH_RATIO("start-up, 100,000 entries vs 1", "BM_StartUp/entries:100000", "BM_StartUp/entries:1",
                    1.10);
 
+// The two journals: a person's, as the program starts on it, and two entries of full texts.
+const std::string& fullTexts() { return sharedJournal(2, bench_support::JournalShape::FullTexts); }
+
 // ShowEntry of a 6000-character entry: read, converted, set into the text box, taken back out, converted
 // and written back, with the labels and bars around it. It alternates between two entries, since showing
 // the entry the window already shows skips filling the window.
 void BM_ShowEntry(benchmark::State& state) {
-    AnsweringHost host(sharedJournal(2));
+    AnsweringHost host(fullTexts());
     journal_window::Form1 form(host);
     if (!form.Load()) state.SkipWithError("the journal window did not load");
     form.show();
@@ -61,7 +64,7 @@ BENCHMARK(BM_ShowEntry)->Unit(benchmark::kMicrosecond);
 
 // The same two texts set in turn on a bare text box of the size and font of the window's, shown on its own.
 void BM_ShowEntryBaseline(benchmark::State& state) {
-    store::EntryFile journal = store::OpenEntryFile(store::pathIn(sharedJournal(2), "entries.dat"));
+    store::EntryFile journal = store::OpenEntryFile(store::pathIn(fullTexts(), "entries.dat"));
     QString texts[2];
     for (int32_t n = 1; n <= 2; ++n) {
         store::EntryRecord record;
@@ -72,7 +75,7 @@ void BM_ShowEntryBaseline(benchmark::State& state) {
 
     QPlainTextEdit box;
     {
-        AnsweringHost host(sharedJournal(2));
+        AnsweringHost host(fullTexts());
         const journal_window::Form1 form(host);
         const auto* text3 = form.findChild<QPlainTextEdit*>(QStringLiteral("Text3"));
         box.resize(text3->size());

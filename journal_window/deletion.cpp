@@ -1,5 +1,7 @@
 // Delete: rebuilds the journal without the entry shown.
+#include <QTimer>
 #include <algorithm>
+#include <memory>
 
 #include "controls/busy_cursor.h"
 #include "controls/text_box.h"
@@ -20,11 +22,13 @@ void Form1::DeleteEntry() {
     // The entry shown is not stored first: its unsaved changes go with it. Should the rebuild fail once the
     // journal is closed, JournalFileNo stays closed and the failure ends the program, so nothing writes
     // through it again.
+    auto replaced = std::make_shared<store::RetiredJournal>();
     {
         // The copy takes as long as the journal is big; the question has been answered.
         const controls::BusyCursor busy;
         if (ended_) throw ProgramEnded{};  // closed while the busy cursor was put up
-        store::rebuildJournalWithout(JournalFileNo, platform::folderPath(host_), EntryCount, CurrentEntry);
+        *replaced = store::rebuildJournalWithout(JournalFileNo, platform::folderPath(host_), EntryCount,
+                                                 CurrentEntry);
         // A journal always has an entry 1, even when the only one was deleted.
         EntryCount = std::max(EntryCount - 1, 1);
         CurrentEntry = std::min(CurrentEntry, EntryCount);
@@ -32,6 +36,17 @@ void Form1::DeleteEntry() {
     }
     Text3->setFocus();
     setCommandsEnabled(true);
+    // Closing the replaced file frees its blocks, which takes long on a large journal. The window's paint
+    // is posted by now, and the events posted are handled before a timer runs, so the person sees the new
+    // entry first. (A single-shot of no delay would be posted as an event itself, ahead of the paint.)
+    // Should the window go before the timer, the timer goes with it and the file is closed then.
+    auto* closeLater = new QTimer(this);
+    closeLater->setSingleShot(true);
+    connect(closeLater, &QTimer::timeout, this, [closeLater, replaced] {
+        replaced->close();
+        closeLater->deleteLater();
+    });
+    closeLater->start(0);
 }
 
 }  // namespace journal_window

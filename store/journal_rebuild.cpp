@@ -1,5 +1,7 @@
 #include "store/journal_rebuild.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <utility>
@@ -13,59 +15,32 @@
 namespace store {
 namespace {
 
-// Copies byte ranges of the journal into the scratch file. The kernel copies them itself where it can
-// (copy_file_range: no bytes pass through the program, and a file system with reflinks shares the blocks
-// instead of copying them); where the call is not supported between these two files it falls back, for
-// good, to reading and writing large blocks.
-class RangeCopier {
+// Copies byte ranges of the journal into the scratch file through one buffer of a megabyte: plain reads
+// and writes move the bytes at the disk's speed from any offset, where the kernel's own copy between
+// files (copy_file_range) goes through the page cache in pieces whenever the offsets are not on page
+// boundaries, as a range after a deleted record never is.
+class BlockCopier {
 public:
-    RangeCopier(const EntryFile& from, int toFd, const std::string& toPath)
-        : from_(from), toFd_(toFd), toPath_(toPath) {}
+    BlockCopier(int fromFd, const std::string& fromPath, int toFd, const std::string& toPath)
+        : fromFd_(fromFd), fromPath_(fromPath), toFd_(toFd), toPath_(toPath), block_(kBlock) {}
 
     // Copies `count` bytes at `fromOffset` to `toOffset`, which lies on a record boundary. Where the
     // journal ends before (a record it holds only in part or not at all), the rest is written as the
     // empty entry's bytes, as a record-by-record copy would write it.
     void copy(int64_t fromOffset, int64_t toOffset, int64_t count) {
         while (count > 0) {
-            const int64_t moved = kernelCopyWorks_ ? kernelCopy(fromOffset, toOffset, count)
-                                                   : blockCopy(fromOffset, toOffset, count);
-            if (moved < 0) continue;  // the kernel cannot copy here: go on with the blocks
-            if (moved == 0) return writeFill(toOffset, count);
-            fromOffset += moved;
-            toOffset += moved;
-            count -= moved;
+            const size_t want = static_cast<size_t>(std::min<int64_t>(count, kBlock));
+            const size_t got = readAt(fromFd_, fromPath_, block_.data(), want, fromOffset);
+            if (got == 0) return writeFill(toOffset, count);
+            writeAt(toFd_, toPath_, block_.data(), got, toOffset);
+            fromOffset += static_cast<int64_t>(got);
+            toOffset += static_cast<int64_t>(got);
+            count -= static_cast<int64_t>(got);
         }
     }
 
 private:
     static constexpr size_t kBlock = size_t{1} << 20;
-
-    // The bytes moved, 0 at the end of the journal, -1 when the call is not supported here.
-    int64_t kernelCopy(int64_t fromOffset, int64_t toOffset, int64_t count) {
-        for (;;) {
-            off_t in = static_cast<off_t>(fromOffset), out = static_cast<off_t>(toOffset);
-            const ssize_t moved =
-                sysCalls().copy_file_range(from_.fd(), &in, toFd_, &out, static_cast<size_t>(count), 0);
-            if (moved >= 0) return moved;
-            switch (errno) {
-                case EINTR: continue;
-                // Too old a kernel, two file systems, a file system or file that cannot do it.
-                case ENOSYS:
-                case EXDEV:
-                case EOPNOTSUPP:
-                case EINVAL: kernelCopyWorks_ = false; return -1;
-                default: throw StoreError(toPath_, "write", errno);
-            }
-        }
-    }
-
-    int64_t blockCopy(int64_t fromOffset, int64_t toOffset, int64_t count) {
-        block_.resize(kBlock);
-        const size_t want = static_cast<size_t>(std::min<int64_t>(count, kBlock));
-        const size_t got = readAt(from_.fd(), from_.path(), block_.data(), want, fromOffset);
-        if (got > 0) writeAt(toFd_, toPath_, block_.data(), got, toOffset);
-        return static_cast<int64_t>(got);
-    }
 
     void writeFill(int64_t toOffset, int64_t count) {
         EntryBytes empty;
@@ -76,20 +51,38 @@ private:
         writeAt(toFd_, toPath_, fill.data(), fill.size(), toOffset);
     }
 
-    const EntryFile& from_;
+    int fromFd_;
+    const std::string& fromPath_;
     int toFd_;
     const std::string& toPath_;
-    bool kernelCopyWorks_ = true;
     std::vector<unsigned char> block_;
 };
 
 }  // namespace
 
-void rebuildJournalWithout(EntryFile& journal, const std::string& folder, int32_t entryCount,
-                           int32_t skipped) {
+RetiredJournal::RetiredJournal(RetiredJournal&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+RetiredJournal& RetiredJournal::operator=(RetiredJournal&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+void RetiredJournal::close() {
+    if (fd_ >= 0) sysCalls().close(std::exchange(fd_, -1));
+}
+
+RetiredJournal rebuildJournalWithout(EntryFile& journal, const std::string& folder, int32_t entryCount,
+                                     int32_t skipped) {
     const std::string journalPath = pathIn(folder, kJournalName);
     const std::string scratchPath = pathIn(folder, kScratchName);
 
+    // A handle of its own on the journal, for reading only: the copy reads through it, and it keeps the
+    // file's blocks from being freed inside the rename below, while the person waits.
+    const int oldFd = openForReading(journalPath);
+    RetiredJournal old(oldFd);
     // A leftover of a deletion that stopped before its rename: the copy always starts from an empty file,
     // and one made for this deletion alone, which no other program can be writing into as well.
     if (isPresent(folder, kScratchName)) removeFile(scratchPath);
@@ -101,7 +94,7 @@ void rebuildJournalWithout(EntryFile& journal, const std::string& folder, int32_
         const int64_t length = kEntryRecordLength;
         const int64_t before = int64_t{skipped - 1} * length;
         const int64_t after = int64_t{entryCount - skipped} * length;
-        RangeCopier copier(journal, scratch, scratchPath);
+        BlockCopier copier(oldFd, journalPath, scratch, scratchPath);
         copier.copy(0, 0, before);
         copier.copy(before + length, before, after);
 
@@ -119,6 +112,7 @@ void rebuildJournalWithout(EntryFile& journal, const std::string& folder, int32_
     }
     syncFolder(folder);
     journal = OpenEntryFile(journalPath);
+    return old;
 }
 
 void recoverJournal(const std::string& folder) {

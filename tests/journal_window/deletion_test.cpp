@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <cerrno>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -263,6 +264,51 @@ TEST(StartAfterAnInterruptedDeletion, TakesBackAJournalLeftOnlyAsTheScratchFile)
     }
 }
 
+// The files of `folder` that are open in this process and have lost their name: the journals a deletion
+// replaced and has not closed yet.
+int openReplacedJournals(const std::string& folder) {
+    int count = 0;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ignored;
+        if (std::filesystem::read_symlink(fd.path(), ignored).string() == folder + "/entries.dat (deleted)")
+            ++count;
+    }
+    return count;
+}
+
+// Notes, at the first paint of the text box, how many replaced journals were still open.
+struct FirstPaint : QObject {
+    std::string folder;
+    int openReplaced = -1;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && openReplaced < 0) openReplaced = openReplacedJournals(folder);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Freeing the blocks of a large replaced journal takes long, so the deletion holds the old file open and
+// closes it only after the window has painted the entry that took the deleted one's place.
+TEST(DeleteAnsweredYes, ClosesTheReplacedJournalAfterThePaint) {
+    Window w;
+    w.writeJournal(kFive);
+    w.host.expectMessage(kQuestion, MessageAnswer::Yes);
+    ASSERT_TRUE(w.form->Load());
+    w.form->show();
+    QCoreApplication::processEvents();
+    FirstPaint paint;
+    paint.folder = w.folder.path();
+    w.find<QPlainTextEdit>("Text3")->viewport()->installEventFilter(&paint);
+
+    w.clickDelete("mnuFileDelete");
+    EXPECT_EQ(openReplacedJournals(w.folder.path()), 1);
+    for (int i = 0; i < 10 && openReplacedJournals(w.folder.path()) > 0; ++i)
+        QCoreApplication::processEvents();
+
+    EXPECT_EQ(paint.openReplaced, 1) << "painted after the close, or not painted";
+    EXPECT_EQ(openReplacedJournals(w.folder.path()), 0);
+    EXPECT_TRUE(sameBytes(w.journal(), journalBytes({kMonday, kTuesday, kOdd, kThursday})));
+}
+
 // Takes the critical failure messages itself and leaves every other dialog to the script.
 class FailureHost : public ScriptedHost {
 public:
@@ -292,10 +338,6 @@ TEST(DeleteOnAFullDisk, ReportsItAndLeavesTheJournalAsItWas) {
     form.ShowEntry();
     {
         testing_support::ScopedSysCalls restore;
-        store::sysCalls().copy_file_range = [](int, off_t*, int, off_t*, size_t, unsigned) -> ssize_t {
-            errno = ENOSPC;
-            return -1;
-        };
         store::sysCalls().pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
             errno = ENOSPC;
             return -1;

@@ -86,6 +86,10 @@ TEST(JournalRebuild, FlushesTheCopyBeforeTheRenameAndTheFolderAfterIt) {
     writeBytes(folder.file("entries.dat"), joined(records));
     writeBytes(folder.file("entries.tmp"), records[0]);
     store::EntryFile journal = store::OpenEntryFile(folder.file("entries.dat"));
+    struct stat before {};
+    ASSERT_EQ(stat(folder.file("entries.dat").c_str(), &before), 0);
+    const ino_t oldInode = before.st_ino;
+    store::RetiredJournal replaced;
 
     gEvents.clear();
     {
@@ -94,69 +98,118 @@ TEST(JournalRebuild, FlushesTheCopyBeforeTheRenameAndTheFolderAfterIt) {
         store::sysCalls().fsync = loggedFsync;
         store::sysCalls().rename = loggedRename;
         store::sysCalls().unlink = loggedUnlink;
-        store::rebuildJournalWithout(journal, folder.path(), 3, 2);
+        replaced = store::rebuildJournalWithout(journal, folder.path(), 3, 2);
     }
 
     const std::vector<std::string> expected = {
-        "unlink entries.tmp", "open entries.tmp", "fsync entries.tmp", "rename entries.tmp entries.dat",
-        "open <folder>",      "fsync <folder>",   "open entries.dat",
+        "open entries.dat",
+        "unlink entries.tmp",
+        "open entries.tmp",
+        "fsync entries.tmp",
+        "rename entries.tmp entries.dat",
+        "open <folder>",
+        "fsync <folder>",
+        "open entries.dat",
     };
     EXPECT_EQ(gEvents, expected);
+    // The replaced file comes back open, with no name left, so that its blocks are freed only when the
+    // caller closes it.
+    ASSERT_TRUE(replaced.isOpen());
+    struct stat info {};
+    ASSERT_EQ(fstat(replaced.fd(), &info), 0);
+    EXPECT_EQ(info.st_ino, oldInode);
+    EXPECT_EQ(info.st_nlink, 0u);
+    replaced.close();
+    EXPECT_FALSE(replaced.isOpen());
     EXPECT_EQ(readBytes(folder.file("entries.dat")), records[0] + records[2]);
     // The handle that came back is the new file's.
     store::WriteEntryRecord(journal, 3, store::EntryRecord{});
     EXPECT_EQ(readBytes(folder.file("entries.dat")).size(), 3u * 6057);
 }
 
-// The kernel's copy is not there on every file system, nor between every two files: where it says so, the
-// copy goes on in blocks, from where the kernel stopped, and gives the same bytes. Any other failure of it
-// is the disk's, reported as a failure to write the copy, which is then removed.
-int gCopyCalls = 0;
-int gCopyError = 0;
-ssize_t copyOnceThenRefuse(int a, off_t* ao, int b, off_t* bo, size_t c, unsigned f) {
-    // The first call copies a little, as the kernel may; the next one refuses.
-    if (gCopyCalls++ == 0)
-        return store::realSysCalls().copy_file_range(a, ao, b, bo, std::min<size_t>(c, 1000), f);
-    errno = gCopyError;
-    return -1;
+// The copy goes in blocks of a megabyte (173 records and a part): a deleted record on either side of a
+// block's edge, at the ends, and reads that the kernel cuts short, all give the same bytes.
+size_t gReadLimit = 0;
+ssize_t shortPread(int fd, void* buffer, size_t count, off_t offset) {
+    return store::realSysCalls().pread(fd, buffer, std::min(count, gReadLimit), offset);
 }
 
-TEST(JournalRebuild, FallsBackToBlocksWhereTheKernelCannotCopy) {
+TEST(JournalRebuild, CopiesInBlocksAcrossTheirEdges) {
     const std::vector<std::string> records = distinctRecords(400);
-    std::string expected;
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (i != 199) expected += records[i];
+    for (const int32_t skipped : {1, 173, 174, 200, 346, 347, 399, 400}) {
+        for (const size_t readLimit : {size_t{0}, size_t{4099}}) {
+            SCOPED_TRACE("record " + std::to_string(skipped) + ", reads of at most " +
+                         std::to_string(readLimit));
+            std::string expected;
+            for (size_t i = 0; i < records.size(); ++i) {
+                if (i + 1 != static_cast<size_t>(skipped)) expected += records[i];
+            }
+            TempFolder folder;
+            writeBytes(folder.file("entries.dat"), joined(records) + std::string(100, 'T'));
+            store::EntryFile journal = store::OpenEntryFile(folder.file("entries.dat"));
+            ScopedSysCalls restore;
+            if (readLimit != 0) {
+                gReadLimit = readLimit;
+                store::sysCalls().pread = shortPread;
+            }
+            store::rebuildJournalWithout(journal, folder.path(), 400, skipped);
+            EXPECT_TRUE(readBytes(folder.file("entries.dat")) == expected);
+            EXPECT_FALSE(testing_support::fileExists(folder.file("entries.tmp")));
+        }
     }
-    for (const int error : {EXDEV, ENOSYS, EOPNOTSUPP, EINVAL}) {
-        SCOPED_TRACE(error);
-        TempFolder folder;
-        writeBytes(folder.file("entries.dat"), joined(records) + std::string(100, 'T'));
-        store::EntryFile journal = store::OpenEntryFile(folder.file("entries.dat"));
-        ScopedSysCalls restore;
-        store::sysCalls().copy_file_range = copyOnceThenRefuse;
-        gCopyCalls = 0;
-        gCopyError = error;
-        store::rebuildJournalWithout(journal, folder.path(), 400, 200);
-        EXPECT_EQ(gCopyCalls, 2) << "the kernel is asked again after it said it cannot";
-        EXPECT_TRUE(readBytes(folder.file("entries.dat")) == expected);
-        EXPECT_FALSE(testing_support::fileExists(folder.file("entries.tmp")));
+}
+
+// A read of the journal or a write of the copy that fails is reported with the file it failed on; the
+// copy is removed and the journal stays as it was, still open.
+int gCallsToFail = 0;  // the number of the block call that fails, from 1
+ssize_t failingPread(int fd, void* buffer, size_t count, off_t offset) {
+    if (--gCallsToFail == 0) {
+        errno = EIO;
+        return -1;
     }
-    for (const int error : {EIO, ENOSPC}) {
-        SCOPED_TRACE(error);
+    return store::realSysCalls().pread(fd, buffer, count, offset);
+}
+ssize_t failingPwrite(int fd, const void* buffer, size_t count, off_t offset) {
+    if (--gCallsToFail == 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return store::realSysCalls().pwrite(fd, buffer, count, offset);
+}
+
+TEST(JournalRebuild, AFailedReadOrWriteOfABlockLeavesTheJournal) {
+    const std::vector<std::string> records = distinctRecords(400);
+    struct Case {
+        bool read;
+        int failAt;
+        const char* file;
+        const char* operation;
+        int error;
+    } cases[] = {
+        {true, 1, "entries.dat", "read", EIO},
+        {true, 3, "entries.dat", "read", EIO},
+        {false, 1, "entries.tmp", "write", ENOSPC},
+        {false, 3, "entries.tmp", "write", ENOSPC},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.operation) + " " + std::to_string(c.failAt));
         TempFolder folder;
         writeBytes(folder.file("entries.dat"), joined(records));
         store::EntryFile journal = store::OpenEntryFile(folder.file("entries.dat"));
         ScopedSysCalls restore;
-        store::sysCalls().copy_file_range = copyOnceThenRefuse;
-        gCopyCalls = 0;
-        gCopyError = error;
+        gCallsToFail = c.failAt;
+        if (c.read) {
+            store::sysCalls().pread = failingPread;
+        } else {
+            store::sysCalls().pwrite = failingPwrite;
+        }
         try {
             store::rebuildJournalWithout(journal, folder.path(), 400, 200);
             ADD_FAILURE() << "no failure";
         } catch (const store::StoreError& e) {
-            EXPECT_EQ(e.file(), folder.file("entries.tmp"));
-            EXPECT_EQ(e.operation(), "write");
-            EXPECT_EQ(e.errorNumber(), error);
+            EXPECT_EQ(e.file(), folder.file(c.file));
+            EXPECT_EQ(e.operation(), c.operation);
+            EXPECT_EQ(e.errorNumber(), c.error);
         }
         EXPECT_TRUE(readBytes(folder.file("entries.dat")) == joined(records));
         EXPECT_FALSE(testing_support::fileExists(folder.file("entries.tmp")));
@@ -219,7 +272,7 @@ TEST(JournalRebuild, AFullDiskLeavesTheJournalAndNoCopy) {
         ScopedSysCalls restore;
         if (!mounted) {
             std::printf("no tmpfs (%s): the full disk is made by the table of calls\n", std::strerror(errno));
-            store::sysCalls().copy_file_range = [](int, off_t*, int, off_t*, size_t, unsigned) -> ssize_t {
+            store::sysCalls().pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
                 errno = ENOSPC;
                 return -1;
             };
