@@ -250,7 +250,7 @@ TEST(PasswordCrash, AKillAtAnyMomentLeavesAPasswordThatOpens) {
     }
     // How many kills fell inside a write rather than between two: a sign the kills hit where it matters.
     RecordProperty("kills_inside_a_write", scratchLeft);
-    std::printf("%d of %d kills left a scratch file\n", scratchLeft, trials);
+    testing_support::expectKillsLandedMidWrite(scratchLeft, trials, trials / 10, "password.tmp left");
 }
 
 }  // namespace

@@ -342,6 +342,7 @@ TEST(Restore, AKillAtAnyMomentLeavesTheOldJournalOrTheRestoredOne) {
     std::mt19937 random(20261221);
     std::uniform_int_distribution<int> delay(0, 8000);
     int killed = 0;
+    int partialLeft = 0;
     for (int trial = 0; trial < kTrials; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         RestoreSetup setup(300);
@@ -349,12 +350,20 @@ TEST(Restore, AKillAtAnyMomentLeavesTheOldJournalOrTheRestoredOne) {
             [&] { store::restoreBackup(setup.folder.path(), "2026-03-01", "2026-03-05"); }, delay(random));
         ASSERT_NE(end, testing_support::ChildEnd::Failed);
         if (end == testing_support::ChildEnd::Killed) ++killed;
+        // A copy under way: the journal kept before the restore, or the restored one, still partial.
+        for (const auto& item : fs::directory_iterator(setup.folder.file("backups"))) {
+            if (item.path().extension() == ".partial") {
+                ++partialLeft;
+                break;
+            }
+        }
         setup.expectOneOrTheOther();
         ASSERT_EQ(store::restoreBackup(setup.folder.path(), "2026-03-01", "2026-03-05").result,
                   store::RestoreResult::Restored);
         setup.expectRestored();
     }
     std::printf("%d of %d restores were killed before they finished\n", killed, kTrials);
+    testing_support::expectKillsLandedMidWrite(partialLeft, kTrials, kTrials / 10, "a partial copy left");
 }
 
 }  // namespace

@@ -148,7 +148,9 @@ TEST_P(DraftAtStart, StoresOnlyAWholeDraftOverItsBase) {
         expected.resize(std::max(expected.size(), size_t(n) * 6057));
         expected.replace(size_t(n - 1) * 6057, 6057, bytes);
     }
-    if (testing_support::fileExists(journalPath())) EXPECT_EQ(journal(), expected);
+    if (testing_support::fileExists(journalPath())) {
+        EXPECT_EQ(journal(), expected);
+    }
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(draftPath())));
     EXPECT_FALSE(testing_support::fileExists(folder_.file("entries.redo")));
 }
@@ -200,7 +202,9 @@ TEST_F(DraftTest, AKillWhileADraftIsWrittenNeverTearsTheJournal) {
     for (int i = 0; i < 40; ++i)
         drafts.push_back("draft " + std::to_string(i) + std::string(100 + 140 * i, 'x'));
     std::mt19937 random(17);
-    for (int round = 0; round < 30; ++round) {
+    constexpr int kRounds = 30;
+    int draftsLeft = 0;
+    for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         writeBytes(journalPath(), before);
         std::filesystem::remove(draftPath());
@@ -214,6 +218,8 @@ TEST_F(DraftTest, AKillWhileADraftIsWrittenNeverTearsTheJournal) {
             },
             static_cast<int>(random() % 4000));
         ASSERT_EQ(end, testing_support::ChildEnd::Killed);
+        if (testing_support::fileExists(draftPath()) && std::filesystem::file_size(draftPath()) > 0)
+            ++draftsLeft;
 
         store::recoverDraft(folder_.path());
 
@@ -227,6 +233,8 @@ TEST_F(DraftTest, AKillWhileADraftIsWrittenNeverTearsTheJournal) {
         EXPECT_TRUE(known) << "entry 2 is neither its record nor a whole draft";
         EXPECT_FALSE(testing_support::fileExists(draftPath()));
     }
+    testing_support::expectKillsLandedMidWrite(draftsLeft, kRounds, kRounds / 10,
+                                               "a draft file being written");
 }
 
 }  // namespace

@@ -315,6 +315,7 @@ TEST(JournalRebuild, AKillAtAnyMomentLeavesOneWholeJournalOfTheChain) {
     std::mt19937 random(20260305);
     std::uniform_int_distribution<int> delay(0, kMaxDelayMicroseconds);
     int cut = 0;
+    int scratchLeft = 0;
     for (int trial = 0; trial < kTrials; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         TempFolder folder;
@@ -329,6 +330,7 @@ TEST(JournalRebuild, AKillAtAnyMomentLeavesOneWholeJournalOfTheChain) {
             delay(random));
         ASSERT_NE(end, testing_support::ChildEnd::Failed);
         if (end == testing_support::ChildEnd::Killed) ++cut;
+        if (testing_support::fileExists(folder.file("entries.tmp"))) ++scratchLeft;
 
         store::recoverJournal(folder.path());
         const std::string found = readBytes(folder.file("entries.dat"));
@@ -336,6 +338,7 @@ TEST(JournalRebuild, AKillAtAnyMomentLeavesOneWholeJournalOfTheChain) {
         EXPECT_NE(at, journals.end()) << "entries.dat of " << found.size() << " bytes is none of the chain";
     }
     std::printf("%d of %d children were killed before they finished\n", cut, kTrials);
+    testing_support::expectKillsLandedMidWrite(scratchLeft, kTrials, kTrials / 10, "entries.tmp left");
 }
 
 }  // namespace

@@ -469,6 +469,7 @@ TEST(RecordKills, AKillAtAnyMomentLeavesEveryRecordWhole) {
         "%d of %d children killed while writing; %d left a redo file; %d records were torn at the "
         "kill and made whole by the start-up\n",
         killed, kTrials, replayed, torn);
+    testing_support::expectKillsLandedMidWrite(replayed, kTrials, kTrials / 10, "a redo file left");
 }
 
 }  // namespace

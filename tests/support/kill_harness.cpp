@@ -1,11 +1,13 @@
 #include "tests/support/kill_harness.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 
@@ -40,6 +42,12 @@ ChildEnd runAndKill(const std::function<void()>& work, int delayMicroseconds) {
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return ChildEnd::Killed;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ChildEnd::Finished;
     return ChildEnd::Failed;
+}
+
+void expectKillsLandedMidWrite(int landed, int trials, int floor, const char* sign) {
+    std::printf("%d of %d kills landed mid-write (%s); at least %d must\n", landed, trials, sign, floor);
+    EXPECT_GE(landed, floor) << "too few kills landed while the work was under way (" << sign
+                             << "): the test no longer shows what a kill mid-write leaves";
 }
 
 }  // namespace testing_support

@@ -12,4 +12,9 @@ enum class ChildEnd { Killed, Finished, Failed };
 // kills spread over the work and not over the fork. A child whose work throws ends Failed.
 ChildEnd runAndKill(const std::function<void()>& work, int delayMicroseconds);
 
+// A kill test proves something only when its kills land inside the work that can tear a file, not all
+// before it begins or after it ends: `landed` of `trials` kills left the sign of a write under way that
+// the test names as `sign`. Fails the test where fewer than `floor` did, and prints the figure.
+void expectKillsLandedMidWrite(int landed, int trials, int floor, const char* sign);
+
 }  // namespace testing_support
