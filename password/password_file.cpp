@@ -161,15 +161,10 @@ private:
     int fd_;
 };
 
-[[noreturn]] void failWithErrno(const std::string& file, const char* operation) {
-    const int error = errno;
-    throw store::StoreError(file, operation, error);
-}
-
 // Removes what an earlier set that was cut off left behind; nothing there is fine.
 void removeLeftover(const std::string& path) {
     if (store::sysCalls().unlink(path.c_str()) == 0 || errno == ENOENT) return;
-    failWithErrno(path, "delete");
+    store::failWithErrno(path, "delete");
 }
 
 // The old password file, read-only, or -1 when there is none. Never through a link, and never waiting

@@ -28,11 +28,6 @@ constexpr std::string_view kPartial = ".partial";
 // leftover goes with the other partial copies.
 constexpr char kRestorePartial[] = "restore.partial";
 
-[[noreturn]] void failAt(const std::string& path, const char* operation) {
-    const int error = errno;
-    throw StoreError(path, operation, error);
-}
-
 // A descriptor that closes itself, without a report, on a way out that already failed.
 class Fd {
 public:
@@ -103,14 +98,14 @@ int openIn(int folderFd, const std::string& folderPath, const std::string& name,
 // Removes a name of the folder whatever stands there; nothing there is fine.
 void removeIfThere(int folderFd, const std::string& folderPath, const char* name) {
     if (sysCalls().unlinkat(folderFd, name, 0) != 0 && errno != ENOENT)
-        failAt(pathIn(folderPath, name), "delete");
+        failWithErrno(pathIn(folderPath, name), "delete");
 }
 
 // The names in the open folder, without "." and "..".
 std::vector<std::string> namesIn(int folderFd, const std::string& folderPath) {
     // fdopendir takes over the descriptor it is given, so it gets one of its own.
     const int fd = sysCalls().openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (fd < 0) failAt(folderPath, "read the folder");
+    if (fd < 0) failWithErrno(folderPath, "read the folder");
     DIR* dir = sysCalls().fdopendir(fd);
     if (dir == nullptr) {
         const int error = errno;
@@ -138,8 +133,9 @@ void removeTree(int folderFd, const std::string& folderPath, const std::string& 
         sysCalls().openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
     if (fd < 0) {
         if (errno == ENOENT) return;
-        if (errno != ENOTDIR && errno != ELOOP) failAt(path, "delete");
-        if (sysCalls().unlinkat(folderFd, name.c_str(), 0) != 0 && errno != ENOENT) failAt(path, "delete");
+        if (errno != ENOTDIR && errno != ELOOP) failWithErrno(path, "delete");
+        if (sysCalls().unlinkat(folderFd, name.c_str(), 0) != 0 && errno != ENOENT)
+            failWithErrno(path, "delete");
         return;
     }
     Fd held(fd);
@@ -148,12 +144,12 @@ void removeTree(int folderFd, const std::string& folderPath, const std::string& 
         if (errno == EISDIR || errno == EPERM) {
             removeTree(held.get(), path, inside);
         } else if (errno != ENOENT) {
-            failAt(pathIn(path, inside), "delete");
+            failWithErrno(pathIn(path, inside), "delete");
         }
     }
     held = Fd();
     if (sysCalls().unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
-        failAt(path, "delete");
+        failWithErrno(path, "delete");
 }
 
 // The kernel copies where it can (copy_file_range: a file system with reflinks shares the blocks instead
@@ -174,7 +170,7 @@ void copyBytes(int from, const std::string& fromPath, int to, const std::string&
             if (moved == 0) return;  // the file is shorter than it was
             if (errno == EINTR) continue;
             if (errno != ENOSYS && errno != EXDEV && errno != EOPNOTSUPP && errno != EINVAL)
-                failAt(toPath, "write");
+                failWithErrno(toPath, "write");
             kernel = false;
         }
         block.resize(size_t{1} << 20);
@@ -209,7 +205,7 @@ std::string stampOf(const struct stat& info) {
 
 struct stat statOf(int fd, const std::string& path) {
     struct stat info {};
-    if (sysCalls().fstat(fd, &info) != 0) failAt(path, "read the length of");
+    if (sysCalls().fstat(fd, &info) != 0) failWithErrno(path, "read the length of");
     return info;
 }
 
@@ -259,7 +255,8 @@ BackupMade takeBackup(int folderFd, const std::string& folder, int backupsFd, co
     const std::string partial = name + std::string(kPartial);
     const std::string partialPath = pathIn(backupsPath, partial);
     removeTree(backupsFd, backupsPath, partial);
-    if (sysCalls().mkdirat(backupsFd, partial.c_str(), 0700) != 0) failAt(partialPath, "create the folder");
+    if (sysCalls().mkdirat(backupsFd, partial.c_str(), 0700) != 0)
+        failWithErrno(partialPath, "create the folder");
     try {
         Fd into(openIn(backupsFd, backupsPath, partial, O_RDONLY, true));
         const std::string stamp = stampOf(before);
@@ -283,7 +280,7 @@ BackupMade takeBackup(int folderFd, const std::string& folder, int backupsFd, co
         // the day's name.
         syncFile(into.get(), partialPath);
         if (sysCalls().renameat(backupsFd, partial.c_str(), backupsFd, name.c_str()) != 0)
-            failAt(partialPath, "rename");
+            failWithErrno(partialPath, "rename");
         syncFile(backupsFd, backupsPath);
         return linked ? BackupMade::Linked : BackupMade::Copied;
     } catch (...) {
@@ -302,7 +299,7 @@ int openBackups(int folderFd, const std::string& folder, bool create) {
     int fd = openIn(folderFd, folder, kBackupsName, O_RDONLY, true);
     if (fd >= 0 || !create) return fd;
     if (sysCalls().mkdirat(folderFd, kBackupsName, 0700) != 0 && errno != EEXIST)
-        failAt(path, "create the folder");
+        failWithErrno(path, "create the folder");
     return openIn(folderFd, folder, kBackupsName, O_RDONLY, true);
 }
 
@@ -379,7 +376,7 @@ std::vector<BackupInfo> listBackups(const std::string& folder) {
     Fd folderFd(sysCalls().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
     if (!folderFd.open()) {
         if (errno == ENOENT) return found;
-        failAt(folder, "open the folder");
+        failWithErrno(folder, "open the folder");
     }
     Fd backups(openBackups(folderFd.get(), folder, false));
     if (!backups.open()) return found;
@@ -464,7 +461,7 @@ RestoreOutcome restoreBackup(const std::string& folder, const std::string& name,
     const std::string partialPath = pathIn(backupsPath, kRestorePartial);
     removeTree(backups.get(), backupsPath, kRestorePartial);
     if (sysCalls().mkdirat(backups.get(), kRestorePartial, 0700) != 0)
-        failAt(partialPath, "create the folder");
+        failWithErrno(partialPath, "create the folder");
     Fd partial(openIn(backups.get(), backupsPath, kRestorePartial, O_RDONLY, true));
     copyInto(source.get(), sourcePath, partial.get(), partialPath, kJournalName);
     if (password.open())
@@ -479,10 +476,10 @@ RestoreOutcome restoreBackup(const std::string& folder, const std::string& name,
     syncFile(folderFd, folder);
     // The one step: before it the folder holds the old journal, after it the restored one.
     if (sysCalls().renameat(partial.get(), kJournalName, folderFd, kJournalName) != 0)
-        failAt(pathIn(partialPath, kJournalName), "rename");
+        failWithErrno(pathIn(partialPath, kJournalName), "rename");
     if (password.open()) {
         if (sysCalls().renameat(partial.get(), kPasswordName, folderFd, kPasswordName) != 0)
-            failAt(pathIn(partialPath, kPasswordName), "rename");
+            failWithErrno(pathIn(partialPath, kPasswordName), "rename");
     } else {
         removeIfThere(folderFd, folder, kPasswordName);
     }

@@ -64,10 +64,7 @@ std::string folderOf(const std::string& path) {
 
 struct stat statOf(int fd, const std::string& path) {
     struct stat info {};
-    if (sysCalls().fstat(fd, &info) != 0) {
-        const int error = errno;
-        throw StoreError(path, "read the length of", error);
-    }
+    if (sysCalls().fstat(fd, &info) != 0) failWithErrno(path, "read the length of");
     return info;
 }
 
@@ -112,7 +109,7 @@ void EntryDraft::open(const std::string& folder) {
         fd = openNoFollow(path_, O_RDWR | O_CREAT | O_EXCL);
         created = fd >= 0;
     }
-    if (fd < 0) throw StoreError(path_, "open", errno);
+    if (fd < 0) failWithErrno(path_, "open");
     try {
         // A FIFO, a device or a folder in the draft's place is never written through.
         if (!S_ISREG(statOf(fd, path_).st_mode)) throw StoreError(path_, "open", EINVAL);
@@ -176,7 +173,7 @@ RecoveredDraft recoverDraft(const std::string& folder) {
         if (errno == ENOENT) return found;
         // A link in the draft's place is removed itself, never followed; anything else that cannot be
         // opened is told.
-        if (errno != ELOOP) throw StoreError(path, "open", errno);
+        if (errno != ELOOP) failWithErrno(path, "open");
         removeFile(path);
         return found;
     }

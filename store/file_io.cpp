@@ -11,13 +11,6 @@
 namespace store {
 namespace {
 
-// Throws the error of the call that just failed. errno is read first, before building the error's strings
-// allocates and perhaps changes it.
-[[noreturn]] void fail(const std::string& file, const char* operation) {
-    const int error = errno;
-    throw StoreError(file, operation, error);
-}
-
 // An open that failed: a link where the name was (O_NOFOLLOW) or a folder opened for writing is said as
 // what it is; anything else with the system's reason.
 [[noreturn]] void failOpen(const std::string& file, const char* operation) {
@@ -64,7 +57,7 @@ std::string notPlainFileReason(mode_t mode) {
 
 void requirePlainFile(int fd, const std::string& path) {
     struct stat info {};
-    if (sysCalls().fstat(fd, &info) != 0) fail(path, "open");
+    if (sysCalls().fstat(fd, &info) != 0) failWithErrno(path, "open");
     if (!S_ISREG(info.st_mode)) throw StoreError(path, "open", EINVAL, notPlainFileReason(info.st_mode));
 }
 
@@ -85,7 +78,7 @@ int openForReading(const std::string& path) { return openChecked(path, O_RDONLY,
 
 void closeFile(int fd, const std::string& path) {
     // close(2) must not be retried on EINTR: the descriptor is gone either way.
-    if (sysCalls().close(fd) != 0 && errno != EINTR) fail(path, "close");
+    if (sysCalls().close(fd) != 0 && errno != EINTR) failWithErrno(path, "close");
 }
 
 size_t readAt(int fd, const std::string& path, void* buffer, size_t count, int64_t offset) {
@@ -96,7 +89,7 @@ size_t readAt(int fd, const std::string& path, void* buffer, size_t count, int64
             sysCalls().pread(fd, bytes + done, count - done, offset + static_cast<int64_t>(done));
         if (got < 0) {
             if (errno == EINTR) continue;
-            fail(path, "read");
+            failWithErrno(path, "read");
         }
         if (got == 0) break;
         done += static_cast<size_t>(got);
@@ -112,7 +105,7 @@ void writeAt(int fd, const std::string& path, const void* buffer, size_t count, 
             sysCalls().pwrite(fd, bytes + done, count - done, offset + static_cast<int64_t>(done));
         if (put < 0) {
             if (errno == EINTR) continue;
-            fail(path, "write");
+            failWithErrno(path, "write");
         }
         if (put == 0) throw StoreError(path, "write", ENOSPC);
         done += static_cast<size_t>(put);
@@ -121,35 +114,35 @@ void writeAt(int fd, const std::string& path, const void* buffer, size_t count, 
 
 int64_t fileLength(int fd, const std::string& path) {
     struct stat info {};
-    if (sysCalls().fstat(fd, &info) != 0) fail(path, "read the length of");
+    if (sysCalls().fstat(fd, &info) != 0) failWithErrno(path, "read the length of");
     return static_cast<int64_t>(info.st_size);
 }
 
 void syncFile(int fd, const std::string& path) {
     for (;;) {
         if (sysCalls().fsync(fd) == 0) return;
-        if (errno != EINTR) fail(path, "flush");
+        if (errno != EINTR) failWithErrno(path, "flush");
     }
 }
 
 void syncData(int fd, const std::string& path) {
     for (;;) {
         if (sysCalls().fdatasync(fd) == 0) return;
-        if (errno != EINTR) fail(path, "flush");
+        if (errno != EINTR) failWithErrno(path, "flush");
     }
 }
 
 void truncateFile(int fd, const std::string& path, int64_t length) {
     for (;;) {
         if (sysCalls().ftruncate(fd, static_cast<off_t>(length)) == 0) return;
-        if (errno != EINTR) fail(path, "cut back");
+        if (errno != EINTR) failWithErrno(path, "cut back");
     }
 }
 
 bool isPresent(const std::string& folder, const std::string& name) {
     const std::string where = folder.empty() ? "." : folder;
     DIR* dir = sysCalls().opendir(where.c_str());
-    if (dir == nullptr) fail(where, "read the folder");
+    if (dir == nullptr) failWithErrno(where, "read the folder");
     bool found = false;
     errno = 0;
     while (struct dirent* entry = sysCalls().readdir(dir)) {
@@ -165,11 +158,11 @@ bool isPresent(const std::string& folder, const std::string& name) {
 }
 
 void removeFile(const std::string& path) {
-    if (sysCalls().unlink(path.c_str()) != 0) fail(path, "delete");
+    if (sysCalls().unlink(path.c_str()) != 0) failWithErrno(path, "delete");
 }
 
 void renameFile(const std::string& from, const std::string& to) {
-    if (sysCalls().rename(from.c_str(), to.c_str()) != 0) fail(from, "rename");
+    if (sysCalls().rename(from.c_str(), to.c_str()) != 0) failWithErrno(from, "rename");
 }
 
 void syncFolder(const std::string& folder) {
@@ -178,7 +171,7 @@ void syncFolder(const std::string& folder) {
     for (;;) {
         fd = sysCalls().open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
         if (fd >= 0) break;
-        if (errno != EINTR) fail(where, "open the folder");
+        if (errno != EINTR) failWithErrno(where, "open the folder");
     }
     try {
         syncFile(fd, where);

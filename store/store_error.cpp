@@ -1,5 +1,6 @@
 #include "store/store_error.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace store {
@@ -17,5 +18,10 @@ StoreError::StoreError(std::string file, std::string operation, int errorNumber,
       operation_(std::move(operation)),
       reason_(std::move(reason)),
       errorNumber_(errorNumber) {}
+
+void failWithErrno(const std::string& file, const char* operation) {
+    const int error = errno;
+    throw StoreError(file, operation, error);
+}
 
 }  // namespace store
