@@ -116,6 +116,11 @@ void Form1::connectEvents() {
     // same way as a click.
     auto* search = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     connect(search, &QShortcut::activated, cmdSearch, &controls::ClickableImage::click);
+    // The last search again, on from the entry shown or back from it.
+    auto* next = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(next, &QShortcut::activated, this, [this] { runEvent(&Form1::FindNext_Key); });
+    auto* previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this);
+    connect(previous, &QShortcut::activated, this, [this] { runEvent(&Form1::FindPrevious_Key); });
 }
 
 bool Form1::Load() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "graph/journal_view.h"
+#include "journal_window/search_text.h"
 #include "password/password_file.h"
 #include "platform/host.h"
 #include "store/entry_file.h"
@@ -117,6 +118,9 @@ private:
     void cmdExit_Click();
     void mnuFileExit_Click();
     void Text3_Change();
+    // F3 and Shift+F3, which have no control of their own.
+    void FindNext_Key();
+    void FindPrevious_Key();
 
     // The commands that run from more than one event.
     void NewEntry();
@@ -131,6 +135,10 @@ private:
     int16_t selectedRating() const;
     // The search's pass over the journal: the first entry whose text matches, or 0.
     int32_t findEntry(const matcher::WildcardPattern& pattern);
+    // The last search again from the entry shown, forward (step 1) or back (step -1).
+    void FindAgain(int step);
+    // The nearest entry after (step 1) or before (step -1) the entry shown whose text matches, or 0.
+    int32_t findEntryFrom(const matcher::WildcardPattern& pattern, int step);
     void setCommandsEnabled(bool enabled);
     QString positionText() const;
     std::string journalPath(const char* name) const;
@@ -150,6 +158,9 @@ private:
     // The record ShowEntry last filled the window from and wrote back unchanged, while no control of the
     // entry has changed since; ShowEntry of the same bytes then leaves the window as it is.
     std::optional<store::EntryRecord> windowShows_;
+
+    // The search text of the last search that ran, which F3 and Shift+F3 look for again.
+    std::optional<SearchText> lastSearch_;
 
     // The password file's numbers and the buffer of the password commands; the file is open only inside
     // the gate and those commands.

@@ -38,6 +38,7 @@ void Form1::cmdSearch_Click() {
             QStringLiteral("Text : ") + search.shown + QStringLiteral(" is not a valid search text."));
         return;
     }
+    lastSearch_ = search;
 
     int32_t found = 0;
     {
@@ -51,9 +52,7 @@ void Form1::cmdSearch_Click() {
             ShowEntry();
         }
     }
-    if (found == 0)
-        platform::inform(host_, this,
-                         QStringLiteral("Text : ") + search.shown + QStringLiteral(" not found!"));
+    if (found == 0) platform::inform(host_, this, notFoundText(search));
 }
 
 // Entries 1 to EntryCount are tested in turn, and for each one the entry shown is shown again. That
