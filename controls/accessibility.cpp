@@ -4,8 +4,11 @@
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
+#include "controls/announcer.h"
 #include "controls/clickable_image.h"
 #include "controls/picture_box.h"
 #include "controls/progress_bar.h"
@@ -106,11 +109,16 @@ public:
         return QAccessibleWidget::interface_cast(t);
     }
 
-    // The numbers as the bar holds them; the program sets them, a screen reader only reads them.
-    QVariant currentValue() const override { return bar()->value(); }
+    // The bar's fill counted from an empty bar: 0 to maximum - minimum. Orca reads a bar as value /
+    // (maximum - minimum) percent, leaving out the minimum, so a bar from 1 to 6 at 6 was heard as "120
+    // percent"; from 0 every screen reader hears the part of the bar that is drawn filled. The program
+    // sets the numbers, a screen reader only reads them.
+    QVariant currentValue() const override { return qlonglong{ProgressBar::accessibleValue(*bar())}; }
     void setCurrentValue(const QVariant&) override {}
-    QVariant maximumValue() const override { return bar()->maximum(); }
-    QVariant minimumValue() const override { return bar()->minimum(); }
+    QVariant maximumValue() const override {
+        return qlonglong{std::max<int64_t>(0, int64_t{bar()->maximum()} - bar()->minimum())};
+    }
+    QVariant minimumValue() const override { return 0; }
     QVariant minimumStepSize() const override { return 0; }
 
     QAccessible::State state() const override {
@@ -158,6 +166,8 @@ QAccessibleInterface* makeAccessible(const QString& className, QObject* object) 
         return new ProgressBarAccessible(static_cast<ProgressBar*>(object));
     if (is(ClickableImage::staticMetaObject))
         return new ClickableImageAccessible(static_cast<ClickableImage*>(object));
+    if (is(Announcer::staticMetaObject))
+        return new QAccessibleWidget(static_cast<Announcer*>(object), QAccessible::Notification);
     if (is(PictureBox::staticMetaObject))
         return new QAccessibleWidget(static_cast<PictureBox*>(object), QAccessible::Graphic);
     if (is(Line::staticMetaObject))

@@ -28,6 +28,7 @@ class StoreError;
 }
 
 namespace controls {
+class Announcer;
 class ClickableImage;
 class Command3D;
 class Panel3D;
@@ -140,6 +141,8 @@ private:
     // The nearest entry after (step 1) or before (step -1) the entry shown whose text matches, or 0.
     int32_t findEntryFrom(const matcher::WildcardPattern& pattern, int step);
     void setCommandsEnabled(bool enabled);
+    // Says the entry's number, weekday and date to a screen reader.
+    void announceEntry();
     QString positionText() const;
     std::string journalPath(const char* name) const;
 
@@ -192,6 +195,8 @@ private:
     controls::ClickableImage* cmdExit = nullptr;
     controls::StatusBar* StatusBar1 = nullptr;
     controls::ProgressBar* ProgressBar1 = nullptr;
+    // Says the entry shown to a screen reader after every move.
+    controls::Announcer* announcer_ = nullptr;
 
     QMenu* mnuFile = nullptr;
     QAction* mnuFileNew = nullptr;

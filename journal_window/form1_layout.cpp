@@ -10,6 +10,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "controls/announcer.h"
 #include "controls/clickable_image.h"
 #include "controls/command3d.h"
 #include "controls/label.h"
@@ -189,6 +190,8 @@ void Form1::createControls() {
     background_->setFixedSize(controls::twipsRect(0, 0, 9525, 6525).size());
     controls::fillBackground(*background_, colourOf(WindowGrey, palette()));
     background_->setMouseTracking(true);
+    announcer_ = new controls::Announcer(background_);
+    announcer_->setObjectName(QStringLiteral("announcer"));
     background_->installEventFilter(this);
     setCentralWidget(background_);
 

@@ -50,22 +50,34 @@ TEST(Accessibility, StatusBarPanelsAreLabelsWithTheirTexts) {
     EXPECT_EQ(QAccessible::accessibleInterface(first), nullptr);
 }
 
-TEST(Accessibility, ProgressBarGivesItsNumbers) {
-    controls::ProgressBar bar;
-    bar.setMinimum(1);
-    bar.setMaximum(30);
-    bar.setValue(16);
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&bar);
-    ASSERT_NE(iface, nullptr);
-    EXPECT_EQ(iface->role(), QAccessible::ProgressBar);
-    QAccessibleValueInterface* value = iface->valueInterface();
-    ASSERT_NE(value, nullptr);
-    EXPECT_EQ(value->minimumValue().toInt(), 1);
-    EXPECT_EQ(value->maximumValue().toInt(), 30);
-    EXPECT_EQ(value->currentValue().toInt(), 16);
-    // A screen reader cannot move the bar.
-    value->setCurrentValue(3);
-    EXPECT_EQ(bar.value(), 16);
+// A screen reader is given the bar's fill from an empty bar, 0 to maximum - minimum, since Orca takes
+// value / (maximum - minimum) for the percent it says: a bar from 1 to 6 at 6 must be heard as 100 percent,
+// not 120. A value outside the range is given at the nearer end, as it is drawn.
+TEST(Accessibility, ProgressBarGivesItsFillFromZero) {
+    struct Case {
+        int32_t minimum, maximum, value;
+        int expectedMaximum, expectedValue;
+    };
+    const Case cases[] = {{1, 30, 16, 29, 15}, {1, 6, 6, 5, 5}, {1, 6, 1, 5, 0},
+                          {1, 1, 1, 0, 0},     {1, 5, 7, 4, 4}, {1, 5, 0, 4, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.minimum << ".." << c.maximum << " at " << c.value);
+        controls::ProgressBar bar;
+        bar.setMinimum(c.minimum);
+        bar.setMaximum(c.maximum);
+        bar.setValue(c.value);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&bar);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), QAccessible::ProgressBar);
+        QAccessibleValueInterface* value = iface->valueInterface();
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->minimumValue().toInt(), 0);
+        EXPECT_EQ(value->maximumValue().toInt(), c.expectedMaximum);
+        EXPECT_EQ(value->currentValue().toInt(), c.expectedValue);
+        // A screen reader cannot move the bar.
+        value->setCurrentValue(3);
+        EXPECT_EQ(bar.value(), c.value);
+    }
 }
 
 // The press action clicks the image once the request is answered; a disabled image runs nothing, as a

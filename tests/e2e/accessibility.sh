@@ -3,7 +3,7 @@
 # test's own, and one client of the bus (accessibility.py) that reads the windows and works them by the
 # controls' actions, with its table of checks. The journal is six entries rated Very Good down to Very
 # Bad and Very Good again, so that the Life-Graph total is 1 + 5 + 4 + 3 + 2 + 1 = 16 of at most 30. At the
-# end the New Entry image's press action has added a seventh entry and the Exit image stored it.
+# end entry 2 is deleted, the New Entry image's press action has added an entry and the Exit image stored it.
 #   accessibility.sh <program>           the checks
 #   accessibility.sh <program> dump      prints each window's tree and its count of silent nodes
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -33,8 +33,10 @@ A11Y_RATING_TOTAL=16 "$python" "$client" check "$app_pid" "$e2e_journal" ||
     fail "the checks on the accessibility bus"
 wait_exit
 
-# The six entries as they were, and the seventh added by New Entry: stamped today, empty and unrated.
-[ "$(stat -c %s "$e2e_journal/entries.dat")" = $((7 * 6057)) ] || fail "entries.dat does not hold 7 entries"
-cmp -n $((6 * 6057)) "$e2e_dir/journal-before" "$e2e_journal/entries.dat" ||
-    fail "the first six entries changed"
-step "entries.dat holds the six entries and the one New Entry added"
+# Entry 2 deleted, the other five as they were, and the sixth added by New Entry: stamped today, empty and
+# unrated.
+[ "$(stat -c %s "$e2e_journal/entries.dat")" = $((6 * 6057)) ] || fail "entries.dat does not hold 6 entries"
+cmp -n 6057 "$e2e_dir/journal-before" "$e2e_journal/entries.dat" || fail "entry 1 changed"
+cmp -n $((4 * 6057)) "$e2e_dir/journal-before" "$e2e_journal/entries.dat" $((2 * 6057)) 6057 ||
+    fail "entries 3 to 6 did not move up by one, unchanged"
+step "entries.dat holds the five entries kept and the one New Entry added"
