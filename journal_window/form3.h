@@ -21,7 +21,8 @@ public:
     explicit Form3(platform::Host& host, QWidget* parent = nullptr);
     ~Form3() override;
 
-    // The journal window that OK opened, or null before OK.
+    // The journal window that OK opened, or null before OK. OK opens it once its click has returned to
+    // the event loop.
     Form1* journalWindow() const { return journal_.get(); }
 
 protected:
@@ -31,6 +32,8 @@ protected:
 private:
     void createControls();
     void SSCommand1_Click();
+    // The rest of OK, after its click: the title window's own window goes, the journal window comes.
+    void openJournal();
 
     platform::Host& host_;
     QWidget* client_ = nullptr;

@@ -330,6 +330,11 @@ def run_checks(pid, folder):
     press(find(title, "push button", "OK"))
 
     journal = session.journal_window(position)
+    # Unloaded by OK: no longer among the program's windows, not even hidden.
+    wait_for("the title window to leave the tree",
+             lambda: all(name(w) != "Wendle Journal 95" for w in children(session.app)))
+    check.expect("the windows after OK", [(role(w), name(w)) for w in children(session.app)],
+                 [("frame", f"Wendle Journal Entry {position}")])
     before = today_texts()
     panels = wait_panels(journal, position)
     after = today_texts()
