@@ -13,6 +13,8 @@
 #include "controls/picture_box.h"
 #include "controls/progress_bar.h"
 #include "controls/status_bar.h"
+#include "controls/text_box.h"
+#include "controls/text_box_accessible.h"
 
 namespace controls {
 namespace {
@@ -166,6 +168,7 @@ QAccessibleInterface* makeAccessible(const QString& className, QObject* object) 
         return new ProgressBarAccessible(static_cast<ProgressBar*>(object));
     if (is(ClickableImage::staticMetaObject))
         return new ClickableImageAccessible(static_cast<ClickableImage*>(object));
+    if (is(TextBox::staticMetaObject)) return makeTextBoxAccessible(static_cast<TextBox*>(object));
     if (is(Announcer::staticMetaObject))
         return new QAccessibleWidget(static_cast<Announcer*>(object), QAccessible::Notification);
     if (is(PictureBox::staticMetaObject))

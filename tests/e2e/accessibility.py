@@ -356,6 +356,17 @@ def run_checks(pid, folder):
                  [name(n) for n in walk(journal) if role(n) == "notification"],
                  [f"Entry {count} of {count}, Monday, March 0{count}, 2026"])
 
+    # Typed into through the bus, then read as a screen reader that is behind reads it: at the offsets of
+    # the longer text it had, after Previous has put the shorter text of the entry before in its place. The
+    # program answers within the text it holds now and warns of nothing (accessibility.sh reads its
+    # standard error).
+    box = text_box[0]
+    more = " Typed through the bus, and a good deal longer."
+    box.insert_text(box.get_character_count(), more, len(more))
+    typed = box.get_text(0, -1)
+    check.expect("the text box after typing", typed, f"Entry {count}.{more}")
+    stale = [len(typed) - 1, len(typed), len(typed) + 5]
+
     # Moving to another entry is heard: the entry's number, weekday and date, and each status panel that
     # changes says its new text.
     previous = f" {count - 1}/ {count}"
@@ -363,6 +374,21 @@ def run_checks(pid, folder):
     command(check, session, "Previous", lambda: press(find(journal, "push button", "<<< Go to previous entry")),
             f"Entry {count - 1} of {count}, Monday, March 0{count - 1}, 2026", (count - 1, count - 2))
     wait_panels(journal, previous)
+    # The calls Orca makes, which the binding calls deprecated.
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", DeprecationWarning)
+        for offset in stale:
+            box.get_text(0, offset)
+            box.get_text(offset, offset + 3)
+            for boundary in (Atspi.TextBoundaryType.CHAR, Atspi.TextBoundaryType.WORD_START,
+                             Atspi.TextBoundaryType.SENTENCE_START, Atspi.TextBoundaryType.LINE_START):
+                box.get_text_at_offset(offset, boundary)
+                box.get_text_before_offset(offset, boundary)
+                box.get_text_after_offset(offset, boundary)
+            box.get_character_extents(offset, Atspi.CoordType.SCREEN)
+            box.get_text_attributes(offset)
+            box.set_caret_offset(offset)
+    check.expect("the text box read at the old offsets", box.get_text(0, -1), f"Entry {count - 1}.")
     wait_for(f"the name \"{previous}\" to be announced", lambda: ("label", previous) in session.names_heard)
     check.expect("status panel 1 announced after Previous", ("label", previous) in session.names_heard, True)
     session.names_heard.clear()
