@@ -356,6 +356,21 @@ def run_checks(pid, folder):
                  [name(n) for n in walk(journal) if role(n) == "notification"],
                  [f"Entry {count} of {count}, Monday, March 0{count}, 2026"])
 
+    # The rating is one group: named, labelled by its caption, the five options its children in their order,
+    # each toggled by its action, the entry's rating (Very Good) checked. (The toolkit's bridge gives no
+    # checkable state.)
+    group = wait_for("the rating group", lambda: find(journal, "panel", "Rate the Day"))
+    labels = [t for r in group.get_relation_set() if r.get_relation_type() == Atspi.RelationType.LABELLED_BY
+              for t in (r.get_target(i) for i in range(r.get_n_targets()))]
+    check.expect("the rating group's label", [name(t) for t in labels], ["Rate the Day:"])
+    options = children(group)
+    check.expect("the rating group's options", [(role(o), name(o)) for o in options],
+                 [("radio button", n) for n in ["Very Good", "Good", "Average", "Bad", "Very Bad"]])
+    check.expect("the options' places in the group", [o.get_index_in_parent() for o in options], list(range(5)))
+    check.expect("the options' actions", [action_names(o)[0] for o in options], ["Toggle"] * 5)
+    check.expect("the option checked", [name(o) for o in options
+                                        if o.get_state_set().contains(Atspi.StateType.CHECKED)], ["Very Good"])
+
     # Typed into through the bus, then read as a screen reader that is behind reads it: at the offsets of
     # the longer text it had, after Previous has put the shorter text of the entry before in its place. The
     # program answers within the text it holds now and warns of nothing (accessibility.sh reads its
