@@ -414,6 +414,7 @@ def run_checks(pid, folder):
     wait_for(f"the name \"{position}\" to be announced", lambda: ("label", position) in session.names_heard)
     check.expect("status panel 1 announced after Next", ("label", position) in session.names_heard, True)
 
+    session.announced.clear()
     press(find(journal, "push button", "Life-Graph"))
     graph = session.graph_window()
     check.expect("the graph window's role", role(graph), "frame")
@@ -423,6 +424,16 @@ def run_checks(pid, folder):
     expected_total = int(os.environ["A11Y_RATING_TOTAL"])
     check.expect("the graph bar's minimum, maximum and value", bar_numbers(graph),
                  [(0, 5 * count - 1, expected_total - 1)])
+    # The total in words, on the bar and said as the window appears; the scale's words label the bar.
+    result = f"{expected_total} on a scale from 1 to {5 * count}, nearest {os.environ['A11Y_RATING_WORD']}"
+    graph_bar = [n for n in walk(graph) if role(n) == "progress bar"][0]
+    check.expect("the graph bar's description", graph_bar.get_description(), result)
+    wait_for("the graph's result to be said", lambda: result in session.announced)
+    check.expect("said as the graph window appears", result in session.announced, True)
+    scale = sorted(name(t) for r in graph_bar.get_relation_set()
+                   if r.get_relation_type() == Atspi.RelationType.LABELLED_BY
+                   for t in (r.get_target(i) for i in range(r.get_n_targets())))
+    check.expect("the graph bar's labels", scale, sorted(GRAPH_LABELS[1:]))
     press(find(graph, "push button", "Exit Graph"))
     journal = session.journal_window(position)
 

@@ -30,7 +30,7 @@ if [ "$mode" = dump ]; then
     "$python" "$client" dump "$app_pid" || fail "the walk through the windows on the accessibility bus"
     exit 0
 fi
-A11Y_RATING_TOTAL=16 "$python" "$client" check "$app_pid" "$e2e_journal" ||
+A11Y_RATING_TOTAL=16 A11Y_RATING_WORD=Average "$python" "$client" check "$app_pid" "$e2e_journal" ||
     fail "the checks on the accessibility bus"
 wait_exit
 # Nothing on standard error: a warning of the toolkit, such as one of a position out of range while the
