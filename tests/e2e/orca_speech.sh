@@ -38,8 +38,13 @@ orca_cleanup() {
     done
     kill -KILL "$orca_pid" 2>/dev/null || true
     wait "$orca_pid" 2>/dev/null || true
-    (exit "$status")
-    e2e_cleanup
+    # The shared clean-up reads the test's status from $?, which each branch gives it: the test of a
+    # status of 0, or the left side of an "||", which set -e lets fail without ending this trap.
+    if [ "$status" -eq 0 ]; then
+        e2e_cleanup
+    else
+        (exit "$status") || e2e_cleanup
+    fi
 }
 trap orca_cleanup EXIT
 spoken() { sed -n "s/^[0-9:.]* - SPEECH OUTPUT: '\(.*\)' *{'established.*/\1/p" "$orca_log" 2>/dev/null; }
