@@ -44,6 +44,7 @@ void Form1::cmdSearch_Click() {
             QStringLiteral("Text : ") + search.shown + QStringLiteral(" is not a valid search text."));
         return;
     }
+    lastSearch_ = search;
 
     int32_t found = 0;
     {
@@ -57,9 +58,7 @@ void Form1::cmdSearch_Click() {
             ShowEntry();
         }
     }
-    if (found == 0)
-        platform::inform(host_, this,
-                         QStringLiteral("Text : ") + search.shown + QStringLiteral(" not found!"));
+    if (found == 0) platform::inform(host_, this, notFoundText(search));
 }
 
 namespace {
