@@ -148,7 +148,9 @@ TEST_P(DraftAtStart, StoresOnlyAWholeDraftOverItsBase) {
         expected.resize(std::max(expected.size(), size_t(n) * 6057));
         expected.replace(size_t(n - 1) * 6057, 6057, bytes);
     }
-    if (testing_support::fileExists(journalPath())) EXPECT_EQ(journal(), expected);
+    if (testing_support::fileExists(journalPath())) {
+        EXPECT_EQ(journal(), expected);
+    }
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(draftPath())));
     EXPECT_FALSE(testing_support::fileExists(folder_.file("entries.redo")));
 }
