@@ -1,15 +1,22 @@
 #include "controls/accessibility.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
+#include "controls/announcer.h"
 #include "controls/clickable_image.h"
+#include "controls/option_group.h"
 #include "controls/picture_box.h"
 #include "controls/progress_bar.h"
 #include "controls/status_bar.h"
+#include "controls/text_box.h"
+#include "controls/text_box_accessible.h"
 
 namespace controls {
 namespace {
@@ -106,11 +113,16 @@ public:
         return QAccessibleWidget::interface_cast(t);
     }
 
-    // The numbers as the bar holds them; the program sets them, a screen reader only reads them.
-    QVariant currentValue() const override { return bar()->value(); }
+    // The bar's fill counted from an empty bar: 0 to maximum - minimum. Orca reads a bar as value /
+    // (maximum - minimum) percent, leaving out the minimum, so a bar from 1 to 6 at 6 was heard as "120
+    // percent"; from 0 every screen reader hears the part of the bar that is drawn filled. The program
+    // sets the numbers, a screen reader only reads them.
+    QVariant currentValue() const override { return qlonglong{ProgressBar::accessibleValue(*bar())}; }
     void setCurrentValue(const QVariant&) override {}
-    QVariant maximumValue() const override { return bar()->maximum(); }
-    QVariant minimumValue() const override { return bar()->minimum(); }
+    QVariant maximumValue() const override {
+        return qlonglong{std::max<int64_t>(0, int64_t{bar()->maximum()} - bar()->minimum())};
+    }
+    QVariant minimumValue() const override { return 0; }
     QVariant minimumStepSize() const override { return 0; }
 
     QAccessible::State state() const override {
@@ -151,13 +163,171 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return QStringList(); }
 };
 
+// One option of a group: a radio button whose parent on the bus is its group, with the checked state and
+// the toggle action of the toolkit's own. It is not labelled by the group's caption: Orca says the label
+// of an option's group at every option it comes to unless it knows the options as members of one group,
+// which the toolkit's bridge cannot tell it, so the caption was said at every arrow key. Coming into the
+// group Orca says the group's name once, as it does for any container entered.
+class GroupedOptionAccessible : public QAccessibleWidget {
+public:
+    GroupedOptionAccessible(QAbstractButton* option, OptionGroup* group)
+        : QAccessibleWidget(option, QAccessible::RadioButton), group_(group) {}
+
+    QAccessibleInterface* parent() const override {
+        return group_ ? QAccessible::queryAccessibleInterface(group_) : QAccessibleWidget::parent();
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = option()->isChecked();
+        return state;
+    }
+
+    QStringList actionNames() const override {
+        return QStringList(toggleAction()) + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action != toggleAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        QPointer<QAbstractButton> option = this->option();
+        QMetaObject::invokeMethod(
+            option,
+            [option] {
+                if (option) option->click();
+            },
+            Qt::QueuedConnection);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return QStringList(); }
+
+private:
+    QAbstractButton* option() const { return static_cast<QAbstractButton*>(widget()); }
+
+    QPointer<OptionGroup> group_;
+};
+
+// The group itself: a grouping named for what the options choose, in place of the options among its
+// container's children.
+class OptionGroupAccessible : public QAccessibleObject {
+public:
+    explicit OptionGroupAccessible(OptionGroup* group) : QAccessibleObject(group) {}
+
+    QAccessible::Role role() const override { return QAccessible::Grouping; }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name ? group()->name() : QString();
+    }
+    QWindow* window() const override { return parent() ? parent()->window() : nullptr; }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(group()->container());
+    }
+    int childCount() const override { return static_cast<int>(members().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const auto list = members();
+        if (index < 0 || index >= static_cast<int>(list.size())) return nullptr;
+        return QAccessible::queryAccessibleInterface(list[static_cast<size_t>(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const auto list = members();
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (child && child->object() == list[i]) return static_cast<int>(i);
+        }
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (int i = 0; i < childCount(); ++i) {
+            if (child(i)->rect().contains(x, y)) return child(i);
+        }
+        return nullptr;
+    }
+    QRect rect() const override {
+        QRect all;
+        for (int i = 0; i < childCount(); ++i) all = all.united(child(i)->rect());
+        return all;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        const QWidget* container = group()->container();
+        if (!container || !container->isVisible()) state.invisible = true;
+        return state;
+    }
+    QVector<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override {
+        QVector<QPair<QAccessibleInterface*, QAccessible::Relation>> found;
+        if ((match & QAccessible::Label) && group()->caption())
+            found.append({QAccessible::queryAccessibleInterface(group()->caption()), QAccessible::Label});
+        return found;
+    }
+
+private:
+    OptionGroup* group() const { return static_cast<OptionGroup*>(object()); }
+    std::vector<QAbstractButton*> members() const {
+        std::vector<QAbstractButton*> list;
+        for (const auto& option : group()->options()) {
+            if (option) list.push_back(option);
+        }
+        return list;
+    }
+};
+
+// A container of a group: its children as the toolkit lists them, with the group standing in the place of
+// its first option and the other options left out.
+class GroupContainerAccessible : public QAccessibleWidget {
+public:
+    explicit GroupContainerAccessible(QWidget* container)
+        : QAccessibleWidget(container, QAccessible::Client) {}
+
+    int childCount() const override { return static_cast<int>(listed().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const auto list = listed();
+        if (index < 0 || index >= static_cast<int>(list.size())) return nullptr;
+        return QAccessible::queryAccessibleInterface(list[static_cast<size_t>(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const auto list = listed();
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (child && child->object() == list[i]) return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+private:
+    std::vector<QObject*> listed() const {
+        std::vector<QObject*> list;
+        OptionGroup* group = OptionGroup::in(widget());
+        bool groupListed = false;
+        for (QObject* child : widget()->children()) {
+            auto* w = qobject_cast<QWidget*>(child);
+            if (w == nullptr || w->isWindow()) continue;
+            if (group && OptionGroup::of(w) == group) {
+                if (!groupListed) list.push_back(group);
+                groupListed = true;
+                continue;
+            }
+            list.push_back(w);
+        }
+        return list;
+    }
+};
+
 QAccessibleInterface* makeAccessible(const QString& className, QObject* object) {
     auto is = [&className](const QMetaObject& meta) { return className == QLatin1String(meta.className()); };
+    if (object->isWidgetType() && className == QLatin1String(object->metaObject()->className())) {
+        if (OptionGroup::in(object)) return new GroupContainerAccessible(static_cast<QWidget*>(object));
+        if (OptionGroup* group = OptionGroup::of(object))
+            return new GroupedOptionAccessible(static_cast<QAbstractButton*>(object), group);
+    }
+    if (is(OptionGroup::staticMetaObject))
+        return new OptionGroupAccessible(static_cast<OptionGroup*>(object));
     if (is(StatusBar::staticMetaObject)) return new StatusBarAccessible(static_cast<StatusBar*>(object));
     if (is(ProgressBar::staticMetaObject))
         return new ProgressBarAccessible(static_cast<ProgressBar*>(object));
     if (is(ClickableImage::staticMetaObject))
         return new ClickableImageAccessible(static_cast<ClickableImage*>(object));
+    if (is(TextBox::staticMetaObject)) return makeTextBoxAccessible(static_cast<TextBox*>(object));
+    if (is(Announcer::staticMetaObject))
+        return new QAccessibleWidget(static_cast<Announcer*>(object), QAccessible::Notification);
     if (is(PictureBox::staticMetaObject))
         return new QAccessibleWidget(static_cast<PictureBox*>(object), QAccessible::Graphic);
     if (is(Line::staticMetaObject))

@@ -13,23 +13,37 @@ ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent) {
 }
 
 void ProgressBar::setMinimum(int32_t minimum) {
+    const bool changed = minimum != minimum_;
     minimum_ = minimum;
     update();
+    if (changed) tellValue();
 }
 
 void ProgressBar::setMaximum(int32_t maximum) {
+    const bool changed = maximum != maximum_;
     maximum_ = maximum;
     update();
+    if (changed) tellValue();
 }
 
 void ProgressBar::setValue(int32_t value) {
     const bool changed = value != value_;
     value_ = value;
     update();
-    if (changed) {
-        QAccessibleValueChangeEvent event(this, value_);
-        QAccessible::updateAccessibility(&event);
-    }
+    if (changed) tellValue();
+}
+
+// A screen reader is given the fill from an empty bar, which a change of the range changes as well as one
+// of the value; it reads the numbers when this event comes, and the program sets the range before the
+// value, so what it reads then is within the range.
+void ProgressBar::tellValue() {
+    QAccessibleValueChangeEvent event(this, qlonglong{accessibleValue(*this)});
+    QAccessible::updateAccessibility(&event);
+}
+
+int64_t ProgressBar::accessibleValue(const ProgressBar& bar) {
+    const int64_t span = std::max<int64_t>(0, int64_t{bar.maximum_} - bar.minimum_);
+    return std::clamp<int64_t>(int64_t{bar.value_} - bar.minimum_, 0, span);
 }
 
 double ProgressBar::fraction() const {

@@ -7,7 +7,8 @@ namespace controls {
 
 // A horizontal bar of blocks that fills from the left in proportion to (value - minimum) /
 // (maximum - minimum). The numbers are 32-bit, so a journal of any length fits; a value outside the range
-// is drawn at the nearer end. A range of one value is drawn full. A screen reader reads the three numbers.
+// is drawn at the nearer end. A range of one value is drawn full. A screen reader reads the fill as a
+// value from 0 to maximum - minimum.
 class ProgressBar : public QWidget {
     Q_OBJECT
 public:
@@ -21,11 +22,15 @@ public:
     int32_t value() const { return value_; }
     // The part of the bar that is filled, 0 to 1.
     double fraction() const;
+    // The value as a screen reader is given it: the steps from the minimum, within 0 to maximum - minimum.
+    static int64_t accessibleValue(const ProgressBar& bar);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void tellValue();
+
     int32_t minimum_ = 0;
     int32_t maximum_ = 100;
     int32_t value_ = 0;

@@ -3,7 +3,10 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QShortcut>
+#include <cmath>
+#include <iterator>
 
+#include "controls/announcer.h"
 #include "controls/command3d.h"
 #include "controls/label.h"
 #include "controls/picture_box.h"
@@ -60,16 +63,23 @@ void Form2::createControls() {
         {"Line5", 1200, 1320, 840},  {"Line4", 2640, 1320, 1200}, {"Line3", 3960, 1320, 840},
         {"Line2", 5280, 1320, 1200}, {"Line1", 6600, 1320, 840},
     };
-    for (const Tick& t : kTicks) {
+    QLabel* const under[] = {Label6, Label5, Label4, Label3, Label2};
+    for (size_t i = 0; i < std::size(kTicks); ++i) {
+        const Tick& t = kTicks[i];
         auto* line =
             new controls::Line(QPoint(twips(t.x), twips(t.fromY)), QPoint(twips(t.x), twips(t.toY)), this);
         line->setObjectName(QString::fromLatin1(t.name));
+        scale_.emplace_back(line, under[i]);
     }
 
     ProgressBar1 = new controls::ProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setAccessibleName(QStringLiteral("Sum of the day ratings"));
     ProgressBar1->setGeometry(twipsRect(0, 1320, 6735, 495));
+    // The scale's words label the bar.
+    for (QLabel* word : {Label6, Label5, Label4, Label3, Label2}) word->setBuddy(ProgressBar1);
+    announcer_ = new controls::Announcer(this);
+    announcer_->setObjectName(QStringLiteral("announcer"));
 
     SSCommand1 = new controls::Command3D(QStringLiteral("Exit Graph"), this);
     SSCommand1->setObjectName(QStringLiteral("SSCommand1"));
@@ -79,6 +89,31 @@ void Form2::createControls() {
     auto* leave = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(leave, &QShortcut::activated, SSCommand1, &controls::Command3D::click);
 }
+
+void Form2::describeResult() {
+    const controls::ProgressBar& bar = *ProgressBar1;
+    // Where the filled part ends, as it is drawn inside the bar's border.
+    const int inside = bar.width() - 4;
+    const double end = bar.x() + 2 + inside * bar.fraction();
+    QLabel* nearest = nullptr;
+    double distance = 0;
+    for (const auto& [tick, word] : scale_) {
+        const double from = std::abs(tick->x() - end);
+        if (nearest == nullptr || from < distance) {
+            nearest = word;
+            distance = from;
+        }
+    }
+    const QString text = QStringLiteral("%1 on a scale from %2 to %3, nearest %4")
+                             .arg(bar.value())
+                             .arg(bar.minimum())
+                             .arg(bar.maximum())
+                             .arg(nearest->text());
+    ProgressBar1->setAccessibleDescription(text);
+    announcer_->announce(text);
+}
+
+QString Form2::resultText() const { return announcer_->text(); }
 
 void Form2::SSCommand1_Click() { close(); }
 

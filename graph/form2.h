@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QWidget>
+#include <utility>
+#include <vector>
 
 class QLabel;
 
 namespace controls {
+class Announcer;
 class Command3D;
+class Line;
 class ProgressBar;
 }  // namespace controls
 
@@ -23,6 +27,12 @@ public:
     ~Form2() override;
 
     controls::ProgressBar& progressBar() const { return *ProgressBar1; }
+    // Puts the bar's total into words for a screen reader, once the bar holds it: the total, the ends of
+    // the scale and the word of the scale that the end of the filled part lies nearest. The bar carries
+    // it as its description, and it is said when the window appears.
+    void describeResult();
+    // The words, as describeResult() gave them.
+    QString resultText() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -40,6 +50,9 @@ private:
     QLabel* Label6 = nullptr;
     controls::ProgressBar* ProgressBar1 = nullptr;
     controls::Command3D* SSCommand1 = nullptr;
+    // The scale's ticks, Very Bad first, each with the label it stands under.
+    std::vector<std::pair<controls::Line*, QLabel*>> scale_;
+    controls::Announcer* announcer_ = nullptr;
 };
 
 }  // namespace graph

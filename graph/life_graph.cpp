@@ -42,6 +42,7 @@ void LifeGraph(JournalView& journal, platform::Host& host, QWidget* dialogParent
         bar.setMinimum(1);
         bar.setMaximum(5 * journal.entryCount());
         bar.setValue(RatingTotal);
+        graphWindow->describeResult();
     }
     journal.hideJournal();
     graphWindow->show();

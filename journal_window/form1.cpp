@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "controls/announcer.h"
 #include "controls/clickable_image.h"
 #include "controls/command3d.h"
 #include "controls/label.h"
@@ -120,6 +121,11 @@ void Form1::connectEvents() {
     // same way as a click.
     auto* search = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     connect(search, &QShortcut::activated, cmdSearch, &controls::ClickableImage::click);
+    // The last search again, on from the entry shown or back from it.
+    auto* next = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(next, &QShortcut::activated, this, [this] { runEvent(&Form1::FindNext_Key); });
+    auto* previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this);
+    connect(previous, &QShortcut::activated, this, [this] { runEvent(&Form1::FindPrevious_Key); });
 }
 
 bool Form1::Load() {
@@ -254,6 +260,7 @@ void Form1::ShowEntry() {
         selectRating(EntryBuffer.Rating);
     }
     setWindowTitle(QStringLiteral("Wendle Journal Entry ") + positionText());
+    announceEntry();
     ProgressBar1->setMaximum(std::max(EntryCount, 1));
     ProgressBar1->setValue(CurrentEntry);
     // Written straight back, so the file holds exactly what the window shows.
@@ -276,6 +283,16 @@ void Form1::ShowEntry() {
     StatusBar1->setPanelBevel(2, controls::StatusBar::Bevel::Inset);
     StatusBar1->setPanelText(3, shortDateText(now));
     StatusBar1->setPanelBevel(3, controls::StatusBar::Bevel::Inset);
+}
+
+void Form1::announceEntry() {
+    // A screen reader reads neither the caption's change nor the day and date labels by itself; each
+    // showing of another entry, or of the same entry at another number, is said in words.
+    QString text = QStringLiteral("Entry %1 of %2").arg(CurrentEntry).arg(EntryCount);
+    for (const QLabel* label : {labelDay, labelDate}) {
+        if (!label->text().isEmpty()) text += QStringLiteral(", ") + label->text();
+    }
+    announcer_->announce(text);
 }
 
 void Form1::StoreEntry() {

@@ -12,6 +12,7 @@
 
 #include "graph/journal_view.h"
 #include "journal_window/ending_host.h"
+#include "journal_window/search_text.h"
 #include "journal_window/window_handover.h"
 #include "password/password_file.h"
 #include "platform/host.h"
@@ -32,6 +33,7 @@ class StoreError;
 }
 
 namespace controls {
+class Announcer;
 class ClickableImage;
 class Command3D;
 class Panel3D;
@@ -138,6 +140,9 @@ private:
     void Text3_Change();
     void Text3_Cut();
     void DraftTimer_Timer();
+    // F3 and Shift+F3, which have no control of their own.
+    void FindNext_Key();
+    void FindPrevious_Key();
 
     // The commands that run from more than one event.
     void NewEntry();
@@ -162,7 +167,13 @@ private:
     int16_t selectedRating() const;
     // The search's pass over the journal: the first entry whose text matches, or 0.
     int32_t findEntry(const matcher::WildcardPattern& pattern);
+    // The last search again from the entry shown, forward (step 1) or back (step -1).
+    void FindAgain(int step);
+    // The nearest entry after (step 1) or before (step -1) the entry shown whose text matches, or 0.
+    int32_t findEntryFrom(const matcher::WildcardPattern& pattern, int step);
     void setCommandsEnabled(bool enabled);
+    // Says the entry's number, weekday and date to a screen reader.
+    void announceEntry();
     QString positionText() const;
     std::string journalPath(const char* name) const;
 
@@ -188,6 +199,9 @@ private:
     // The record ShowEntry last filled the window from and wrote back unchanged, while no control of the
     // entry has changed since; ShowEntry of the same bytes then leaves the window as it is.
     std::optional<store::EntryRecord> windowShows_;
+
+    // The search text of the last search that ran, which F3 and Shift+F3 look for again.
+    std::optional<SearchText> lastSearch_;
 
     // The password file's numbers and the buffer of the password commands; the file is open only inside
     // the gate and those commands.
@@ -229,6 +243,8 @@ private:
     controls::ClickableImage* cmdExit = nullptr;
     controls::StatusBar* StatusBar1 = nullptr;
     controls::ProgressBar* ProgressBar1 = nullptr;
+    // Says the entry shown to a screen reader after every move.
+    controls::Announcer* announcer_ = nullptr;
 
     QMenu* mnuFile = nullptr;
     QAction* mnuFileNew = nullptr;

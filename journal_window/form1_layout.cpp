@@ -10,9 +10,11 @@
 #include <string_view>
 #include <type_traits>
 
+#include "controls/announcer.h"
 #include "controls/clickable_image.h"
 #include "controls/command3d.h"
 #include "controls/label.h"
+#include "controls/option_group.h"
 #include "controls/panel3d.h"
 #include "controls/picture_box.h"
 #include "controls/progress_bar.h"
@@ -189,6 +191,8 @@ void Form1::createControls() {
     background_->setFixedSize(controls::twipsRect(0, 0, 9525, 6525).size());
     controls::fillBackground(*background_, colourOf(WindowGrey, palette()));
     background_->setMouseTracking(true);
+    announcer_ = new controls::Announcer(background_);
+    announcer_->setObjectName(QStringLiteral("announcer"));
     background_->installEventFilter(this);
     setCentralWidget(background_);
 
@@ -226,6 +230,10 @@ void Form1::createControls() {
     bind(cmdExit, "cmdExit");
     bind(StatusBar1, "StatusBar1");
     bind(ProgressBar1, "ProgressBar1");
+
+    // The five options are one group for a screen reader, labelled by the caption above them.
+    new controls::OptionGroup(QStringLiteral("Rate the Day"), Label3,
+                              std::vector<QAbstractButton*>(options_.begin(), options_.end()));
 
     // What is typed or pasted is shown as the record will hold it: CR LF line breaks, and only characters
     // of the code page.

@@ -100,9 +100,18 @@ void Form3::paintEvent(QPaintEvent*) {
 }
 
 void Form3::SSCommand1_Click() {
+    if (leaving_) return;
     // The title window goes first; the journal window's load, with its password question, comes after.
     leaving_ = true;
     hide();
+    // The title window is unloaded, not only hidden: its window goes, and with it its place among the
+    // program's windows that a screen reader lists. Its window is still delivering this click, so that
+    // and the rest of OK run once the click has returned.
+    QMetaObject::invokeMethod(this, &Form3::openJournal, Qt::QueuedConnection);
+}
+
+void Form3::openJournal() {
+    destroy();
     journal_ = std::make_unique<Form1>(host_);
     if (journal_->Load()) journal_->show();
 }

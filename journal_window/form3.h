@@ -21,7 +21,8 @@ public:
     explicit Form3(platform::Host& host, QWidget* parent = nullptr);
     ~Form3() override;
 
-    // The journal window that OK opened, or null before OK.
+    // The journal window that OK opened, or null before OK. OK opens it once its click has returned to
+    // the event loop.
     Form1* journalWindow() const { return journal_.get(); }
 
     // The requests from outside, for the whole program: to end (a signal), which stores the entry where the
@@ -36,6 +37,8 @@ protected:
 private:
     void createControls();
     void SSCommand1_Click();
+    // The rest of OK, after its click: the title window's own window goes, the journal window comes.
+    void openJournal();
 
     platform::Host& host_;
     QWidget* client_ = nullptr;

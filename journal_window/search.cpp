@@ -1,20 +1,15 @@
 // Search: the first entry, counted from entry 1, whose text matches.
-#include <array>
 #include <atomic>
 #include <exception>
 #include <optional>
-#include <string_view>
 #include <system_error>
 #include <thread>
 
 #include "controls/busy_cursor.h"
 #include "journal_window/form1.h"
 #include "journal_window/search_text.h"
-#include "matcher/literal_prefilter.h"
 #include "matcher/wildcard_match.h"
 #include "platform/messages.h"
-#include "store/code_page.h"
-#include "store/fixed_text.h"
 #include "store/record_blocks.h"
 
 namespace journal_window {
@@ -44,6 +39,7 @@ void Form1::cmdSearch_Click() {
             QStringLiteral("Text : ") + search.shown + QStringLiteral(" is not a valid search text."));
         return;
     }
+    lastSearch_ = search;
 
     int32_t found = 0;
     {
@@ -57,28 +53,21 @@ void Form1::cmdSearch_Click() {
             ShowEntry();
         }
     }
-    if (found == 0)
-        platform::inform(host_, this,
-                         QStringLiteral("Text : ") + search.shown + QStringLiteral(" not found!"));
+    if (found == 0) platform::inform(host_, this, notFoundText(search));
 }
 
 namespace {
 
-// The first of records `first` to `last` whose text the pattern matches, or 0. A record that does not hold
-// the pattern's longest word in any letter case cannot match, and the quick test on its raw bytes passes
-// over it without upper-casing it. Gives up, with 0, once `stop` is set.
+// The first of records `first` to `last` whose text the pattern matches, or 0. Each half of a split
+// search has a matcher of its own, since a matcher upper-cases into a buffer it holds. Gives up, with 0,
+// once `stop` is set.
 int32_t firstMatchIn(store::EntryFile& journal, int32_t first, int32_t last,
-                     const matcher::WildcardPattern& pattern,
-                     const std::optional<matcher::LiteralPrefilter>& prefilter,
-                     const std::atomic<bool>& stop) {
-    std::array<char, store::EntryRecord::kEntryTextWidth> upper;
+                     const matcher::WildcardPattern& pattern, const std::atomic<bool>& stop) {
+    EntryMatcher matcher(pattern);
     store::RecordBlockReader records(journal, first, last);
     while (const unsigned char* bytes = records.next()) {
         if (stop.load(std::memory_order_relaxed)) return 0;
-        const std::string_view text = store::trimSpaces(store::entryTextBytes(bytes));
-        if (prefilter && !prefilter->holdsWord(text)) continue;
-        store::upperCaseInto(text, upper.data());
-        if (pattern.matches({upper.data(), text.size()})) return records.number();
+        if (matcher.matches(bytes)) return records.number();
     }
     return 0;
 }
@@ -100,9 +89,8 @@ constexpr int32_t kSplitAt = 8 * store::RecordBlockReader::kRecordsPerBlock;
 // records are read in turn. The halves meet at a block's edge, so the reads are those of one pass.
 int32_t Form1::findEntry(const matcher::WildcardPattern& pattern) {
     ShowEntry();
-    const std::optional<matcher::LiteralPrefilter> prefilter = matcher::LiteralPrefilter::forPattern(pattern);
     std::atomic<bool> stop{false};
-    if (EntryCount < kSplitAt) return firstMatchIn(JournalFileNo, 1, EntryCount, pattern, prefilter, stop);
+    if (EntryCount < kSplitAt) return firstMatchIn(JournalFileNo, 1, EntryCount, pattern, stop);
 
     constexpr int32_t perBlock = store::RecordBlockReader::kRecordsPerBlock;
     const int32_t blocks = (EntryCount + perBlock - 1) / perBlock;
@@ -113,18 +101,18 @@ int32_t Form1::findEntry(const matcher::WildcardPattern& pattern) {
     try {
         laterHalf = std::thread([&] {
             try {
-                laterFound = firstMatchIn(JournalFileNo, later, EntryCount, pattern, prefilter, stop);
+                laterFound = firstMatchIn(JournalFileNo, later, EntryCount, pattern, stop);
             } catch (...) {
                 laterFailure = std::current_exception();
             }
         });
     } catch (const std::system_error&) {
         // No thread to be had: the one pass.
-        return firstMatchIn(JournalFileNo, 1, EntryCount, pattern, prefilter, stop);
+        return firstMatchIn(JournalFileNo, 1, EntryCount, pattern, stop);
     }
     int32_t found = 0;
     try {
-        found = firstMatchIn(JournalFileNo, 1, later - 1, pattern, prefilter, stop);
+        found = firstMatchIn(JournalFileNo, 1, later - 1, pattern, stop);
     } catch (...) {
         stop = true;
         laterHalf.join();

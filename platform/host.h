@@ -23,7 +23,8 @@ class Host {
 public:
     virtual ~Host() = default;
 
-    // A modal message box; returns the button chosen (No when a Yes/No box is closed without an answer).
+    // A modal message box; returns the button chosen. No is a Yes/No box's default button, and its answer
+    // when the box is closed without one.
     virtual MessageAnswer messageBox(QWidget* parent, const QString& text, const QString& title,
                                      MessageIcon icon, MessageButtons buttons) = 0;
     // A modal input dialog with one line and an empty default; returns the text typed, or the empty text

@@ -15,7 +15,7 @@ namespace platform {
 void inform(Host& host, QWidget* parent, const QString& text);
 // A warning: the exclamation icon, OK.
 void warn(Host& host, QWidget* parent, const QString& text);
-// A question: no icon, Yes and No. True only for Yes; closing the box answers No.
+// A question: no icon, Yes and No, No the default. True only for Yes; Enter or closing the box answers No.
 bool ask(Host& host, QWidget* parent, const QString& question);
 // A failure that ends the program: the critical icon, OK. Ending the program is the caller's step.
 void critical(Host& host, QWidget* parent, const QString& text);

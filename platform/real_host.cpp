@@ -22,7 +22,9 @@ MessageAnswer RealHost::messageBox(QWidget* parent, const QString& text, const Q
     }
     if (buttons == MessageButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        // Every question of the program confirms a step that cannot be undone: Enter, or a key held down
+        // when the box comes up, answers No, and Yes takes a click or Alt+Y.
+        box.setDefaultButton(QMessageBox::No);
         box.setEscapeButton(QMessageBox::No);
     } else {
         box.setStandardButtons(QMessageBox::Ok);

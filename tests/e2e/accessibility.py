@@ -6,8 +6,11 @@
                                                      window's tree and its count of silent nodes
 
 Both walk the same way: the title window, OK by its press action, the journal window, Life-Graph by its
-press action, the graph window, and Exit Graph. "check" then adds an entry through the New Entry image's
-press action and leaves by the Exit image. Everything goes through AT-SPI; nothing is clicked.
+press action, the graph window, and Exit Graph. "check" also moves with Previous and Next, searches for
+entry 2 through the magnifier and the input dialog, deletes it answering Yes, adds an entry through the
+New Entry image and leaves by the Exit image, checking after each move what a screen reader hears: the
+announcement of the entry shown and the position bar's numbers as read at each value change. Everything
+goes through AT-SPI; nothing is clicked.
 """
 import datetime
 import os
@@ -23,6 +26,8 @@ from gi.repository import Atspi, GLib  # noqa: E402
 WAIT = float(os.environ.get("E2E_WAIT", "20"))
 RECORD = 6057
 GENERIC_ROLES = {"filler", "panel", "unknown", "redundant object", "invalid"}
+MONTHS = ["January", "February", "March", "April", "May", "June", "July", "August", "September", "October",
+          "November", "December"]
 WEEKDAYS = ["Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"]
 # The six command images: their names and the hints they carry as descriptions.
 IMAGES = [
@@ -169,6 +174,14 @@ class Session:
         self.names_heard = []
         self.listener = Atspi.EventListener.new(self.heard)
         self.listener.register("object:property-change:accessible-name")
+        # What a screen reader speaks by itself: a notification as it is shown.
+        self.announced = []
+        self.shown_listener = Atspi.EventListener.new(self.shown)
+        self.shown_listener.register("object:state-changed:showing")
+        # The numbers of a bar as a screen reader reads them when its value changes: inside the handler.
+        self.bar_values = []
+        self.value_listener = Atspi.EventListener.new(self.value_changed)
+        self.value_listener.register("object:property-change:accessible-value")
 
     def find_app(self):
         desktop = Atspi.get_desktop(0)
@@ -180,6 +193,20 @@ class Session:
     def heard(self, event):
         try:
             self.names_heard.append((role(event.source), name(event.source)))
+        except GLib.Error:
+            pass
+
+    def shown(self, event):
+        try:
+            if event.detail1 == 1 and role(event.source) == "notification":
+                self.announced.append(name(event.source))
+        except GLib.Error:
+            pass
+
+    def value_changed(self, event):
+        try:
+            if role(event.source) == "progress bar":
+                self.bar_values.append((name(event.source), value_of(event.source)))
         except GLib.Error:
             pass
 
@@ -252,6 +279,44 @@ def journal_entries(folder):
     return os.path.getsize(os.path.join(folder, "entries.dat")) // RECORD
 
 
+def long_date(day):
+    """A date as the program stamps it in the C locale of the end-to-end tests: "March 05, 2026"."""
+    return f"{MONTHS[day.month - 1]} {day.day:02d}, {day.year}"
+
+
+def bar_numbers(window):
+    return [value_of(n) for n in walk(window) if role(n) == "progress bar"]
+
+
+def command(check, session, what, run, announcement, bar):
+    """Runs a command and checks what a screen reader hears of it: the announcement of the entry shown,
+    and the position bar's numbers as read at each of its value changes, each inside its range and the
+    last one the new position. bar is (maximum, value) as a screen reader is given them, from 0."""
+    session.announced.clear()
+    session.bar_values.clear()
+    run()
+    wait_for(f"the announcement \"{announcement}\" after {what}", lambda: announcement in session.announced)
+    check.expect(f"announced after {what}", session.announced[-1], announcement)
+    wait_for(f"the position bar's value change after {what}",
+             lambda: any(n == "Position in the journal" for n, _ in session.bar_values))
+    read = [v for n, v in session.bar_values if n == "Position in the journal"]
+    outside = [v for v in read if not (v[0] <= v[2] <= v[1])]
+    check.expect(f"the position bar's numbers outside their range after {what}", outside, [])
+    check.expect(f"the position bar's minimum, maximum and value after {what}", read[-1], (0, *bar))
+
+
+def answer_dialog(session, role_name, title, button, text=None):
+    """The modal box of the program with this title: types text into its line, if given, and presses the
+    button, all through the accessibility bus."""
+    dialog = session.window(f"the {role_name} \"{title}\"",
+                            lambda w: role(w) == role_name and name(w) == title)
+    if text is not None:
+        line = wait_for(f"the line of \"{title}\"",
+                        lambda: next((n for n in walk(dialog) if role(n) == "text" and showing(n)), None))
+        line.set_text_contents(text)
+    press(wait_for(f"the button {button}", lambda: find(dialog, "push button", button)))
+
+
 def run_checks(pid, folder):
     check = Checks()
     session = Session(pid)
@@ -265,6 +330,11 @@ def run_checks(pid, folder):
     press(find(title, "push button", "OK"))
 
     journal = session.journal_window(position)
+    # Unloaded by OK: no longer among the program's windows, not even hidden.
+    wait_for("the title window to leave the tree",
+             lambda: all(name(w) != "Wendle Journal 95" for w in children(session.app)))
+    check.expect("the windows after OK", [(role(w), name(w)) for w in children(session.app)],
+                 [("frame", f"Wendle Journal Entry {position}")])
     before = today_texts()
     panels = wait_panels(journal, position)
     after = today_texts()
@@ -280,41 +350,125 @@ def run_checks(pid, folder):
     text_box = [n for n in walk(journal) if role(n) in ("text", "entry") and showing(n)]
     check.expect("the text box's name", [name(n) for n in text_box], ["Entry text"])
     check.expect("the logo", find(journal, "image", "Wendle Journal") is not None, True)
-    position_bar = [value_of(n) for n in walk(journal) if role(n) == "progress bar"]
-    check.expect("the position bar's minimum, maximum and value", position_bar, [(1, count, count)])
+    check.expect("the position bar's minimum, maximum and value", bar_numbers(journal),
+                 [(0, count - 1, count - 1)])
+    check.expect("the entry shown, for a screen reader",
+                 [name(n) for n in walk(journal) if role(n) == "notification"],
+                 [f"Entry {count} of {count}, Monday, March 0{count}, 2026"])
 
-    # Moving to another entry is heard: each panel that changes says its new text.
+    # The rating is one group: named, labelled by its caption, the five options its children in their order,
+    # each toggled by its action, the entry's rating (Very Good) checked. (The toolkit's bridge gives no
+    # checkable state.)
+    group = wait_for("the rating group", lambda: find(journal, "panel", "Rate the Day"))
+    labels = [t for r in group.get_relation_set() if r.get_relation_type() == Atspi.RelationType.LABELLED_BY
+              for t in (r.get_target(i) for i in range(r.get_n_targets()))]
+    check.expect("the rating group's label", [name(t) for t in labels], ["Rate the Day:"])
+    options = children(group)
+    check.expect("the rating group's options", [(role(o), name(o)) for o in options],
+                 [("radio button", n) for n in ["Very Good", "Good", "Average", "Bad", "Very Bad"]])
+    check.expect("the options' places in the group", [o.get_index_in_parent() for o in options], list(range(5)))
+    check.expect("the options' actions", [action_names(o)[0] for o in options], ["Toggle"] * 5)
+    check.expect("the option checked", [name(o) for o in options
+                                        if o.get_state_set().contains(Atspi.StateType.CHECKED)], ["Very Good"])
+
+    # Typed into through the bus, then read as a screen reader that is behind reads it: at the offsets of
+    # the longer text it had, after Previous has put the shorter text of the entry before in its place. The
+    # program answers within the text it holds now and warns of nothing (accessibility.sh reads its
+    # standard error).
+    box = text_box[0]
+    more = " Typed through the bus, and a good deal longer."
+    box.insert_text(box.get_character_count(), more, len(more))
+    typed = box.get_text(0, -1)
+    check.expect("the text box after typing", typed, f"Entry {count}.{more}")
+    stale = [len(typed) - 1, len(typed), len(typed) + 5]
+
+    # Moving to another entry is heard: the entry's number, weekday and date, and each status panel that
+    # changes says its new text.
     previous = f" {count - 1}/ {count}"
     session.names_heard.clear()
-    press(find(journal, "push button", "<<< Go to previous entry"))
+    command(check, session, "Previous", lambda: press(find(journal, "push button", "<<< Go to previous entry")),
+            f"Entry {count - 1} of {count}, Monday, March 0{count - 1}, 2026", (count - 1, count - 2))
     wait_panels(journal, previous)
+    # The calls Orca makes, which the binding calls deprecated.
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", DeprecationWarning)
+        for offset in stale:
+            box.get_text(0, offset)
+            box.get_text(offset, offset + 3)
+            for boundary in (Atspi.TextBoundaryType.CHAR, Atspi.TextBoundaryType.WORD_START,
+                             Atspi.TextBoundaryType.SENTENCE_START, Atspi.TextBoundaryType.LINE_START):
+                box.get_text_at_offset(offset, boundary)
+                box.get_text_before_offset(offset, boundary)
+                box.get_text_after_offset(offset, boundary)
+            box.get_character_extents(offset, Atspi.CoordType.SCREEN)
+            box.get_text_attributes(offset)
+            box.set_caret_offset(offset)
+    check.expect("the text box read at the old offsets", box.get_text(0, -1), f"Entry {count - 1}.")
     wait_for(f"the name \"{previous}\" to be announced", lambda: ("label", previous) in session.names_heard)
-    check.expect("announced after Previous", ("label", previous) in session.names_heard, True)
+    check.expect("status panel 1 announced after Previous", ("label", previous) in session.names_heard, True)
     session.names_heard.clear()
-    press(find(journal, "push button", "Go to next entry >>>"))
+    command(check, session, "Next", lambda: press(find(journal, "push button", "Go to next entry >>>")),
+            f"Entry {count} of {count}, Monday, March 0{count}, 2026", (count - 1, count - 1))
     panels = wait_panels(journal, position)
     check.expect("status panel 1 after Next", panels[0], ("label", position))
     wait_for(f"the name \"{position}\" to be announced", lambda: ("label", position) in session.names_heard)
-    check.expect("announced after Next", ("label", position) in session.names_heard, True)
+    check.expect("status panel 1 announced after Next", ("label", position) in session.names_heard, True)
 
+    session.announced.clear()
     press(find(journal, "push button", "Life-Graph"))
     graph = session.graph_window()
     check.expect("the graph window's role", role(graph), "frame")
     check.expect("the graph window's name", name(graph), "Wendle Journal 95 - Life-Graph")
     labels = [name(n) for n in walk(graph) if role(n) == "label"]
     check.expect("the graph window's labels", labels, GRAPH_LABELS)
-    bar = [value_of(n) for n in walk(graph) if role(n) == "progress bar"]
     expected_total = int(os.environ["A11Y_RATING_TOTAL"])
-    check.expect("the graph bar's minimum, maximum and value", bar, [(1, 5 * count, expected_total)])
+    check.expect("the graph bar's minimum, maximum and value", bar_numbers(graph),
+                 [(0, 5 * count - 1, expected_total - 1)])
+    # The total in words, on the bar and said as the window appears; the scale's words label the bar.
+    result = f"{expected_total} on a scale from 1 to {5 * count}, nearest {os.environ['A11Y_RATING_WORD']}"
+    graph_bar = [n for n in walk(graph) if role(n) == "progress bar"][0]
+    check.expect("the graph bar's description", graph_bar.get_description(), result)
+    wait_for("the graph's result to be said", lambda: result in session.announced)
+    check.expect("said as the graph window appears", result in session.announced, True)
+    scale = sorted(name(t) for r in graph_bar.get_relation_set()
+                   if r.get_relation_type() == Atspi.RelationType.LABELLED_BY
+                   for t in (r.get_target(i) for i in range(r.get_n_targets())))
+    check.expect("the graph bar's labels", scale, sorted(GRAPH_LABELS[1:]))
     press(find(graph, "push button", "Exit Graph"))
-
     journal = session.journal_window(position)
-    press(find(journal, "push button", "New entry"))
-    added = f" {count + 1}/ {count + 1}"
+
+    # A search that finds: entry 2, whose text alone holds the words.
+    def search():
+        press(find(journal, "push button", "Search entries"))
+        answer_dialog(session, "dialog", "Search", "OK", "entry 2")
+    command(check, session, "a search that finds", search, f"Entry 2 of {count}, Monday, March 02, 2026",
+            (count - 1, 1))
+
+    # Delete, answered Yes: the entry that followed takes its number.
+    def delete():
+        press(find(journal, "push button", "Delete entry"))
+        answer_dialog(session, "alert", "Wendle Journal 95", "Yes")
+    command(check, session, "Delete", delete, f"Entry 2 of {count - 1}, Monday, March 03, 2026",
+            (count - 2, 1))
+    wait_for("a record less in entries.dat", lambda: journal_entries(folder) == count - 1)
+
+    # New Entry, stamped today, at the end.
+    today = [datetime.date.today()]
+    def add():
+        press(find(journal, "push button", "New entry"))
+        today.append(datetime.date.today())
+    stamps = {f"Entry {count} of {count}, {WEEKDAYS[d.weekday()]}, {long_date(d)}" for d in today}
+    session.announced.clear()
+    session.bar_values.clear()
+    add()
+    wait_for("the announcement of the new entry", lambda: bool(stamps & set(session.announced)))
+    check.expect_in("announced after New Entry", session.announced[-1], sorted(stamps))
+    added = f" {count}/ {count}"
     journal = session.journal_window(added)
-    wait_for("a record more in entries.dat", lambda: journal_entries(folder) == count + 1)
-    check.expect("entries after the New Entry image's press action", journal_entries(folder), count + 1)
+    wait_for("a record more in entries.dat", lambda: journal_entries(folder) == count)
+    check.expect("entries after the New Entry image's press action", journal_entries(folder), count)
     check.expect("status panel 1 after New Entry", wait_panels(journal, added)[0], ("label", added))
+    check.expect("the position bar after New Entry", bar_numbers(journal), [(0, count - 1, count - 1)])
 
     press(find(journal, "push button", "Save and exit"))
     log(f"all {check.passed} checks passed")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Two entries added by File, New Entry and typed into, a Save, back to the first of them with
-# cmdPrevious and File, Delete Entry answered Yes: the entry after it moves up into its place, and after
-# File, Exit entries.dat holds the empty entry of the new journal and the second new entry, byte for byte.
+# cmdPrevious, and File, Delete Entry answered with Enter, which keeps it, then with Yes: the entry after
+# it moves up into its place, and after File, Exit entries.dat holds the empty entry of the new journal
+# and the second new entry, byte for byte.
 #   delete_entry.sh <program>
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -40,9 +41,19 @@ shown=$(window_text)
 [ "$shown" = "$first" ] || fail "entry 2 shows \"$shown\", expected \"$first\""
 step "cmdPrevious shows the first new entry"
 
+# Enter on the question keeps the entry: No is its default button.
 choose_menu f d
 wait_dialog "Wendle Journal 95"
-# The question's Yes by its access key, so that the test does not lean on which button is the default.
+xdotool key Return
+wait_window '^Wendle Journal Entry  2/ 3$'
+[ "$(stat -c %s "$e2e_journal/entries.dat")" = $((3 * 6057)) ] || fail "Enter on the question deleted an entry"
+shown=$(window_text)
+[ "$shown" = "$first" ] || fail "after Enter on the question entry 2 shows \"$shown\", expected \"$first\""
+step "Enter on the delete question keeps the entry"
+
+choose_menu f d
+wait_dialog "Wendle Journal 95"
+# The question's Yes by its access key.
 xdotool key alt+y
 wait_window '^Wendle Journal Entry  2/ 2$'
 # The deletion puts the focus in Text3, where the entry that moved up is shown.

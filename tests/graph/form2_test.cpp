@@ -1,6 +1,7 @@
 // The graph window on its own, over a stand-in journal window.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 
 #include "controls/picture_box.h"
@@ -53,6 +54,39 @@ TEST(Form2, TicksStandUnderTheirLabelsOnTheBar) {
     // The bar spans the scale: from the left edge to the "Very Good" tick and a little beyond.
     EXPECT_EQ(bar.left(), 0);
     EXPECT_GT(bar.right(), window.findChild<controls::Line*>(QStringLiteral("Line1"))->x());
+}
+
+// A screen reader is told the total in words: the ends of the scale and the word whose tick the end of
+// the filled part lies nearest, as a person sees it; the scale's words label the bar.
+TEST(Form2, ResultInWordsNamesTheNearestWordOfTheScale) {
+    NoJournal journal;
+    graph::Form2 window(journal);
+    auto* bar = window.findChild<controls::ProgressBar*>(QStringLiteral("ProgressBar1"));
+    bar->setMinimum(1);
+    bar->setMaximum(30);
+    struct Case {
+        int32_t total;
+        const char* nearest;
+    };
+    for (const Case& c : {Case{1, "Very Bad"}, Case{6, "Very Bad"}, Case{12, "Bad"}, Case{16, "Average"},
+                          Case{23, "Good"}, Case{30, "Very Good"}}) {
+        SCOPED_TRACE(c.total);
+        bar->setValue(c.total);
+        window.describeResult();
+        const QString expected =
+            QStringLiteral("%1 on a scale from 1 to 30, nearest %2").arg(c.total).arg(c.nearest);
+        EXPECT_EQ(window.resultText(), expected);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(bar);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->text(QAccessible::Description), expected);
+    }
+    QStringList labels;
+    for (const auto& [label, relation] :
+         QAccessible::queryAccessibleInterface(bar)->relations(QAccessible::Label))
+        labels << label->text(QAccessible::Name);
+    labels.sort();
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Average"), QStringLiteral("Bad"), QStringLiteral("Good"),
+                                   QStringLiteral("Very Bad"), QStringLiteral("Very Good")}));
 }
 
 }  // namespace

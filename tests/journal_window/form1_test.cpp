@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QWindow>
 #include <array>
 
 #include "controls/clickable_image.h"
@@ -173,12 +176,21 @@ TEST(TitleWindow, OkHidesItAndShowsTheJournalAtTheNewestEntry) {
     ASSERT_EQ(title.journalWindow(), nullptr);
     QTest::mouseClick(title.findChild<controls::Command3D*>(QStringLiteral("SSCommand1")), Qt::LeftButton);
     EXPECT_FALSE(title.isVisible());
+    QCoreApplication::processEvents();
+    // Unloaded, not only hidden: its window is gone, and with it from the windows a screen reader lists.
+    EXPECT_EQ(title.windowHandle(), nullptr);
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(application, nullptr);
+    QList<QObject*> listed;
+    for (int i = 0; i < application->childCount(); ++i) listed << application->child(i)->object();
+    EXPECT_FALSE(listed.contains(&title));
     Form1* form = title.journalWindow();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->currentEntry(), 3);
     EXPECT_EQ(form->findChild<QPlainTextEdit*>(QStringLiteral("Text3"))->toPlainText(),
               QStringLiteral("newest"));
+    EXPECT_TRUE(listed.contains(form));
     EXPECT_FALSE(host.ended());
 }
 

@@ -1,6 +1,6 @@
 // The windows worked from the keyboard alone, with key events delivered to the window as the window
-// system delivers them: the tab cycle, leaving the text box, Ctrl+F for the search and Escape in the graph
-// window.
+// system delivers them: the tab cycle, leaving the text box, Ctrl+F for the search, F3 and Shift+F3 for
+// the next and previous entry that holds its text, and Escape in the graph window.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -124,6 +124,85 @@ TEST_F(KeyboardTest, CtrlFOpensTheSearch) {
         EXPECT_EQ(host_.dialogs().back().text, prompt);
         EXPECT_EQ(host_.dialogs().back().title, QStringLiteral("Search"));
     }
+    EXPECT_TRUE(host_.scriptDone());
+    for (const QAction* action : form_->findChildren<QAction*>()) EXPECT_TRUE(action->shortcut().isEmpty());
+}
+
+// F3 follows the last search's text on through the journal, Shift+F3 back, each time to the nearest entry
+// that holds it by the search's own rules (any letter case), and past the last one says it is not found
+// and stays where it is.
+TEST_F(KeyboardTest, F3AndShiftF3FollowTheLastSearchEntryByEntry) {
+    open({recordBytes("Monday", "March 02, 2026", "Rain at dawn", 5),
+          recordBytes("Tuesday", "March 03, 2026", "Sun", 4),
+          recordBytes("Wednesday", "March 04, 2026", "More rain", 3),
+          recordBytes("Thursday", "March 05, 2026", "Dry", 2),
+          recordBytes("Friday", "March 06, 2026", "RAIN again", 1)});
+    const QString notFound = QStringLiteral("Text : RAIN not found!");
+    host_.expectInput(QStringLiteral("Enter text to search for"), QStringLiteral("rAin"));
+    press(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_EQ(form_->currentEntry(), 1);
+
+    struct Step {
+        Qt::KeyboardModifiers modifiers;
+        int32_t shown;  // the entry shown afterwards
+        bool message;   // the not-found message came
+    };
+    const Step steps[] = {{Qt::NoModifier, 3, false},    {Qt::NoModifier, 5, false},
+                          {Qt::NoModifier, 5, true},     {Qt::ShiftModifier, 3, false},
+                          {Qt::ShiftModifier, 1, false}, {Qt::ShiftModifier, 1, true}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << (step.modifiers ? "Shift+F3" : "F3") << " to " << step.shown);
+        const size_t dialogs = host_.dialogs().size();
+        if (step.message) host_.expectMessage(notFound);
+        press(Qt::Key_F3, step.modifiers);
+        EXPECT_EQ(form_->currentEntry(), step.shown);
+        EXPECT_EQ(form_->windowTitle(), QStringLiteral("Wendle Journal Entry  %1/ 5").arg(step.shown));
+        EXPECT_EQ(host_.dialogs().size(), dialogs + (step.message ? 1 : 0));
+    }
+    EXPECT_TRUE(host_.scriptDone());
+    EXPECT_EQ(shownText(*form_), QStringLiteral("Rain at dawn"));
+}
+
+// What was typed into the entry shown is stored before F3 looks on, whether or not it finds an entry; the
+// text typed is tested too.
+TEST_F(KeyboardTest, F3StoresWhatWasTypedFirst) {
+    open({recordBytes("Monday", "March 02, 2026", "Snow", 5),
+          recordBytes("Monday", "March 02, 2026", "Sun", 4),
+          recordBytes("Monday", "March 02, 2026", "Snow again", 3)});
+    host_.expectInput(QStringLiteral("Enter text to search for"), QStringLiteral("snow"));
+    press(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_EQ(form_->currentEntry(), 1);
+    intoText3();
+    QTest::keyClicks(text3(), QStringLiteral(" fell"));
+    press(Qt::Key_F3);
+    EXPECT_EQ(form_->currentEntry(), 3);
+    EXPECT_EQ(store::trimSpaces(testing_support::storedText(journal(), 1)), "Snow fell");
+
+    intoText3();
+    QTest::keyClicks(text3(), QStringLiteral(", then snow"));
+    host_.expectMessage(QStringLiteral("Text : SNOW not found!"));
+    press(Qt::Key_F3);
+    EXPECT_EQ(form_->currentEntry(), 3);
+    EXPECT_EQ(shownText(*form_), QStringLiteral("Snow again, then snow"));
+    EXPECT_EQ(store::trimSpaces(testing_support::storedText(journal(), 3)), "Snow again, then snow");
+    EXPECT_TRUE(host_.scriptDone());
+}
+
+// Before any search F3 and Shift+F3 ask for the text, as the search does, and what is typed there is the
+// text they then follow; an empty answer leaves nothing to follow.
+TEST_F(KeyboardTest, F3BeforeAnySearchAsksForTheText) {
+    open({recordBytes("Monday", "March 02, 2026", "Dry", 5),
+          recordBytes("Monday", "March 02, 2026", "Wet", 4),
+          recordBytes("Monday", "March 02, 2026", "Dry again", 3)});
+    const QString prompt = QStringLiteral("Enter text to search for");
+    host_.expectInput(prompt, QString());
+    press(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(form_->currentEntry(), 3);
+    host_.expectInput(prompt, QStringLiteral("dry"));
+    press(Qt::Key_F3);
+    EXPECT_EQ(form_->currentEntry(), 1);
+    press(Qt::Key_F3);
+    EXPECT_EQ(form_->currentEntry(), 3);
     EXPECT_TRUE(host_.scriptDone());
     for (const QAction* action : form_->findChildren<QAction*>()) EXPECT_TRUE(action->shortcut().isEmpty());
 }

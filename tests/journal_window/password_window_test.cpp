@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QTest>
 
 #include "controls/clickable_image.h"
@@ -58,6 +59,7 @@ TEST(PasswordAtStartUp, WrongOrEmptyAnswerEndsBeforeTheJournalIsOpened) {
         journal_window::Form3 title(host);
         title.show();
         QTest::mouseClick(title.findChild<QWidget*>("SSCommand1"), Qt::LeftButton);
+        QCoreApplication::processEvents();
 
         EXPECT_TRUE(host.ended());
         // A refused password is the gate doing its work, not a failure: the status stays 0.

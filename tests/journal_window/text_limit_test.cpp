@@ -72,7 +72,9 @@ TEST_P(TextLimit, TheBoxHoldsWhatTheRecordHolds) {
 
     EXPECT_TRUE(host_.scriptDone());
     EXPECT_EQ(host_.beeps(), c.beeps);
-    if (c.leftOut != 0) EXPECT_EQ(host_.dialogs().back().icon, platform::MessageIcon::Exclamation);
+    if (c.leftOut != 0) {
+        EXPECT_EQ(host_.dialogs().back().icon, platform::MessageIcon::Exclamation);
+    }
     const QString shown = journal_window::rawText(*box);
     host_.expectMessage(QStringLiteral("Entry Saved"));
     control<QAction>(*form, "mnuFileSave")->trigger();

@@ -10,8 +10,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -84,15 +87,27 @@ INSTANTIATE_TEST_SUITE_P(
                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No, MessageAnswer::No}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RealYesNoBox, ClosedWithoutAnAnswerIsNo) {
+// A question is answered No by closing it, by Escape, and by Enter: a key pressed without looking, or
+// held down as the box comes up, never confirms.
+TEST(RealYesNoBox, ClosedEscapeOrEnterIsNo) {
     platform::RealHost host;
-    const MessageAnswer answer = answerWith<QMessageBox, MessageAnswer>(
-        [](QMessageBox& box) { box.close(); },
-        [&] {
+    const std::pair<const char*, std::function<void(QMessageBox&)>> ways[] = {
+        {"closed", [](QMessageBox& box) { box.close(); }},
+        {"Escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }},
+        {"Enter",
+         [](QMessageBox& box) {
+             EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::No));
+             QTest::keyClick(&box, Qt::Key_Return);
+         }},
+    };
+    for (const auto& [way, answerIt] : ways) {
+        SCOPED_TRACE(way);
+        const MessageAnswer answer = answerWith<QMessageBox, MessageAnswer>(answerIt, [&] {
             return host.messageBox(nullptr, QStringLiteral("Delete?"), QStringLiteral("Wendle Journal 95"),
                                    MessageIcon::None, MessageButtons::YesNo);
         });
-    EXPECT_EQ(answer, MessageAnswer::No);
+        EXPECT_EQ(answer, MessageAnswer::No);
+    }
 }
 
 TEST(RealInputBox, ShowsPromptAndTitleAndReturnsTheTextOrEmptyOnCancel) {

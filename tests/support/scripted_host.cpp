@@ -5,7 +5,7 @@
 namespace testing_support {
 
 ScriptedHost& ScriptedHost::expectMessage(const QString& text, platform::MessageAnswer answer) {
-    script_.push_back({ShownDialog::Kind::Message, text, answer, {}});
+    script_.push_back({ShownDialog::Kind::Message, text, answer, {}, {}});
     return *this;
 }
 
@@ -15,7 +15,7 @@ ScriptedHost& ScriptedHost::whileOpen(std::function<void()> action) {
 }
 
 ScriptedHost& ScriptedHost::expectInput(const QString& prompt, const QString& answer) {
-    script_.push_back({ShownDialog::Kind::Input, prompt, platform::MessageAnswer::Ok, answer});
+    script_.push_back({ShownDialog::Kind::Input, prompt, platform::MessageAnswer::Ok, answer, {}});
     return *this;
 }
 

@@ -1,0 +1,43 @@
+#include "controls/option_group.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QWidget>
+#include <algorithm>
+
+namespace controls {
+
+OptionGroup::OptionGroup(const QString& name, QWidget* caption, std::vector<QAbstractButton*> options)
+    : QObject(options.empty() ? nullptr : options.front()->parentWidget()), name_(name), caption_(caption) {
+    setObjectName(QStringLiteral("OptionGroup"));
+    for (QAbstractButton* option : options) options_.emplace_back(option);
+    // Interfaces made before the group was, when a screen reader was already listening, are made again,
+    // now as members of the group.
+    for (QObject* made : {static_cast<QObject*>(parent()), static_cast<QObject*>(caption)}) {
+        if (made == nullptr) continue;
+        if (QAccessible::Id id = QAccessible::uniqueId(QAccessible::queryAccessibleInterface(made)); id != 0)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+    for (QAbstractButton* option : options) {
+        if (QAccessible::Id id = QAccessible::uniqueId(QAccessible::queryAccessibleInterface(option));
+            id != 0)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+}
+
+QWidget* OptionGroup::container() const { return static_cast<QWidget*>(parent()); }
+
+OptionGroup* OptionGroup::in(const QObject* container) {
+    return container ? container->findChild<OptionGroup*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+OptionGroup* OptionGroup::of(const QObject* option) {
+    OptionGroup* group = option ? in(option->parent()) : nullptr;
+    if (group == nullptr) return nullptr;
+    const auto& members = group->options_;
+    const bool member = std::any_of(members.begin(), members.end(),
+                                    [option](const QPointer<QAbstractButton>& o) { return o == option; });
+    return member ? group : nullptr;
+}
+
+}  // namespace controls

@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# What Orca itself says while a person works the program with the keyboard and the mouse. Orca runs on
+# the test's own accessibility bus with no speech server (it logs what it would say), and each step waits
+# for Orca's own words. Skipped where Orca is not installed.
+#   orca_speech.sh <program>
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+command -v orca >/dev/null 2>&1 || { echo "e2e: Orca is not installed; skipped"; exit 77; }
+
+mkdir -p "$e2e_journal"
+ratings=(5 4 3 2 1 5)
+for i in "${!ratings[@]}"; do
+    record_bytes "Monday" "March 0$((i + 1)), 2026" "Entry $((i + 1))." "${ratings[$i]}"
+done >"$e2e_journal/entries.dat"
+
+start_x
+start_accessibility_bus
+# Orca's settings of its own, in the test's folder: no speech server, so it only logs what it says.
+export HOME="$e2e_dir/home" GSETTINGS_BACKEND=memory
+mkdir -p "$HOME" "$e2e_dir/orca"
+cat >"$e2e_dir/orca/user-settings.conf" <<'JSON'
+{"general": {"speechServerFactory": "no-speech-server", "speechFactoryModules": [],
+             "enablePositionSpeaking": true},
+ "pronunciations": {}, "keybindings": {}, "profiles": {"default": {"profile": ["Default", "default"]}}}
+JSON
+orca_log="$e2e_dir/orca.debug"
+/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/orca_run.py" "$orca_log" -u "$e2e_dir/orca" \
+    >>"$e2e_dir/orca.log" 2>&1 &
+orca_pid=$!
+# Orca ends first, before the buses and the X server it listens to.
+orca_cleanup() {
+    local status=$?
+    kill -TERM "$orca_pid" 2>/dev/null || true
+    local i
+    for i in 1 2 3 4 5 6 7 8 9 10; do
+        alive "$orca_pid" || break
+        sleep 0.2
+    done
+    kill -KILL "$orca_pid" 2>/dev/null || true
+    wait "$orca_pid" 2>/dev/null || true
+    # The shared clean-up reads the test's status from $?, which each branch gives it: the test of a
+    # status of 0, or the left side of an "||", which set -e lets fail without ending this trap.
+    if [ "$status" -eq 0 ]; then
+        e2e_cleanup
+    else
+        (exit "$status") || e2e_cleanup
+    fi
+}
+trap orca_cleanup EXIT
+spoken() { sed -n "s/^[0-9:.]* - SPEECH OUTPUT: '\(.*\)' *{'established.*/\1/p" "$orca_log" 2>/dev/null; }
+wait_for "Orca to start" eval 'spoken | grep -qx "Screen reader on."'
+
+# Each step waits for Orca to say the words given, after what it had said before the step.
+heard=0
+expect_said() {
+    local what=$1 words=$2
+    local deadline=$((SECONDS + e2e_wait))
+    until spoken | tail -n +$((heard + 1)) | grep -qxF -- "$words"; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "after $what Orca did not say \"$words\"; it said: $(spoken | tail -n +$((heard + 1)) | tr '\n' '|')"
+        sleep 0.1
+    done
+    step "after $what Orca said \"$words\""
+}
+mark() { heard=$(spoken | wc -l); }
+# Waits until Orca has said nothing more for a second: it echoes typed keys one by one, and events that come
+# while it is behind are dropped as a flood.
+settle() {
+    local count=-1 now
+    local deadline=$((SECONDS + e2e_wait))
+    while now=$(spoken | wc -l) && [ "$now" != "$count" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "Orca went on speaking for ${e2e_wait}s"
+        count=$now
+        sleep 1
+    done
+}
+
+mark
+start_and_press_ok
+wait_window '^Wendle Journal Entry  6/ 6$'
+expect_said "the start" "notification Entry 6 of 6, Monday, March 06, 2026."
+
+# Typed into, so that Previous puts a shorter text in place of a longer one that Orca is reading.
+click_text3
+xdotool key ctrl+End
+type_text " Typed, and a good deal longer than the entry before."
+settle
+mark
+click_control $((360 + 120)) $((5160 + 120)) 3975 495
+wait_window '^Wendle Journal Entry  5/ 6$'
+expect_said "Previous" "notification Entry 5 of 6, Monday, March 05, 2026."
+
+mark
+click_control $((360 + 4080 + 120)) $((5160 + 120)) 3855 495
+wait_window '^Wendle Journal Entry  6/ 6$'
+expect_said "Next" "notification Entry 6 of 6, Monday, March 06, 2026."
+
+# Into the rating group from the text box: Tab to Previous, Next, then the rating chosen (Very Good).
+mark
+click_text3
+xdotool key Tab Tab Tab
+expect_said "Tab into the rating" "Rate the Day: panel."
+expect_said "Tab into the rating" "Very Good."
+expect_said "Tab into the rating" "1 of 5."
+mark
+xdotool key Down
+expect_said "Down in the rating" "Good."
+expect_said "Down in the rating" "2 of 5."
+[ -z "$(spoken | tail -n +$((heard + 1)) | grep -x 'Rate the Day: panel.')" ] ||
+    fail "Orca said the group again within it"
+
+mark
+click_control $((360 + 6480)) $((1920 + 2400)) 1335 375
+wait_window_matching "the graph window" --name '^Wendle Journal 95 - Life-Graph$'
+expect_said "Life-Graph" "notification 16 on a scale from 1 to 30, nearest Average."
+# Back in the journal window; Orca has all its showing to go through before the next keys, or it drops
+# the events that come meanwhile as a flood.
+mark
+xdotool key Escape
+wait_window '^Wendle Journal Entry  6/ 6$'
+expect_said "Escape in the graph" "Wendle Journal Entry  6/ 6 frame."
+
+mark
+xdotool key ctrl+f
+wait_dialog "Search"
+xdotool type --delay 20 entry
+settle
+xdotool key Return
+wait_window '^Wendle Journal Entry  1/ 6$'
+expect_said "a search that finds" "notification Entry 1 of 6, Monday, March 01, 2026."
+mark
+xdotool key F3
+wait_window '^Wendle Journal Entry  2/ 6$'
+expect_said "F3" "notification Entry 2 of 6, Monday, March 02, 2026."
+
+# The eraser, answered Yes: entry 3 moves up into place 2.
+mark
+click_control $((8400 + 120)) $((1920 + 720)) 465 495
+wait_dialog "Wendle Journal 95"
+xdotool key alt+y
+wait_window '^Wendle Journal Entry  2/ 5$'
+expect_said "Delete" "notification Entry 2 of 5, Monday, March 03, 2026."
+
+# The notebook: a new entry at the end, stamped today.
+mark
+stamp_before=$(date +'%A, %B %d, %Y')
+click_control $((8400 + 120)) $((1920 + 120)) 470 490
+wait_window '^Wendle Journal Entry  6/ 6$'
+stamp_after=$(date +'%A, %B %d, %Y')
+deadline=$((SECONDS + e2e_wait))
+until spoken | tail -n +$((heard + 1)) | grep -qxF -e "notification Entry 6 of 6, $stamp_before." \
+    -e "notification Entry 6 of 6, $stamp_after."; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "after New Entry Orca did not say the new entry"
+    sleep 0.1
+done
+step "after New Entry Orca said the new entry, stamped today"
+
+# The Exit image.
+click_control $((8400 + 120)) $((1920 + 3360)) 465 495
+wait_exit
+
+# A bar is never heard beyond its ends, and the program warned of nothing while Orca read it.
+over=$(spoken | grep -E '^[0-9]+ percent\.$' | awk '$1 > 100' || true)
+[ -z "$over" ] || fail "Orca heard a bar beyond its end: $over"
+# The toolkit hands every key to Orca before it takes it, and says so on standard error when Orca, busy,
+# answers too late; that line is the toolkit's. Anything else fails.
+if grep -v '^QSpiApplication::keyEventError ' "$e2e_dir/app.log" >"$e2e_dir/app-warnings.log"; then
+    cat "$e2e_dir/app-warnings.log" >&2
+    fail "the program wrote to its standard error while Orca read it"
+fi
+step "no bar beyond 100 percent, nothing on standard error"
