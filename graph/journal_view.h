@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace graph {
 
@@ -29,6 +30,10 @@ public:
     // to the last in turn would (each record written back as the window shows it, the last entry shown),
     // and tells which button each entry but the last was shown with.
     virtual ShownSelections showEveryEntry() = 0;
+    // Runs a long piece of the graph's work under the window's busy cursor, as every long command of the
+    // window runs. The window may end the command there instead of running `work`, by an exception of
+    // its own: the program may have ended while the cursor was put up.
+    virtual void whileBusy(const std::function<void()>& work) = 0;
     virtual void hideJournal() = 0;
     virtual void showJournal() = 0;
 

@@ -1,6 +1,5 @@
 #include "graph/life_graph.h"
 
-#include "controls/busy_cursor.h"
 #include "controls/progress_bar.h"
 #include "graph/journal_view.h"
 #include "platform/messages.h"
@@ -30,9 +29,8 @@ void LifeGraph(JournalView& journal, platform::Host& host, QWidget* dialogParent
                          QStringLiteral("Cannot use this feature until at least 6 entries have been made!"));
         return;
     }
-    {
-        // The walk over the journal and the making of the graph window take as long as the journal is big.
-        const controls::BusyCursor busy;
+    // The walk over the journal and the making of the graph window take as long as the journal is big.
+    journal.whileBusy([&] {
         const int32_t RatingTotal = SumRatings(journal);
         if (!graphWindow) graphWindow = new Form2(journal);
         // The minimum, then the maximum, then the value, last, once the range can hold it. The numbers are
@@ -43,7 +41,7 @@ void LifeGraph(JournalView& journal, platform::Host& host, QWidget* dialogParent
         bar.setMaximum(5 * journal.entryCount());
         bar.setValue(RatingTotal);
         graphWindow->describeResult();
-    }
+    });
     journal.hideJournal();
     graphWindow->show();
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "controls/busy_cursor.h"
 #include "controls/text_box.h"
 #include "journal_window/form1.h"
 #include "platform/messages.h"
@@ -25,8 +24,7 @@ void Form1::DeleteEntry() {
     auto replaced = std::make_shared<store::RetiredJournal>();
     {
         // The copy takes as long as the journal is big; the question has been answered.
-        const controls::BusyCursor busy;
-        if (ended_) throw ProgramEnded{};  // closed while the busy cursor was put up
+        const BusyCommand busy(*this);
         *replaced = store::rebuildJournalWithout(JournalFileNo, platform::folderPath(host_), EntryCount,
                                                  CurrentEntry);
         // A journal always has an entry 1, even when the only one was deleted.

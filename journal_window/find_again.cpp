@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "controls/busy_cursor.h"
 #include "journal_window/form1.h"
 #include "journal_window/search_text.h"
 #include "matcher/wildcard_match.h"
@@ -27,8 +26,7 @@ void Form1::FindAgain(int step) {
     const std::optional<matcher::WildcardPattern> pattern = matcher::compileWildcard(lastSearch_->pattern);
     int32_t found = 0;
     {
-        const controls::BusyCursor busy;
-        if (ended_) throw ProgramEnded{};  // closed while the busy cursor was put up
+        const BusyCommand busy(*this);
         if (pattern) found = findEntryFrom(*pattern, step);
         if (found != 0) {
             CurrentEntry = found;

@@ -153,6 +153,11 @@ void Form1::runEvent(void (Form1::*handler)()) {
     }
 }
 
+void Form1::whileBusy(const std::function<void()>& work) {
+    const BusyCommand busy(*this);
+    work();
+}
+
 void Form1::reportFailure(const store::StoreError& error) {
     endAfterFailure(QStringLiteral("Wendle Journal 95 cannot %1 %2: %3.")
                         .arg(QString::fromStdString(error.operation()), QString::fromStdString(error.file()),

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "controls/busy_cursor.h"
 #include "graph/journal_view.h"
 #include "journal_window/ending_host.h"
 #include "journal_window/search_text.h"
@@ -91,6 +92,7 @@ public:
     void showCurrentEntry() override;
     bool isOptionSelected(int option) const override;
     ShownSelections showEveryEntry() override;
+    void whileBusy(const std::function<void()>& work) override;
     void hideJournal() override;
     void showJournal() override;
 
@@ -101,6 +103,21 @@ protected:
 private:
     // Thrown by endProgram() to leave the handler that ended the program; caught in runEvent().
     struct ProgramEnded {};
+
+    // What every long command takes around its work (a walk over the journal, a copy of it): the busy
+    // cursor, and then the one check that the program still runs. Putting the cursor up lets the event
+    // loop run once, and in it the window may be closed or the program asked to end (a logout, SIGTERM),
+    // which stores the entry and ends the program; the command must then touch nothing more, so the
+    // guard leaves it by ProgramEnded. Messages that wait for the user come before or after it.
+    class BusyCommand {
+    public:
+        explicit BusyCommand(const Form1& window) {
+            if (window.ended_) throw ProgramEnded{};
+        }
+
+    private:
+        controls::BusyCursor cursor_;
+    };
 
     // The controls from the layout table and the menu bar, in form1_layout.cpp.
     void createControls();

@@ -5,7 +5,6 @@
 #include <system_error>
 #include <thread>
 
-#include "controls/busy_cursor.h"
 #include "journal_window/form1.h"
 #include "journal_window/search_text.h"
 #include "matcher/wildcard_match.h"
@@ -44,8 +43,7 @@ void Form1::cmdSearch_Click() {
     int32_t found = 0;
     {
         // The walk over the journal takes as long as the journal is big; the messages wait for the user.
-        const controls::BusyCursor busy;
-        if (ended_) throw ProgramEnded{};  // closed while the busy cursor was put up
+        const BusyCommand busy(*this);
         found = findEntry(*pattern);
         if (found != 0) {
             StoreEntry();

@@ -20,6 +20,7 @@ public:
     void showCurrentEntry() override {}
     bool isOptionSelected(int) const override { return false; }
     ShownSelections showEveryEntry() override { return {}; }
+    void whileBusy(const std::function<void()>& work) override { work(); }
     void hideJournal() override {}
     void showJournal() override {}
 };

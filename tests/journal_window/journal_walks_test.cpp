@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -523,6 +524,34 @@ TEST_P(BusyCursor, IsUpWhileTheCommandWorksAndGoneOnEveryWayOut) {
         EXPECT_EQ(w.host.ended(), failing);
         gFailWhenBusy = false;
     }
+}
+
+// Putting the cursor up lets the event loop run once; a close of the window waiting there is handled
+// then, and stores the entry and ends the program as Exit does. The command goes no further: no entry
+// deleted, found or shown, no graph window, no message.
+TEST_P(BusyCursor, AWindowClosedWhileTheCursorGoesUpEndsTheCommandThere) {
+    const CursorCase& c = GetParam();
+    Window w;
+    std::string journal;
+    for (int n = 1; n <= 8; ++n)
+        journal += recordBytes("Monday", "March 02, 2026", n == 3 ? "rain" : "dry " + std::to_string(n), 2);
+    w.load(journal);
+    w.form->show();
+    w.host.setInputAnswer(QStringLiteral("rain"));
+    const WindowState before = w.state();
+    QCoreApplication::postEvent(&*w.form, new QCloseEvent);
+
+    c.run(w);
+
+    EXPECT_TRUE(w.host.ended());
+    EXPECT_EQ(w.journal(), journal);
+    EXPECT_EQ(w.host.dialogs().size(), c.dialogsBefore.size());
+    EXPECT_EQ(w.state().current, before.current);
+    EXPECT_EQ(w.state().count, before.count);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<graph::Form2*>(window) != nullptr && window->isVisible())
+            << "a graph window";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
