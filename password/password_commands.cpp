@@ -2,8 +2,8 @@
 
 #include <span>
 
-#include "password/password_support.h"
 #include "platform/messages.h"
+#include "store/code_page.h"
 #include "store/file_io.h"
 #include "store/fixed_text.h"
 
@@ -26,7 +26,9 @@ void SetPassword(platform::Host& host, QWidget* parent, PasswordState& state, bo
                                          QStringLiteral("Password Entry"), /*masked=*/true);
     state.PasswordRecordLength = kPasswordRecordLength;
     state.PasswordRecordNo = 1;
-    store::putFixedText(state.record.PasswordText, codePageBytes(answer));
+    store::putFixedText(
+        state.record.PasswordText,
+        store::encodeCodePage({QStringView(answer).utf16(), static_cast<size_t>(answer.size())}));
 
     const std::span<const char> field = state.record.PasswordText;
     if (store::trimSpaces({field.data(), field.size()}).empty()) {

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "password/password_support.h"
 #include "platform/messages.h"
 #include "store/code_page.h"
 
@@ -29,7 +28,8 @@ bool askAtGate(platform::Host& host, QWidget* parent, PasswordState& state) {
     // same byte table for upper case, so a text keeps its length and "ß" never turns into "SS".
     // The answer is encoded as Set Password stored it, a character the code page lacks as "?", so that a
     // password typed as it was set always opens the journal again.
-    const std::string typed = store::upperCaseBytes(codePageBytes(answer));
+    const std::string typed = store::upperCaseBytes(
+        store::encodeCodePage({QStringView(answer).utf16(), static_cast<size_t>(answer.size())}));
 
     if (!PasswordFileHolds(state, typed))
         return endAtGate(host, parent, state, QStringLiteral("Password INCORRECT!"));

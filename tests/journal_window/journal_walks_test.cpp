@@ -32,6 +32,7 @@
 #include "store/fixed_text.h"
 #include "store/sys_calls.h"
 #include "tests/support/fault_injection.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/journal_window_fixture.h"
 #include "tests/support/recording_host.h"
 #include "tests/support/same_bytes.h"

@@ -16,6 +16,7 @@
 #include "graph/form2.h"
 #include "journal_window/form1.h"
 #include "store/entry_record.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/journal_window_fixture.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_folder.h"

@@ -19,6 +19,7 @@
 #include "journal_window/form1.h"
 #include "store/entry_record.h"
 #include "tests/support/fault_injection.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/journal_window_fixture.h"
 #include "tests/support/same_bytes.h"
 #include "tests/support/scripted_host.h"

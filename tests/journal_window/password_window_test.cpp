@@ -14,6 +14,7 @@
 #include "journal_window/form3.h"
 #include "store/sys_calls.h"
 #include "tests/support/fault_injection.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_folder.h"
 

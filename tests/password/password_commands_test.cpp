@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "password/password_gate.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_folder.h"
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "store/fixed_text.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/kill_harness.h"
 #include "tests/support/temp_folder.h"
 

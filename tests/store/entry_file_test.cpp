@@ -21,6 +21,7 @@
 #include "store/fixed_text.h"
 #include "store/store_error.h"
 #include "tests/support/fault_injection.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/same_bytes.h"
 #include "tests/support/temp_folder.h"
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "store/store_error.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "store/store_error.h"
 #include "store/sys_calls.h"
 #include "tests/support/fault_injection.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/kill_harness.h"
 #include "tests/support/temp_folder.h"
 

@@ -5,9 +5,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "store/entry_record.h"
 #include "store/fixed_text.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/same_bytes.h"
-#include "tests/support/temp_folder.h"
 
 namespace testing_support {
 

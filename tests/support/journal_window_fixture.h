@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "journal_window/form1.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/recording_host.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_folder.h"
