@@ -64,7 +64,7 @@ const std::string& hugePasswordFolder() {
     static const testing_support::TempFolder folder;
     static const bool written = [] {
         const std::string blocks[] = {passwordBlock(1), passwordBlock(2), passwordBlock(3), passwordBlock(4)};
-        const std::string path = folder.file(password::kPasswordFileName);
+        const std::string path = folder.file(store::kPasswordName);
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         check(fd >= 0, "open");
         int64_t done = 0;
@@ -96,7 +96,7 @@ void BM_PasswordGateWrongAnswer(benchmark::State& state) {
 BENCHMARK(BM_PasswordGateWrongAnswer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SequentialRead(benchmark::State& state) {
-    const std::string path = hugePasswordFolder() + "/" + password::kPasswordFileName;
+    const std::string path = hugePasswordFolder() + "/" + store::kPasswordName;
     constexpr size_t kChunk = size_t{1} << 20;
     const std::unique_ptr<char[]> buffer(new char[kChunk]);
     for (auto _ : state) {

@@ -172,8 +172,8 @@ void refuseJournalAsOutput(const std::string& output, const std::string& folder)
     struct stat outputFolderInfo {};
     if (::stat(outputFolder.c_str(), &outputFolderInfo) != 0 || !sameFile(folderInfo, outputFolderInfo))
         return;
-    for (const char* own :
-         {store::kJournalName, store::kScratchName, store::kRedoName, "password.dat", "password.tmp"}) {
+    for (const char* own : {store::kJournalName, store::kScratchName, store::kRedoName, store::kPasswordName,
+                            store::kPasswordScratchName}) {
         if (name == own) {
             say("will not write over the journal's own file " + output);
             std::exit(kFailed);
@@ -211,7 +211,7 @@ int run(const Options& options) {
     JournalFile journal;
     openJournal(journal, store::pathIn(options.folder, journalName));
 
-    if (store::isPresent(options.folder, "password.dat")) {
+    if (store::isPresent(options.folder, store::kPasswordName)) {
         std::string answer;
         if (options.passwordFromStdin) {
             readPasswordLine(STDIN_FILENO, answer);

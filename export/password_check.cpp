@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "export/journal_reader.h"
+#include "password/password_file.h"
 #include "store/code_page.h"
 #include "store/entry_file.h"
 #include "store/file_io.h"
@@ -20,8 +21,6 @@
 namespace journal_export {
 namespace {
 
-constexpr char kPasswordName[] = "password.dat";
-constexpr int32_t kPasswordRecordLength = 20;
 // Far beyond what a 20-character record can match, even at three UTF-8 bytes a character.
 constexpr size_t kLongestAnswer = 1024;
 
@@ -117,22 +116,13 @@ void forget(std::string& secret) {
 }
 
 bool passwordMatches(const std::string& folder, const std::string& typed) {
-    ReadOnlyFile file(store::pathIn(folder, kPasswordName));
+    ReadOnlyFile file(store::pathIn(folder, store::kPasswordName));
     std::string answer = codePageOf(typed);
     std::string upperTyped = store::upperCaseBytes(answer);
     forget(answer);
-    const int32_t count = store::recordCount(file.length(), kPasswordRecordLength);
-    bool matched = false;
-    std::array<char, kPasswordRecordLength> record;
-    for (int32_t n = 1; n <= count && !matched; ++n) {
-        record.fill(' ');
-        store::readAt(file.fd(), file.path(), record.data(), record.size(),
-                      int64_t{n - 1} * kPasswordRecordLength);
-        std::string stored = store::upperCaseBytes(store::trimSpaces({record.data(), record.size()}));
-        matched = stored == upperTyped;
-        forget(stored);
-    }
-    explicit_bzero(record.data(), record.size());
+    // The gate's own count and rule, over the file opened read-only.
+    const int32_t count = store::recordCount(file.length(), password::kPasswordRecordLength);
+    const bool matched = password::PasswordRecordsHold(file.fd(), file.path(), count, upperTyped);
     forget(upperTyped);
     return matched;
 }

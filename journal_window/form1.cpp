@@ -227,7 +227,7 @@ void Form1::Form_Load() {
     // journal is counted, so that an entry added at that moment counts whole or not at all.
     store::replayRedo(platform::folderPath(host_));
     recoverDraft();
-    JournalFileNo = store::OpenEntryFile(journalPath("entries.dat"));
+    JournalFileNo = store::OpenEntryFile(journalPath(store::kJournalName));
     EntryCount = store::CountEntries(JournalFileNo);
     CurrentEntry = EntryCount;
     ShowEntry();

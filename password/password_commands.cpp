@@ -12,7 +12,7 @@ namespace {
 
 // The removal is made durable at once: a password taken away must not come back after a crash.
 void removePasswordFile(const std::string& folder) {
-    store::removeFile(store::pathIn(folder, kPasswordFileName));
+    store::removeFile(store::pathIn(folder, store::kPasswordName));
     store::syncFolder(folder);
 }
 

@@ -174,7 +174,7 @@ int openOldFile(const std::string& path) { return store::openForReading(path); }
 // Writes the new file whole: record 1, then the old file's bytes from offset 20 on, byte for byte,
 // including a last record it holds only in part. Flushed and closed.
 void buildNewFile(const std::string& folder, const std::string& tempPath, const PasswordRecord& record) {
-    const std::string oldPath = store::pathIn(folder, kPasswordFileName);
+    const std::string oldPath = store::pathIn(folder, store::kPasswordName);
     ScratchDescriptor temp(store::openNewFile(tempPath));
     ScratchDescriptor old(openOldFile(oldPath));
 
@@ -200,25 +200,34 @@ void buildNewFile(const std::string& folder, const std::string& tempPath, const 
 
 }  // namespace
 
-bool PasswordFilePresent(const std::string& folder) { return store::isPresent(folder, kPasswordFileName); }
+bool PasswordFilePresent(const std::string& folder) { return store::isPresent(folder, store::kPasswordName); }
 
 void OpenPasswordFile(PasswordState& state, const std::string& folder) {
     state.PasswordRecordLength = kPasswordRecordLength;
     state.PasswordFileNo = store::RecordFile(state.PasswordRecordLength);
-    state.PasswordFileNo.open(store::pathIn(folder, kPasswordFileName));
+    state.PasswordFileNo.open(store::pathIn(folder, store::kPasswordName));
     state.PasswordRecordNo = 1;
 }
 
 bool PasswordFileHolds(const PasswordState& state, std::string_view typed) {
-    if (typed.empty() || state.PasswordCount <= 0) return false;
+    return PasswordRecordsHold(state.PasswordFileNo.fd(), state.PasswordFileNo.path(), state.PasswordCount,
+                               typed);
+}
+
+bool PasswordRecordsHold(int fd, const std::string& path, int32_t count, std::string_view typed) {
+    if (typed.empty() || count <= 0) return false;
     const RecordMatcher matcher(typed);
     const std::unique_ptr<unsigned char[]> block(new unsigned char[kBlockBytes]);
-    for (int64_t first = 0; first < state.PasswordCount; first += kPasswordBlockRecords) {
-        const int64_t records = std::min<int64_t>(kPasswordBlockRecords, state.PasswordCount - first);
+    // The passwords read are wiped from the block on every way out, so that no copy lingers in freed
+    // memory.
+    struct Wipe {
+        unsigned char* bytes;
+        ~Wipe() { explicit_bzero(bytes, kBlockBytes); }
+    } wipe{block.get()};
+    for (int64_t first = 0; first < count; first += kPasswordBlockRecords) {
+        const int64_t records = std::min<int64_t>(kPasswordBlockRecords, count - first);
         const size_t wanted = static_cast<size_t>(records) * kRecordBytes;
-        const store::RecordFile& file = state.PasswordFileNo;
-        const size_t got =
-            store::readAt(file.fd(), file.path(), block.get(), wanted, first * kPasswordRecordLength);
+        const size_t got = store::readAt(fd, path, block.get(), wanted, first * kPasswordRecordLength);
         // The count is rounded, so the file may end inside its last record, or before it.
         if (got < wanted) std::memset(block.get() + got, ' ', wanted - got);
         for (size_t at = 0; at < wanted; at += kRecordBytes) {
@@ -229,11 +238,11 @@ bool PasswordFileHolds(const PasswordState& state, std::string_view typed) {
 }
 
 void WritePasswordFile(const std::string& folder, const PasswordRecord& record) {
-    const std::string tempPath = store::pathIn(folder, kPasswordTempName);
+    const std::string tempPath = store::pathIn(folder, store::kPasswordScratchName);
     removeLeftover(tempPath);
     try {
         buildNewFile(folder, tempPath, record);
-        store::renameFile(tempPath, store::pathIn(folder, kPasswordFileName));
+        store::renameFile(tempPath, store::pathIn(folder, store::kPasswordName));
     } catch (...) {
         // password.dat has not been touched; only the scratch file goes. Should that fail as well, it
         // stays for the next set to remove, and the first error is still the one to report.

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/journal_files.h"
 #include "store/record_file.h"
 
 namespace password {
@@ -18,13 +19,8 @@ namespace password {
 // Text is one byte per character (Windows-1252), as in the journal. There is no count, version or
 // terminator: every record the file holds is an accepted password. The program itself writes only
 // record 1, so a file it made is exactly 20 bytes long; longer files are honoured all the same.
-inline constexpr char kPasswordFileName[] = "password.dat";
+// The file's name is store::kPasswordName; a new password is built as store::kPasswordScratchName.
 inline constexpr int32_t kPasswordRecordLength = 20;
-
-// A new password is written here first and then renamed over password.dat, so that the folder holds the
-// old password or the new one at every instant. It exists only while a password is being set, or after
-// that was cut off; the next set removes such a leftover, and the gate never looks at it.
-inline constexpr char kPasswordTempName[] = "password.tmp";
 
 // The gate reads the file in blocks of this many records: whole records, so none is ever split between
 // two reads, and 65,520 bytes, so a huge file takes no more memory than a small one, and each block is
@@ -72,6 +68,9 @@ void OpenPasswordFile(PasswordState& state, const std::string& folder);
 // Where the file ends inside the last record (a length that is no multiple of 20, counted up), the
 // bytes present are kept and the rest reads as spaces, so the trimmed text is what the file holds.
 bool PasswordFileHolds(const PasswordState& state, std::string_view typed);
+// The same over the first `count` records of any open descriptor of a password file, such as one opened
+// read-only: the one rule for every reader of password.dat.
+bool PasswordRecordsHold(int fd, const std::string& path, int32_t count, std::string_view typed);
 
 // Makes `record` the new record 1 of password.dat in the folder, keeping the bytes of an old file from
 // its second record on as they are. The new file is built as password.tmp (a leftover of an earlier cut

@@ -18,10 +18,6 @@
 namespace store {
 namespace {
 
-constexpr char kPasswordName[] = "password.dat";
-constexpr char kStampName[] = "entries.stamp";
-// The draft of an entry being typed, beside the journal it belongs to.
-constexpr char kDraftName[] = "entries.draft";
 constexpr std::string_view kBeforeRestore = "-before-restore";
 constexpr std::string_view kPartial = ".partial";
 // Where a restore builds its copy, inside backups/ so that it is on the journal's file system and a

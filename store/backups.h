@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/journal_files.h"
+
 namespace store {
 
 // The daily backups of a journal, in backups/ inside the journal's folder:
@@ -28,7 +30,6 @@ namespace store {
 // in the place of a backup folder or file is named in a StoreError and neither followed nor written
 // through.
 
-inline constexpr char kBackupsName[] = "backups";
 inline constexpr int kKeptDays = 7;
 
 // "YYYY-MM-DD": a day that can name a backup.

@@ -5,10 +5,9 @@
 
 #include "store/entry_file.h"
 #include "store/entry_record.h"
+#include "store/journal_files.h"
 
 namespace store {
-
-inline constexpr char kDraftName[] = "entries.draft";
 
 // The draft of the entry being typed: entries.draft beside the journal holds the record that storing the
 // window would write, while that differs from the journal's record, so that a crash, a kill, a lost display

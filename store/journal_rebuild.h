@@ -4,14 +4,9 @@
 #include <string>
 
 #include "store/entry_file.h"
+#include "store/journal_files.h"
 
 namespace store {
-
-// The journal and the scratch copy that a deletion builds, both in the format of entry_file.h.
-inline constexpr char kJournalName[] = "entries.dat";
-inline constexpr char kScratchName[] = "entries.tmp";
-// The one-record redo file of a record write that was cut off (see entry_file.h).
-inline constexpr char kRedoName[] = "entries.redo";
 
 // The journal file that a deletion replaced, still open for reading under no name. Its blocks are freed
 // when the last handle on it is closed, and on a large journal on a disk with discard that takes a good

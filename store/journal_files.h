@@ -1,0 +1,29 @@
+#pragma once
+
+namespace store {
+
+// The names of the files in the journal's folder, in one place. Every part of the program and of its
+// tools spells a name through these.
+
+// The journal, in the format of entry_file.h.
+inline constexpr char kJournalName[] = "entries.dat";
+// The copy a deletion builds and then renames over the journal (see journal_rebuild.h).
+inline constexpr char kScratchName[] = "entries.tmp";
+// The one-record redo file of a record write that was cut off (see entry_file.h).
+inline constexpr char kRedoName[] = "entries.redo";
+// The draft of the entry being typed (see entry_draft.h).
+inline constexpr char kDraftName[] = "entries.draft";
+
+// The password records (see password/password_file.h).
+inline constexpr char kPasswordName[] = "password.dat";
+// A new password is written here first and then renamed over password.dat, so that the folder holds the
+// old password or the new one at every instant. It exists only while a password is being set, or after
+// that was cut off; the next set removes such a leftover, and the gate never looks at it.
+inline constexpr char kPasswordScratchName[] = "password.tmp";
+
+// The folder of the daily backups (see backups.h), and the stamp in each backup that tells which journal
+// it copied.
+inline constexpr char kBackupsName[] = "backups";
+inline constexpr char kStampName[] = "entries.stamp";
+
+}  // namespace store
