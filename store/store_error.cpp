@@ -1,6 +1,7 @@
 #include "store/store_error.h"
 
 #include <cstring>
+#include <utility>
 
 namespace store {
 
@@ -9,6 +10,13 @@ StoreError::StoreError(std::string file, std::string operation, int errorNumber)
       file_(std::move(file)),
       operation_(std::move(operation)),
       reason_(std::strerror(errorNumber)),
+      errorNumber_(errorNumber) {}
+
+StoreError::StoreError(std::string file, std::string operation, std::string reason, int errorNumber)
+    : std::runtime_error("cannot " + operation + " " + file + ": " + reason),
+      file_(std::move(file)),
+      operation_(std::move(operation)),
+      reason_(std::move(reason)),
       errorNumber_(errorNumber) {}
 
 }  // namespace store
