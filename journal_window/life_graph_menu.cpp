@@ -1,5 +1,6 @@
 // The Life-Graph command of the journal window, and what the graph uses of the window.
 #include <QRadioButton>
+#include <vector>
 
 #include "graph/form2.h"
 #include "graph/life_graph.h"
@@ -47,12 +48,16 @@ int16_t Form1::selectedRating() const {
 // one pass over the file: ShowEntry of an entry rated 1 to 5 selects that rating, any other value keeps
 // the selection of the entry before (at first the window's own), and the record is written back with the
 // texts trimmed and the selected rating, or its own where none is selected. Only the records whose bytes
-// that changes are written. The last entry is then shown through ShowEntry itself, with the selection the
-// walk would have carried into it, so the window ends exactly as the walk leaves it.
+// that changes are written, gathered into blocks that the store writes with two flushes each (a flush
+// takes milliseconds, and a journal of many unrated days changes thousands of records); every record is
+// still old or new after a power cut at any instant. The last entry is then shown through ShowEntry
+// itself, with the selection the walk would have carried into it, so the window ends exactly as the walk
+// leaves it.
 graph::JournalView::ShownSelections Form1::showEveryEntry() {
     if (ended_) throw ProgramEnded{};  // closed while the busy cursor was put up
     ShownSelections shown{};
     int16_t selected = selectedRating();
+    std::vector<store::NumberedEntry> changed;
     store::RecordBlockReader records(JournalFileNo, 1, EntryCount - 1);
     while (const unsigned char* bytes = records.next()) {
         const int16_t rating = store::ratingOf(bytes);
@@ -65,13 +70,17 @@ graph::JournalView::ShownSelections Form1::showEveryEntry() {
         if (records.wholeInFile() && stored == rating && !shownTextDiffers(day) && !shownTextDiffers(date) &&
             !shownTextDiffers(text))
             continue;
-        store::EntryRecord written;
+        store::EntryRecord& written = changed.emplace_back(store::NumberedEntry{records.number(), {}}).record;
         putShownText(written.DayName, day);
         putShownText(written.DateText, date);
         putShownText(written.EntryText, text);
         written.Rating = stored;
-        store::WriteEntryRecord(JournalFileNo, records.number(), written);
+        if (changed.size() == store::RedoBlock::kMaxRecords) {
+            store::WriteEntryRecords(JournalFileNo, changed);
+            changed.clear();
+        }
     }
+    store::WriteEntryRecords(JournalFileNo, changed);
     if (selected != 0) options_[5 - selected]->setChecked(true);
     // Filled from the record in any case, as the walk fills it from the entry before: what was typed and
     // not stored is dropped, the cursor goes to the start.

@@ -22,6 +22,7 @@
 #include "tests/support/call_log.h"
 #include "tests/support/fault_injection.h"
 #include "tests/support/kill_harness.h"
+#include "tests/support/memory_folder.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -148,31 +149,7 @@ std::string withInode(std::string redo, uint64_t inode) {
     return sealed(redo);
 }
 
-// A folder in memory where there is one. These tests are about the order of the calls and what a failed
-// call or a killed process leaves in the page cache; a disk's flushes would only make them slow and
-// unsteady.
-class MemoryFolder {
-public:
-    MemoryFolder() {
-        const std::string base = ::access("/dev/shm", W_OK) == 0
-                                     ? std::string("/dev/shm")
-                                     : std::filesystem::temp_directory_path().string();
-        std::string pattern = base + "/wendle-kill-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a folder under " << base;
-        path_ = pattern;
-    }
-    MemoryFolder(const MemoryFolder&) = delete;
-    MemoryFolder& operator=(const MemoryFolder&) = delete;
-    ~MemoryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using testing_support::MemoryFolder;
 
 class RecordWriteTest : public testing::Test {
 protected:
