@@ -1,5 +1,6 @@
 // The Life-Graph command of the journal window, and what the graph uses of the window.
 #include <QRadioButton>
+#include <algorithm>
 #include <vector>
 
 #include "graph/form2.h"
@@ -14,16 +15,21 @@ namespace {
 
 // The text a field holds after the window has shown it and stored it again: without the spaces at both
 // ends, through the window's conversion (which gives back every byte as it came), filled up again.
-template <size_t N>
-void putShownText(std::array<char, N>& field, std::string_view stored) {
-    store::putFixedText(field, fieldFromText(textFromField(store::trimSpaces(stored))));
-}
-
 // Whether showing and storing changes the field: only spaces in front of some other character do, since
 // the spaces at the end go back as the fill they were.
 bool shownTextDiffers(std::string_view stored) {
     return !stored.empty() && stored.front() == ' ' &&
            stored.find_first_not_of(' ') != std::string_view::npos;
+}
+
+template <size_t N>
+void putShownText(std::array<char, N>& field, std::string_view stored) {
+    // Most records written back change only in their rating; their texts go back as they are.
+    if (!shownTextDiffers(stored)) {
+        std::copy(stored.begin(), stored.end(), field.begin());
+        return;
+    }
+    store::putFixedText(field, fieldFromText(textFromField(store::trimSpaces(stored))));
 }
 
 }  // namespace
@@ -58,6 +64,8 @@ graph::JournalView::ShownSelections Form1::showEveryEntry() {
     ShownSelections shown{};
     int16_t selected = selectedRating();
     std::vector<store::NumberedEntry> changed;
+    changed.reserve(
+        std::min<size_t>(store::RedoBlock::kMaxRecords, static_cast<size_t>(std::max(EntryCount, 1))));
     store::RecordBlockReader records(JournalFileNo, 1, EntryCount - 1);
     while (const unsigned char* bytes = records.next()) {
         const int16_t rating = store::ratingOf(bytes);

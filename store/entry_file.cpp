@@ -96,10 +96,11 @@ void EntryFile::writeBlock(RedoBlock& block) {
 
     const int64_t lengthBefore = block.journalLength();
     // The numbers ascend, so the first record tells whether every one of them lies past the old end.
-    const bool onlyAppends = recordOffset(block.number(0)) >= lengthBefore;
+    const bool onlyAppends = recordOffset(block.firstNumber()) >= lengthBefore;
     try {
-        for (int32_t i = 0; i < block.count(); ++i) {
-            writeAt(fd(), path(), block.newBytes(i), kEntryRecordLength, recordOffset(block.number(i)));
+        // Only the sectors that change: the others hold their new bytes already.
+        for (const RedoBlock::Piece& piece : block.pieces()) {
+            writeAt(fd(), path(), block.bytes().data() + piece.at, piece.length, piece.journalOffset);
         }
         syncData(fd(), path());
     } catch (const StoreError&) {

@@ -25,10 +25,11 @@ struct NumberedEntry {
 // folder and are flushed there, then the records are written in place and the journal flushed, and then
 // the redo record is marked spent. A redo record that is whole at the next start is written again (it may
 // have been cut in the journal), but only onto a journal its write could have left: the same file (its
-// inode), of a length between the one the write found and the one it would make, and every sector of each
-// record either its old bytes or its new ones. Anything else (a redo record cut off itself, or one found
-// beside a journal restored from a backup or replaced) is removed with the journal untouched. The start's
-// judgement is judgeRedo (redo_file.h), which the export's check tells as it is.
+// inode), of a length between the one the write found and the one it would make, every sector the write
+// changes either its old bytes or its new ones, and every other sector its old bytes. Anything else (a redo
+// record cut off itself, or one found beside a journal restored from a backup or replaced) is removed with
+// the journal untouched. The start's judgement is judgeRedo (redo_file.h), which the export's check tells as
+// it is.
 //
 // The redo file, numbers little-endian:
 //
@@ -38,18 +39,23 @@ struct NumberedEntry {
 //       16     8  the journal's inode number, 64-bit unsigned
 //       24     8  the journal's length before the write, 64-bit signed
 //       32     4  k, the number of records, 1 to 2742 (RedoBlock::kMaxRecords), 32-bit unsigned
-//       36        k entries of 6117 bytes, record numbers ascending:
+//       36     4  the length of the whole redo record, header to CRC, 32-bit unsigned
+//       40        k entries, record numbers ascending, each:
 //                    0     4  the record number n, 32-bit signed; its offset is (n - 1) * 6057
-//                    4     4  a mask: bit i set where sector i of the record held other bytes before
-//                    8    52  13 CRC-32s: of the old bytes of sector i where bit i is set, else 0
-//                   60  6057  the record's new bytes, as in the journal
-//   36 + 6117k     8  the random id again: a write torn in the redo file shows two ids
-//   44 + 6117k     4  CRC-32 (the one of zlib and PNG) of every byte before it
+//                    4     4  a mask: bit i set where the write writes sector i of the record, because
+//                             its bytes change or it lies past the journal's end before the write
+//                    8     4  CRC-32 of the old bytes of the sectors it does not write, one after another
+//                   12    52  13 CRC-32s: of the old bytes of sector i where bit i is set, else 0
+//                   64        the new bytes of the sectors whose bit is set, one after another
+//     then         8  the random id again: a write torn in the redo file shows two ids
+//     then         4  CRC-32 (the one of zlib and PNG) of every byte before it
 //
 // A sector is a part of the record between two journal offsets that are multiples of 512, the unit a
 // disk writes whole; a record of 6057 bytes touches at most 13 of them, numbered from 0. The old bytes of
-// a sector are those the journal held there, zeros past its end. The file is overwritten from its start by
-// every write and never cut, so it may be longer than its record; the bytes after it mean nothing.
+// a sector are those the journal held there, zeros past its end. The write (and the replay) writes only
+// the sectors of the mask: a record whose rating alone changes costs one sector in the redo file and in
+// the journal. The file is overwritten from its start by every write and never cut, so it may be longer
+// than its record; the bytes after it mean nothing.
 //
 // A redo file of the earlier one-record layout, "WJREDO01", 6089 bytes (magic; record number, 4; its
 // offset, 8; inode, 8; the record, 6057; CRC-32 of the bytes before, 4), is replayed when it is whole, its

@@ -36,16 +36,18 @@ constexpr size_t kIdAt = 8;
 constexpr size_t kInodeAt = 16;
 constexpr size_t kLengthAt = 24;
 constexpr size_t kCountAt = 32;
-constexpr size_t kHeaderLength = 36;
+constexpr size_t kTotalAt = 36;
+constexpr size_t kHeaderLength = 40;
 constexpr size_t kSectorLength = 512;
 constexpr size_t kSectorsPerRecord = 13;  // a record of 6057 bytes touches at most 13 sectors
 constexpr size_t kMaskAt = 4;
-constexpr size_t kSectorChecksAt = 8;
+constexpr size_t kKeptCheckAt = 8;
+constexpr size_t kSectorChecksAt = 12;
 constexpr size_t kNewBytesAt = kSectorChecksAt + 4 * kSectorsPerRecord;
-constexpr size_t kEntryLength = kNewBytesAt + kEntryRecordLength;
 constexpr size_t kTrailerLength = 12;
-
-constexpr size_t lengthFor(size_t records) { return kHeaderLength + records * kEntryLength + kTrailerLength; }
+// The longest redo record: every sector of every record new.
+constexpr size_t kMaxLength =
+    kHeaderLength + RedoBlock::kMaxRecords * (kNewBytesAt + kEntryRecordLength) + kTrailerLength;
 
 void putLittle(unsigned char* at, uint64_t value, size_t size) {
     for (size_t i = 0; i < size; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
@@ -150,27 +152,81 @@ int openChecked(const std::string& path, bool forWriting, const char* operation,
 
 std::string bytesText(int64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
-// Whether record n of the journal, `present` bytes of it held in `inFile`, is what a write of the redo
-// entry at `entry` could have left there: every sector the journal holds of it either its new bytes or
-// its old ones (the bytes it held before, zeros past the end of the file then).
-bool oldOrNew(int64_t offset, const unsigned char* entry, const unsigned char* inFile, size_t present) {
-    const uint32_t mask = static_cast<uint32_t>(getLittle(entry + kMaskAt, 4));
-    const unsigned char* fresh = entry + kNewBytesAt;
+// One record of a redo record as read back: where its fields lie in the redo file's bytes.
+struct Entry {
+    int32_t n;
+    const unsigned char* at;     // the entry's first byte
+    const unsigned char* fresh;  // the new bytes of the sectors its mask names, one after the other
+};
+
+// Splits the records of a whole redo record (header, entries, trailer) into entries. False where the fields
+// do not agree: numbers not ascending, entries that do not end where the trailer begins.
+bool entriesOf(const std::vector<unsigned char>& redo, std::vector<Entry>& entries) {
+    const size_t count = getLittle(redo.data() + kCountAt, 4);
+    const size_t end = redo.size() - kTrailerLength;
+    size_t at = kHeaderLength;
+    for (size_t i = 0; i < count; ++i) {
+        if (at + kNewBytesAt > end) return false;
+        const auto n = static_cast<int32_t>(getLittle(redo.data() + at, 4));
+        if (n < 1 || (!entries.empty() && n <= entries.back().n)) return false;
+        const auto mask = static_cast<uint32_t>(getLittle(redo.data() + at + kMaskAt, 4));
+        Sector sectors[kSectorsPerRecord];
+        const size_t sectorCount = sectorsOf(offsetOf(n), sectors);
+        if ((mask >> sectorCount) != 0) return false;
+        size_t fresh = 0;
+        for (size_t k = 0; k < sectorCount; ++k) {
+            if ((mask & (1u << k)) != 0) fresh += sectors[k].end - sectors[k].begin;
+        }
+        entries.push_back(Entry{n, redo.data() + at, redo.data() + at + kNewBytesAt});
+        at += kNewBytesAt + fresh;
+    }
+    return at == end;
+}
+
+// Whether record n of the journal, `present` bytes of it held in `inFile`, is what a write of `entry` could
+// have left there: every sector the write changes either its new bytes or its old ones (the bytes it held
+// before, zeros past the end of the file then), and every other sector its old bytes.
+bool oldOrNew(const Entry& entry, const unsigned char* inFile, size_t present) {
+    const auto mask = static_cast<uint32_t>(getLittle(entry.at + kMaskAt, 4));
     Sector sectors[kSectorsPerRecord];
-    const size_t count = sectorsOf(offset, sectors);
+    const size_t count = sectorsOf(offsetOf(entry.n), sectors);
     unsigned char image[kSectorLength];
+    uLong kept = ::crc32(0L, Z_NULL, 0);
+    const unsigned char* fresh = entry.fresh;
     for (size_t i = 0; i < count; ++i) {
         const size_t begin = sectors[i].begin;
-        const size_t end = std::min(sectors[i].end, present);
-        if (begin >= end) continue;  // beyond the end of the file: the write had not reached it
-        if (std::memcmp(inFile + begin, fresh + begin, end - begin) == 0) continue;
-        if ((mask & (1u << i)) == 0) return false;  // its old bytes were its new ones
         const size_t whole = sectors[i].end - begin;
-        std::memcpy(image, inFile + begin, end - begin);
-        std::memset(image + (end - begin), 0, whole - (end - begin));
-        if (crcOf(image, whole) != getLittle(entry + kSectorChecksAt + 4 * i, 4)) return false;
+        const size_t held = begin < present ? std::min(whole, present - begin) : 0;
+        std::memcpy(image, inFile + begin, held);
+        std::memset(image + held, 0, whole - held);
+        if ((mask & (1u << i)) == 0) {
+            kept = ::crc32(kept, image, static_cast<uInt>(whole));
+            continue;
+        }
+        const bool isNew = held == 0 || std::memcmp(image, fresh, held) == 0;
+        fresh += whole;
+        if (isNew) continue;  // beyond the end of the file, or written already
+        if (crcOf(image, whole) != getLittle(entry.at + kSectorChecksAt + 4 * i, 4)) return false;
     }
-    return true;
+    return static_cast<uint32_t>(kept) == getLittle(entry.at + kKeptCheckAt, 4);
+}
+
+// The pieces of the journal a redo entry writes: each run of sectors its mask names, with its new bytes.
+template <typename Put>
+void forEachPiece(int32_t n, uint32_t mask, const unsigned char* fresh, Put put) {
+    Sector sectors[kSectorsPerRecord];
+    const size_t count = sectorsOf(offsetOf(n), sectors);
+    for (size_t i = 0; i < count;) {
+        if ((mask & (1u << i)) == 0) {
+            ++i;
+            continue;
+        }
+        const size_t begin = sectors[i].begin;
+        size_t end = sectors[i].end;
+        while (++i < count && (mask & (1u << i)) != 0) end = sectors[i].end;
+        put(offsetOf(n) + static_cast<int64_t>(begin), fresh, end - begin);
+        fresh += end - begin;
+    }
 }
 
 // Judges the redo file; with `content`, also gives back its bytes for the replay. `journalFd` is the
@@ -199,9 +255,11 @@ RedoVerdict examine(const std::string& folder, int journalFd, std::vector<unsign
         } else if (got == kHeaderLength && std::memcmp(head, kMagic2, kMagicLength) == 0) {
             verdict.version = 2;
             const uint64_t count = getLittle(head + kCountAt, 4);
+            const uint64_t total = getLittle(head + kTotalAt, 4);
             if (count >= 1 && count <= static_cast<uint64_t>(RedoBlock::kMaxRecords) &&
-                redoLength >= static_cast<int64_t>(lengthFor(count)))
-                need = lengthFor(count);
+                total >= kHeaderLength + kTrailerLength && total <= kMaxLength &&
+                redoLength >= static_cast<int64_t>(total))
+                need = total;
         } else if (got >= kMagicLength &&
                    std::all_of(head, head + kMagicLength, [](auto b) { return b == 0; })) {
             verdict.finding = Finding::Spent;
@@ -220,21 +278,18 @@ RedoVerdict examine(const std::string& folder, int journalFd, std::vector<unsign
     // Whole: the layout's fields agree with each other and the check matches.
     bool whole = false;
     std::vector<int32_t> numbers;
+    std::vector<Entry> entries;
     if (verdict.version == 1 && redo.size() == kV1Length) {
         const auto n = static_cast<int32_t>(getLittle(redo.data() + kV1NumberAt, 4));
         whole = getLittle(redo.data() + kV1CheckAt, 4) == crcOf(redo.data(), kV1CheckAt) && n >= 1 &&
                 static_cast<int64_t>(getLittle(redo.data() + kV1OffsetAt, 8)) == offsetOf(n);
         numbers.push_back(n);
     } else if (verdict.version == 2 && !redo.empty()) {
-        const size_t count = getLittle(redo.data() + kCountAt, 4);
         const size_t trailer = redo.size() - kTrailerLength;
         whole = getLittle(redo.data() + kIdAt, 8) == getLittle(redo.data() + trailer, 8) &&
-                getLittle(redo.data() + trailer + 8, 4) == crcOf(redo.data(), trailer + 8);
-        for (size_t i = 0; whole && i < count; ++i) {
-            const auto n = static_cast<int32_t>(getLittle(redo.data() + kHeaderLength + i * kEntryLength, 4));
-            whole = n >= 1 && (numbers.empty() || n > numbers.back());
-            numbers.push_back(n);
-        }
+                getLittle(redo.data() + trailer + 8, 4) == crcOf(redo.data(), trailer + 8) &&
+                entriesOf(redo, entries);
+        for (const Entry& e : entries) numbers.push_back(e.n);
     }
     if (!whole) {
         verdict.finding = Finding::Unfinished;
@@ -281,11 +336,11 @@ RedoVerdict examine(const std::string& folder, int journalFd, std::vector<unsign
             return verdict;
         }
         EntryBytes inFile;
-        for (size_t i = 0; i < numbers.size(); ++i) {
-            const int64_t offset = offsetOf(numbers[i]);
-            const size_t present = readAt(journalFd, journalPath, inFile.data(), inFile.size(), offset);
-            if (!oldOrNew(offset, redo.data() + kHeaderLength + i * kEntryLength, inFile.data(), present)) {
-                verdict.detail = "entry " + std::to_string(numbers[i]) +
+        for (const Entry& entry : entries) {
+            const size_t present =
+                readAt(journalFd, journalPath, inFile.data(), inFile.size(), offsetOf(entry.n));
+            if (!oldOrNew(entry, inFile.data(), present)) {
+                verdict.detail = "entry " + std::to_string(entry.n) +
                                  " holds bytes that are neither those it had before the write nor those "
                                  "it was written with";
                 return verdict;
@@ -329,35 +384,66 @@ void RedoBlock::start(uint64_t journalInode, int64_t journalLength) {
     std::memcpy(bytes_.data(), kMagic2, kMagicLength);
     putLittle(bytes_.data() + kInodeAt, journalInode, 8);
     putLittle(bytes_.data() + kLengthAt, static_cast<uint64_t>(journalLength), 8);
+    pieces_.clear();
     count_ = 0;
+    firstNumber_ = 0;
     lastNumber_ = 0;
     journalLength_ = journalLength;
 }
 
 void RedoBlock::add(int32_t n, const unsigned char* held, size_t present, const EntryBytes& bytes) {
     const size_t at = bytes_.size();
-    bytes_.resize(at + kEntryLength);
-    unsigned char* entry = bytes_.data() + at;
-    putLittle(entry, static_cast<uint32_t>(n), 4);
-    std::memcpy(entry + kNewBytesAt, bytes.data(), bytes.size());
-    // What the journal held of each sector, where that is not the new bytes: only its check is kept, which
-    // is enough to tell the old bytes from any other at the start. The vector's growth gave zeros to the
-    // checks of the other sectors.
+    bytes_.resize(at + kNewBytesAt);
+    putLittle(bytes_.data() + at, static_cast<uint32_t>(n), 4);
+    // Each sector whose bytes change, or that lies past the end of the journal, is written and its new
+    // bytes kept; of its old bytes only a check, which is enough to tell them from any other at the start.
+    // The sectors that stay as they are are not written; one check of them all tells that they did.
+    const int64_t offset = offsetOf(n);
     uint32_t mask = 0;
+    uLong kept = ::crc32(0L, Z_NULL, 0);
+    // The sectors that stay, checked a run at a time: most records written back change only their last.
+    size_t runBegin = 0;
+    size_t runEnd = 0;
     Sector sectors[kSectorsPerRecord];
-    const size_t count = sectorsOf(offsetOf(n), sectors);
+    const size_t count = sectorsOf(offset, sectors);
     unsigned char image[kSectorLength];
     for (size_t i = 0; i < count; ++i) {
         const size_t begin = sectors[i].begin;
         const size_t whole = sectors[i].end - begin;
-        const size_t kept = begin < present ? std::min(whole, present - begin) : 0;
-        if (kept > 0) std::memcpy(image, held + begin, kept);
-        std::memset(image + kept, 0, whole - kept);
-        if (std::memcmp(image, bytes.data() + begin, whole) == 0) continue;
+        const bool wholeInFile =
+            begin + whole <= present && offset + static_cast<int64_t>(sectors[i].end) <= journalLength_;
+        if (wholeInFile && std::memcmp(held + begin, bytes.data() + begin, whole) == 0) {
+            if (runEnd != begin) {
+                kept = ::crc32(kept, held + runBegin, static_cast<uInt>(runEnd - runBegin));
+                runBegin = begin;
+            }
+            runEnd = begin + whole;
+            continue;
+        }
+        // The old bytes of the sector: what the file held there, zeros past its end.
+        const unsigned char* old = held + begin;
+        if (!wholeInFile) {
+            const size_t inFile = begin < present ? std::min(whole, present - begin) : 0;
+            std::memcpy(image, held + begin, inFile);
+            std::memset(image + inFile, 0, whole - inFile);
+            old = image;
+        }
         mask |= 1u << i;
-        putLittle(entry + kSectorChecksAt + 4 * i, crcOf(image, whole), 4);
+        putLittle(bytes_.data() + at + kSectorChecksAt + 4 * i, crcOf(old, whole), 4);
+        const size_t from = bytes_.size();
+        bytes_.insert(bytes_.end(), bytes.data() + begin, bytes.data() + begin + whole);
+        if (!pieces_.empty() && pieces_.back().at + pieces_.back().length == from &&
+            pieces_.back().journalOffset + static_cast<int64_t>(pieces_.back().length) ==
+                offset + static_cast<int64_t>(begin)) {
+            pieces_.back().length += whole;
+        } else {
+            pieces_.push_back(Piece{offset + static_cast<int64_t>(begin), from, whole});
+        }
     }
-    putLittle(entry + kMaskAt, mask, 4);
+    kept = ::crc32(kept, held + runBegin, static_cast<uInt>(runEnd - runBegin));
+    putLittle(bytes_.data() + at + kMaskAt, mask, 4);
+    putLittle(bytes_.data() + at + kKeptCheckAt, static_cast<uint32_t>(kept), 4);
+    if (count_ == 0) firstNumber_ = n;
     ++count_;
     lastNumber_ = n;
 }
@@ -367,19 +453,11 @@ const std::vector<unsigned char>& RedoBlock::seal() {
     putLittle(bytes_.data() + kIdAt, id, 8);
     putLittle(bytes_.data() + kCountAt, static_cast<uint32_t>(count_), 4);
     const size_t at = bytes_.size();
+    putLittle(bytes_.data() + kTotalAt, at + kTrailerLength, 4);
     bytes_.resize(at + kTrailerLength);
     putLittle(bytes_.data() + at, id, 8);
     putLittle(bytes_.data() + at + 8, crcOf(bytes_.data(), at + 8), 4);
     return bytes_;
-}
-
-int32_t RedoBlock::number(int32_t i) const {
-    return static_cast<int32_t>(
-        getLittle(bytes_.data() + kHeaderLength + static_cast<size_t>(i) * kEntryLength, 4));
-}
-
-const unsigned char* RedoBlock::newBytes(int32_t i) const {
-    return bytes_.data() + kHeaderLength + static_cast<size_t>(i) * kEntryLength + kNewBytesAt;
 }
 
 bool spendRedo(int fd) {
@@ -419,11 +497,13 @@ void replayRedo(const std::string& folder) {
                 writeAt(journalFd, journalPath, redo.data() + kV1RecordAt, kEntryRecordLength,
                         offsetOf(verdict.first));
             } else {
-                for (int32_t i = 0; i < verdict.records; ++i) {
-                    const unsigned char* entry =
-                        redo.data() + kHeaderLength + static_cast<size_t>(i) * kEntryLength;
-                    writeAt(journalFd, journalPath, entry + kNewBytesAt, kEntryRecordLength,
-                            offsetOf(static_cast<int32_t>(getLittle(entry, 4))));
+                std::vector<Entry> entries;
+                entriesOf(redo, entries);
+                for (const Entry& entry : entries) {
+                    forEachPiece(entry.n, static_cast<uint32_t>(getLittle(entry.at + kMaskAt, 4)),
+                                 entry.fresh, [&](int64_t offset, const unsigned char* bytes, size_t length) {
+                                     writeAt(journalFd, journalPath, bytes, length, offset);
+                                 });
                 }
             }
             syncData(journalFd, journalPath);

@@ -38,14 +38,24 @@ public:
 
     int32_t count() const { return count_; }
     bool full() const { return count_ == kMaxRecords; }
+    int32_t firstNumber() const { return firstNumber_; }
     int32_t lastNumber() const { return lastNumber_; }
     int64_t journalLength() const { return journalLength_; }
-    int32_t number(int32_t i) const;
-    const unsigned char* newBytes(int32_t i) const;
+
+    // The parts of the journal the block writes: runs of sectors with their new bytes, from `at` in bytes().
+    struct Piece {
+        int64_t journalOffset;
+        size_t at;
+        size_t length;
+    };
+    const std::vector<Piece>& pieces() const { return pieces_; }
+    const std::vector<unsigned char>& bytes() const { return bytes_; }
 
 private:
     std::vector<unsigned char> bytes_;
+    std::vector<Piece> pieces_;
     int32_t count_ = 0;
+    int32_t firstNumber_ = 0;
     int32_t lastNumber_ = 0;
     int64_t journalLength_ = 0;
 };

@@ -105,30 +105,40 @@ struct RedoEntry {
     std::string bytes;   // the new record
 };
 
-// The present layout: header, one entry a record with the checks of its old sectors, the id again, CRC.
+// The present layout: header, one entry a record with the checks of its old sectors and the new bytes of
+// the sectors it changes, the id again, CRC.
 std::string redoBytes(uint64_t id, uint64_t inode, uint64_t lengthBefore,
                       const std::vector<RedoEntry>& entries) {
-    std::string redo =
-        "WJREDO02" + little(id, 8) + little(inode, 8) + little(lengthBefore, 8) + little(entries.size(), 4);
+    std::string body;
     for (const RedoEntry& e : entries) {
         const uint64_t offset = static_cast<uint64_t>(e.n - 1) * kLength;
         std::string old = e.before;
         old.resize(kLength, '\0');
         uint32_t mask = 0;
         std::string checks;
+        std::string kept;
+        std::string fresh;
         size_t begin = 0;
         for (int sector = 0; begin < kLength; ++sector) {
             const size_t end = std::min<size_t>(kLength, begin + 512 - (offset + begin) % 512);
             const std::string was = old.substr(begin, end - begin);
-            const bool differs = was != e.bytes.substr(begin, end - begin);
-            if (differs) mask |= 1u << sector;
-            checks += little(differs ? crc32(was) : 0, 4);
+            const bool written = was != e.bytes.substr(begin, end - begin) || offset + end > lengthBefore;
+            if (written) {
+                mask |= 1u << sector;
+                fresh += e.bytes.substr(begin, end - begin);
+            } else {
+                kept += was;
+            }
+            checks += little(written ? crc32(was) : 0, 4);
             begin = end;
         }
         checks.resize(52, '\0');
-        redo += little(static_cast<uint32_t>(e.n), 4) + little(mask, 4) + checks + e.bytes;
+        body +=
+            little(static_cast<uint32_t>(e.n), 4) + little(mask, 4) + little(crc32(kept), 4) + checks + fresh;
     }
-    redo += little(id, 8);
+    const std::string redo = "WJREDO02" + little(id, 8) + little(inode, 8) + little(lengthBefore, 8) +
+                             little(entries.size(), 4) + little(40 + body.size() + 12, 4) + body +
+                             little(id, 8);
     return redo + little(crc32(redo), 4);
 }
 
@@ -138,7 +148,7 @@ std::string sealed(std::string redo) {
         redo.resize(redo.size() - 4);
         return redo + little(crc32(redo), 4);
     }
-    const size_t length = 48 + 6117 * littleAt(redo, 32, 4);
+    const size_t length = littleAt(redo, 36, 4);
     redo.replace(length - 4, 4, little(crc32(redo.substr(0, length - 4)), 4));
     return redo;
 }
@@ -200,11 +210,12 @@ std::vector<SequenceCase> sequenceCases() {
                  kLaterRedo,
                  {"pwrite entries.dat @18171", "fdatasync entries.dat", "pwrite entries.redo @0"}})},
         {"UnchangedRecordIsNotWritten", kJournal, false, 2, kTwo, {"pread entries.dat @6057"}},
-        // The bytes present are those to write, but the record is not whole in the file.
+        // The bytes present are those to write, but the record is not whole in the file: it is written
+        // from the sector where the file ends.
         {"RecordHeldInPartIsWrittenWhole", shortTail, false, 3, kThree,
          joined({{"pread entries.dat @12114", "pread entries.dat @16114"},
                  kFirstRedo,
-                 {"pwrite entries.dat @12114", "fdatasync entries.dat", "pwrite entries.redo @0"}})},
+                 {"pwrite entries.dat @15872", "fdatasync entries.dat", "pwrite entries.redo @0"}})},
     };
 }
 
