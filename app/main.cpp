@@ -2,14 +2,23 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QSessionManager>
+#include <QTimer>
 #include <cstdio>
 
+#include "app/display_check.h"
 #include "controls/accessibility.h"
 #include "controls/label.h"
+#include "journal_window/backup_notice.h"
 #include "journal_window/form3.h"
+#include "platform/end_requests.h"
 #include "platform/real_host.h"
 
 int main(int argc, char** argv) {
+    if (const std::string missing = missingDisplaySupport(argc, argv); !missing.empty()) {
+        std::fprintf(stderr, "wendle-journal: %s\n", missing.c_str());
+        return 1;
+    }
     QApplication app(argc, argv);
     controls::installAccessibility();
     QApplication::setApplicationName(QStringLiteral("Wendle Journal"));
@@ -25,6 +34,19 @@ int main(int argc, char** argv) {
 
     platform::RealHost host;
     journal_window::Form3 title(host);
+    // A logout, a shutdown or a closed terminal stores the entry and ends the program normally; the session
+    // manager's request to save stores it and leaves the program running, as Qt asks of that request.
+    platform::EndRequests endRequests;
+    QObject::connect(&endRequests, &platform::EndRequests::requested, &title,
+                     &journal_window::Form3::endOnRequest);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &title,
+                     [&title](QSessionManager&) { title.storeOnRequest(); });
     title.show();
+    // A backup the launcher could not make is said once, over the first window, where it is seen.
+    const QString backupFailure = journal_window::takeBackupFailure();
+    if (!backupFailure.isEmpty()) {
+        QTimer::singleShot(0, &title,
+                           [&] { journal_window::tellBackupFailure(host, &title, backupFailure); });
+    }
     return QApplication::exec();
 }

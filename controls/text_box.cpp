@@ -12,8 +12,46 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
 }
 
+void TextBox::setLimit(qsizetype most, TextLength length) {
+    most_ = most;
+    length_ = std::move(length);
+}
+
+bool TextBox::fits(const QString& text) const {
+    if (most_ < 0 || text.isEmpty()) return true;
+    // A character takes at most two, so a box well below the limit needs no measuring on every key.
+    if (2 * (document()->characterCount() + text.size()) <= most_) return true;
+    const QTextCursor cursor = textCursor();
+    const qsizetype held = length_(document()->toRawText()) - length_(cursor.selectedText());
+    return held + length_(text) <= most_;
+}
+
+qsizetype TextBox::fittingLength(const QString& text) const {
+    qsizetype low = 0, high = text.size();
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (fits(text.left(middle)))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    // Never half of a surrogate pair.
+    if (low > 0 && low < text.size() && text.at(low - 1).isHighSurrogate()) --low;
+    return low;
+}
+
+bool TextBox::takesTyped(const QString& text) {
+    if (fits(text)) return true;
+    emit typedPastLimit();
+    return false;
+}
+
 void TextBox::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !isReadOnly() && !takesTyped(QStringLiteral("\n"))) {
+        event->accept();
+        return;
+    }
     if (enter && event->modifiers().testFlag(Qt::ShiftModifier)) {
         QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier, event->text(),
                         event->isAutoRepeat(), static_cast<ushort>(event->count()));
@@ -27,7 +65,7 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const QString kept = filtered(text);
-    if (kept == text) {
+    if (kept == text && fits(kept)) {
         QPlainTextEdit::keyPressEvent(event);
         return;
     }
@@ -46,6 +84,10 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
+    if (!isReadOnly() && !takesTyped(kept)) {
+        event->accept();
+        return;
+    }
     // The same key, typing what the box will keep: the toolkit still replaces a selection and merges the
     // typing into one step of the undo history.
     QKeyEvent replaced(event->type(), event->key(), event->modifiers(), kept, event->isAutoRepeat(),
@@ -56,7 +98,8 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
 
 void TextBox::inputMethodEvent(QInputMethodEvent* event) {
     const QString commit = event->commitString();
-    const QString kept = filtered(commit);
+    QString kept = filtered(commit);
+    if (!kept.isEmpty() && !takesTyped(kept)) kept.clear();
     if (commit.isEmpty() || kept == commit) {
         QPlainTextEdit::inputMethodEvent(event);
         return;
@@ -77,10 +120,19 @@ void TextBox::insertFromMimeData(const QMimeData* source) {
     // and crashes, losing everything typed since the last store. Asking for the text alone is safe there:
     // the text of a selection that cannot be fetched comes back empty, and an empty paste changes nothing.
     if (source == nullptr || isReadOnly()) return;
-    const QString text = filtered(source->text());
+    QString text = filtered(source->text());
     if (text.isEmpty()) return;
-    insertPlainText(text);
-    ensureCursorVisible();
+    qsizetype leftOut = 0;
+    if (!fits(text)) {
+        const qsizetype kept = fittingLength(text);
+        leftOut = QStringView(text).mid(kept).toUcs4().size();
+        text.truncate(kept);
+    }
+    if (!text.isEmpty()) {
+        insertPlainText(text);
+        ensureCursorVisible();
+    }
+    if (leftOut > 0) emit insertCut(leftOut);
 }
 
 }  // namespace controls

@@ -21,6 +21,19 @@ public:
     using InputFilter = std::function<QString(const QString&)>;
     void setInputFilter(InputFilter filter) { inputFilter_ = std::move(filter); }
 
+    // The most the box holds, `most` as `length` measures a text (the owner's stored size), so that the
+    // box never shows more than the owner keeps. Typing or composing past it adds nothing and signals
+    // typedPastLimit; a paste or a drop that does not fit is cut where it reaches the limit and signals
+    // insertCut. Each character must take at most two of what `length` counts. Text the program sets is
+    // not limited.
+    using TextLength = std::function<qsizetype(QStringView)>;
+    void setLimit(qsizetype most, TextLength length);
+
+signals:
+    void typedPastLimit();
+    // Characters of a paste or a drop, as they were after the filter, that were left out.
+    void insertCut(qsizetype charactersLeftOut);
+
 protected:
     // Enter makes a line break with or without Shift: the toolkit's Shift+Enter inserts a line separator
     // within the paragraph, which a plain text cannot hold. A typed character goes through the filter.
@@ -34,8 +47,15 @@ protected:
 
 private:
     QString filtered(const QString& text) const { return inputFilter_ ? inputFilter_(text) : text; }
+    // Whether `text` fits in place of the selection; false signals typedPastLimit.
+    bool takesTyped(const QString& text);
+    bool fits(const QString& text) const;
+    // The longest start of `text` that fits in place of the selection.
+    qsizetype fittingLength(const QString& text) const;
 
     InputFilter inputFilter_;
+    qsizetype most_ = -1;
+    TextLength length_;
 };
 
 }  // namespace controls

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "store/code_page.h"
+#include "store/stamp_date.h"
 
 namespace journal_export {
 namespace {
@@ -176,19 +177,131 @@ void appendRatingLine(Output& out, int16_t rating) {
     out.append('\n');
 }
 
+// Markdown reads structure into the text it is given: a line starting "# " is a heading (one of ours,
+// "## Entry 2", too), "- " or "1. " a list item, "> " a quote, "---" a rule or the underline of a
+// heading, four spaces code, and "<b>" HTML anywhere. So that an entry renders as it was written, the
+// character that would start such a structure is escaped: a backslash before it where Markdown knows
+// that escape, its character reference where it does not. Within a line, what would start HTML, an
+// entity, emphasis, code or a link is escaped too.
+void appendMarkdownByte(Output& out, unsigned char byte) {
+    switch (byte) {
+        case '<': out.append("&lt;"); return;
+        case '\\':
+        case '*':
+        case '_':
+        case '`':
+        case '[':
+            out.append('\\');
+            out.append(static_cast<char>(byte));
+            return;
+        default: break;
+    }
+    const Utf8& utf8 = utf8Table()[byte];
+    out.append(std::string_view(utf8.bytes.data(), utf8.size));
+}
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// One line of an entry's text, without its line break.
+void appendMarkdownLine(Output& out, std::string_view line) {
+    size_t at = 0;
+    // Leading blanks: four columns of them, or a tab, would make the line code; as character references
+    // they are the same blanks without that meaning.
+    size_t blanks = 0;
+    while (blanks < line.size() && (line[blanks] == ' ' || line[blanks] == '\t')) ++blanks;
+    if (blanks >= 4 || line.substr(0, blanks).find('\t') != std::string_view::npos) {
+        for (; at < blanks; ++at) out.append(line[at] == ' ' ? "&#32;" : "&#9;");
+    } else {
+        out.append(line.substr(0, blanks));
+        at = blanks;
+    }
+    if (at < line.size()) {
+        const char first = line[at];
+        if (first == '#' || first == '>' || first == '-' || first == '+') {
+            out.append('\\');
+            out.append(first);
+            ++at;
+        } else if (first == '=') {
+            out.append("&#61;");
+            ++at;
+        } else if (first == '~') {
+            out.append("&#126;");
+            ++at;
+        } else if (first >= '0' && first <= '9') {
+            // "1996. A year" would be item 1996 of a list.
+            size_t digits = at;
+            while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+            if (digits < line.size() && (line[digits] == '.' || line[digits] == ')')) {
+                out.append(line.substr(at, digits - at));
+                out.append('\\');
+                out.append(line[digits]);
+                at = digits + 1;
+            }
+        }
+    }
+    for (; at < line.size(); ++at) {
+        const char c = line[at];
+        // An ampersand before a name or "#" would start an entity; elsewhere it is plain.
+        if (c == '&' && at + 1 < line.size() && (isAsciiLetter(line[at + 1]) || line[at + 1] == '#')) {
+            out.append("&amp;");
+        } else {
+            appendMarkdownByte(out, static_cast<unsigned char>(c));
+        }
+    }
+}
+
+// The text in Markdown, each line break (CR LF, lone CR, lone LF) one LF, or one space in a heading.
+//
+// Markdown also joins the lines of a paragraph into one; two spaces before a line break keep it a break, so
+// that the lines of a paragraph stay lines.
+void appendMarkdown(Output& out, std::string_view bytes, bool heading) {
+    const auto blank = [](std::string_view line) {
+        return line.find_first_not_of(" \t") == std::string_view::npos;
+    };
+    bool lineBefore = false;  // a line with something on it comes before this one, in the same paragraph
+    bool first = true;
+    while (true) {
+        const size_t end = bytes.find_first_of("\r\n");
+        const std::string_view line = bytes.substr(0, end);
+        if (heading) {
+            if (!first) out.append(' ');
+            for (char c : line) appendMarkdownByte(out, static_cast<unsigned char>(c));
+        } else {
+            if (!first) out.append(lineBefore && !blank(line) ? "  \n" : "\n");
+            appendMarkdownLine(out, line);
+            lineBefore = !blank(line);
+        }
+        first = false;
+        if (end == std::string_view::npos) return;
+        const bool pair = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
+        bytes.remove_prefix(end + (pair ? 2 : 1));
+    }
+}
+
 // "Monday, February 26, 1996", or whichever of the two the entry has.
-void appendDayAndDate(Output& out, const EntryView& entry) {
-    appendText(out, entry.day, kPlainKinds, Breaks::Spaces, false);
+void appendDayAndDate(Output& out, const EntryView& entry, bool markdown) {
+    const auto append = [&](std::string_view field) {
+        if (markdown) {
+            appendMarkdown(out, field, true);
+        } else {
+            appendText(out, field, kPlainKinds, Breaks::Spaces, false);
+        }
+    };
+    append(entry.day);
     if (!entry.day.empty() && !entry.date.empty()) out.append(", ");
-    appendText(out, entry.date, kPlainKinds, Breaks::Spaces, false);
+    append(entry.date);
 }
 
 // The end of an entry in the two formats for reading: its rating line, then its text after a blank line.
-void appendRatingAndText(Output& out, const EntryView& entry) {
+void appendRatingAndText(Output& out, const EntryView& entry, bool markdown) {
     appendRatingLine(out, entry.rating);
     if (!entry.text.empty()) {
         out.append('\n');
-        appendText(out, entry.text, kPlainKinds, Breaks::Lines, false);
+        if (markdown) {
+            appendMarkdown(out, entry.text, false);
+        } else {
+            appendText(out, entry.text, kPlainKinds, Breaks::Lines, false);
+        }
         out.append('\n');
     }
 }
@@ -201,10 +314,10 @@ public:
         appendNumber(out, entry.number);
         if (!entry.day.empty() || !entry.date.empty()) {
             out.append(": ");
-            appendDayAndDate(out, entry);
+            appendDayAndDate(out, entry, true);
         }
         out.append("\n\n");
-        appendRatingAndText(out, entry);
+        appendRatingAndText(out, entry, true);
     }
     void end(Output&) override {}
 };
@@ -218,14 +331,17 @@ public:
         appendNumber(out, entry.number);
         out.append('\n');
         if (!entry.day.empty() || !entry.date.empty()) {
-            appendDayAndDate(out, entry);
+            appendDayAndDate(out, entry, false);
             out.append('\n');
         }
-        appendRatingAndText(out, entry);
+        appendRatingAndText(out, entry, false);
     }
     void end(Output&) override {}
 };
 
+// For data, the rating is its number, as the record holds it: 1 to 5, none for 0 (no rating), and a
+// value off the scale as it is, so a damaged record shows as one. Its word, where it is on the scale, has
+// a field of its own; so has the date as ISO 8601 where the date text is one the program stamps.
 class JsonWriter : public EntryWriter {
 public:
     void begin(Output& out) override { out.append('['); }
@@ -235,23 +351,32 @@ public:
         appendNumber(out, entry.number);
         field(out, "day", entry.day);
         field(out, "date", entry.date);
+        out.append(", \"iso_date\": ");
+        quotedOrNull(out, store::isoDateOf(entry.date, entry.day));
         out.append(", \"rating\": ");
-        const std::string_view word = ratingWord(entry.rating);
-        if (!word.empty()) {
-            out.append('"');
-            out.append(word);
-            out.append('"');
-        } else if (entry.rating == 0) {
+        if (entry.rating == 0) {
             out.append("null");
         } else {
             appendNumber(out, entry.rating);
         }
+        out.append(", \"rating_word\": ");
+        quotedOrNull(out, ratingWord(entry.rating));
         field(out, "text", entry.text);
         out.append('}');
     }
     void end(Output& out) override { out.append("\n]\n"); }
 
 private:
+    // A text of plain ASCII letters, digits and marks, which needs no escape.
+    static void quotedOrNull(Output& out, std::string_view ascii) {
+        if (ascii.empty()) {
+            out.append("null");
+            return;
+        }
+        out.append('"');
+        out.append(ascii);
+        out.append('"');
+    }
     static void field(Output& out, std::string_view name, std::string_view bytes) {
         out.append(", \"");
         out.append(name);
@@ -261,11 +386,11 @@ private:
     }
 };
 
-// RFC 4180: records end in CR LF; a field holding a comma, a quote or a line break is quoted, its quotes
-// doubled. The first record names the columns.
+// The same fields as JSON, empty where JSON has null. RFC 4180: records end in CR LF; a field holding a
+// comma, a quote or a line break is quoted, its quotes doubled. The first record names the columns.
 class CsvWriter : public EntryWriter {
 public:
-    void begin(Output& out) override { out.append("number,day,date,rating,text\r\n"); }
+    void begin(Output& out) override { out.append("number,day,date,iso_date,rating,rating_word,text\r\n"); }
     void entry(Output& out, const EntryView& entry, bool) override {
         appendNumber(out, entry.number);
         out.append(',');
@@ -273,12 +398,11 @@ public:
         out.append(',');
         field(out, entry.date);
         out.append(',');
-        const std::string_view word = ratingWord(entry.rating);
-        if (!word.empty()) {
-            out.append(word);
-        } else if (entry.rating != 0) {
-            appendNumber(out, entry.rating);
-        }
+        out.append(store::isoDateOf(entry.date, entry.day));
+        out.append(',');
+        if (entry.rating != 0) appendNumber(out, entry.rating);
+        out.append(',');
+        if (const std::string_view word = ratingWord(entry.rating); !word.empty()) out.append(word);
         out.append(',');
         field(out, entry.text);
         out.append("\r\n");

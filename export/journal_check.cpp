@@ -11,13 +11,11 @@
 #include "store/entry_record.h"
 #include "store/file_io.h"
 #include "store/journal_rebuild.h"
+#include "store/journal_survey.h"
 #include "store/redo_file.h"
 
 namespace journal_export {
 namespace {
-
-// Beyond this many, the entries with a rating off the scale are counted, not listed.
-constexpr int kListedRatings = 10;
 
 class Report {
 public:
@@ -116,43 +114,16 @@ int checkJournal(const std::string& folder, bool showProgress) {
         JournalFile journal;
         openJournal(journal, hasJournal ? journalPath : scratchPath);
         const std::string name = hasJournal ? store::kJournalName : store::kScratchName;
-        const int64_t record = store::kEntryRecordLength;
-        if (journal.length == 0) {
-            report.info(name + ": empty; the journal holds only its blank entry 1");
-        } else {
-            report.info(name + ": " + bytes(journal.length) + ", " + std::to_string(journal.entryCount) +
-                        (journal.entryCount == 1 ? " entry" : " entries"));
-            if (journal.lastRecordBytes < record) {
-                report.odd(name + ": the last entry, entry " + std::to_string(journal.entryCount) +
-                           ", is held only in part (" + std::to_string(journal.lastRecordBytes) + " of " +
-                           std::to_string(record) + " bytes); the program reads the rest as blanks and " +
-                           "writes the record back whole when it shows it");
-            }
-            if (journal.uncountedBytes > 0) {
-                report.odd(name + ": the last " + bytes(journal.uncountedBytes) +
-                           " are less than half a record and are not counted as an entry; the program " +
-                           "leaves them until a new entry is written over them");
-            }
-        }
-
         Progress progress(journal.entryCount, showProgress);
-        RecordStream records(journal);
-        EntryView entry;
-        int offScale = 0;
-        while (records.next(entry)) {
-            if (entry.rating < 0 || entry.rating > 5) {
-                if (++offScale <= kListedRatings) {
-                    report.odd("entry " + std::to_string(entry.number) + ": rating " +
-                               std::to_string(entry.rating) +
-                               " is outside 0 to 5; the program treats it as no rating");
-                }
-            }
-            progress.update(entry.number);
-        }
+        const store::JournalSurvey survey = store::surveyJournal(
+            journal.fd, journal.path, journal.length, [&](int32_t done) { progress.update(done); });
         progress.finish();
-        if (offScale > kListedRatings) {
-            report.odd("and " + std::to_string(offScale - kListedRatings) +
-                       " more entries with a rating outside 0 to 5");
+        for (const store::Finding& finding : store::describeJournal(survey, name)) {
+            if (finding.odd) {
+                report.odd(finding.text);
+            } else {
+                report.info(finding.text);
+            }
         }
     }
 

@@ -12,6 +12,7 @@
 #include "store/entry_record.h"
 #include "store/file_io.h"
 #include "store/fixed_text.h"
+#include "store/journal_survey.h"
 #include "store/store_error.h"
 
 namespace journal_export {
@@ -52,12 +53,10 @@ void openJournal(JournalFile& journal, const std::string& path) {
     journal.path = path;
     journal.fd = openPlainFile(path, journal.length);
 
-    const int32_t whole = store::recordCount(journal.length, store::kEntryRecordLength);
-    journal.entryCount = std::max(whole, 1);
-    const int64_t counted = int64_t{journal.entryCount} * store::kEntryRecordLength;
-    const int64_t lastStart = counted - store::kEntryRecordLength;
-    journal.lastRecordBytes = std::clamp<int64_t>(journal.length - lastStart, 0, store::kEntryRecordLength);
-    journal.uncountedBytes = std::max<int64_t>(journal.length - counted, 0);
+    const store::JournalShape shape = store::journalShape(journal.length);
+    journal.entryCount = shape.entryCount;
+    journal.lastRecordBytes = shape.lastRecordBytes;
+    journal.uncountedBytes = shape.uncountedBytes;
 }
 
 RecordStream::RecordStream(const JournalFile& journal)

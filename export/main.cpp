@@ -46,10 +46,18 @@ constexpr char kUsage[] =
     "  --check            report what the journal's files hold and anything odd; export nothing\n"
     "  -q, --quiet        show no progress bar\n"
     "  -h, --help         show this help and exit\n"
+    "      --version      show the version and exit\n"
     "\n"
     "The journal is only read: nothing in its folder is created or changed. Exit status: 0 done,\n"
     "1 failed (a file that cannot be read, a wrong password), 2 wrong usage, 3 --check found something odd.\n"
     "See wendle-journal-export(1).\n";
+
+constexpr char kVersion[] =
+    "wendle-journal-export (Wendle Journal) " WENDLE_VERSION
+    "\n"
+    "Copyright (c) 2026 the Wendle Journal developers\n"
+    "This is free software under the MIT licence: you may use, change and pass it on.\n"
+    "There is no warranty.\n";
 
 struct Options {
     std::string folder;
@@ -108,6 +116,9 @@ Options parseArguments(int argc, char** argv) {
             options.quiet = true;
         } else if (arg == "-h" || arg == "--help") {
             std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (arg == "--version") {
+            std::fputs(kVersion, stdout);
             std::exit(0);
         } else {
             usageError("unknown argument \"" + std::string(argv[i]) + "\"");

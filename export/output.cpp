@@ -62,10 +62,23 @@ void Output::finish() {
     if (!ownsFd_) return;
     const int fd = fd_;
     fd_ = -1;
+    // The export is on the disk before its name can stand for it: a power cut just after the rename
+    // must not leave an empty or short file in the place of an older, whole one.
+    if (!partial_.empty() && ::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw store::StoreError(name_, "flush", error);
+    }
     if (::close(fd) != 0 && errno != EINTR) throw store::StoreError(name_, "write", errno);
     if (!partial_.empty()) {
         if (::rename(partial_.c_str(), target_.c_str()) != 0) throw store::StoreError(name_, "create", errno);
         partial_.clear();
+        // And the new name on the disk too; a folder that cannot be flushed leaves a whole file all the same.
+        const int folder = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
     }
 }
 

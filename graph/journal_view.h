@@ -25,9 +25,9 @@ public:
     // For entries 1 to entryCount() - 1: how many were shown with no button selected ([0]) and with each
     // button Option1 to Option5 selected ([1] to [5]).
     using ShownSelections = std::array<int32_t, kOptions + 1>;
-    // Leaves the journal and the window as showing every entry from the first to the last in turn would
-    // (each record written back as the window shows it, the last entry shown), and tells which button
-    // each entry but the last was shown with.
+    // Stores the entry shown, then leaves the journal and the window as showing every entry from the first
+    // to the last in turn would (each record written back as the window shows it, the last entry shown),
+    // and tells which button each entry but the last was shown with.
     virtual ShownSelections showEveryEntry() = 0;
     virtual void hideJournal() = 0;
     virtual void showJournal() = 0;

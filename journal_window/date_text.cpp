@@ -1,5 +1,7 @@
 #include "journal_window/date_text.h"
 
+#include "journal_window/record_text.h"
+
 namespace journal_window {
 namespace {
 
@@ -35,7 +37,31 @@ QString dateSeparator(const QLocale& locale) {
     return between;
 }
 
+// The names of the locale as the code page holds them, or nothing where one of them it cannot hold.
+// textForEntry turns a letter with no place in the code page into "?", and no day or month name holds one
+// of its own.
+bool namesFitCodePage(const QLocale& locale) {
+    for (int day = 1; day <= 7; ++day) {
+        if (textForEntry(locale.dayName(day, QLocale::LongFormat)).contains(QLatin1Char('?'))) return false;
+    }
+    for (int month = 1; month <= 12; ++month) {
+        if (textForEntry(locale.monthName(month, QLocale::LongFormat)).contains(QLatin1Char('?')))
+            return false;
+    }
+    return true;
+}
+
+QLocale stampLocale(const QLocale& locale) { return namesFitCodePage(locale) ? locale : QLocale::c(); }
+
 }  // namespace
+
+QString stampWeekdayText(const QDateTime& moment, const QLocale& locale) {
+    return textForEntry(weekdayText(moment, stampLocale(locale)));
+}
+
+QString stampDateText(const QDateTime& moment, const QLocale& locale) {
+    return textForEntry(longDateText(moment, stampLocale(locale)));
+}
 
 QString weekdayText(const QDateTime& moment, const QLocale& locale) {
     return locale.dayName(moment.date().dayOfWeek(), QLocale::LongFormat);

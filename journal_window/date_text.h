@@ -18,4 +18,12 @@ QString shortDateText(const QDateTime& moment, const QLocale& locale = QLocale()
 // "mmmm dd, yyyy": the month's full name, the day with a leading zero, the year, such as March 05, 2026.
 QString longDateText(const QDateTime& moment, const QLocale& locale = QLocale());
 
+// The weekday and the date a new entry is stamped with: weekdayText and longDateText where the code page
+// holds every weekday and month name of the locale, the letters it lacks taken without their marks as in
+// typed text (czwartek, čtvrtek as ctvrtek); the English names where any name would keep a letter the code
+// page cannot hold at all (Cyrillic, Greek, Japanese), since the record would turn each into a question mark.
+// All names from one language, so that a journal's stamps do not change language from month to month.
+QString stampWeekdayText(const QDateTime& moment, const QLocale& locale = QLocale());
+QString stampDateText(const QDateTime& moment, const QLocale& locale = QLocale());
+
 }  // namespace journal_window

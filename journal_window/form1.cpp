@@ -1,5 +1,7 @@
 #include "journal_window/form1.h"
 
+#include <QApplication>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
@@ -32,7 +34,8 @@
 
 namespace journal_window {
 
-Form1::Form1(platform::Host& host, QWidget* parent) : QMainWindow(parent), host_(host) {
+Form1::Form1(platform::Host& host, QWidget* parent)
+    : QMainWindow(parent), endingHost_(host), host_(endingHost_) {
     setObjectName(QStringLiteral("Form1"));
     // A fixed dialog frame: title bar, window menu and close box, no resizing, no minimise or maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -43,6 +46,7 @@ Form1::Form1(platform::Host& host, QWidget* parent) : QMainWindow(parent), host_
     createMenus();
     createHints();
     connectEvents();
+    connectKeeping();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     layout()->activate();
     // The window's place is that of its client area, below the menu bar. setGeometry places the inside of
@@ -125,11 +129,21 @@ bool Form1::Load() {
 
 void Form1::runEvent(void (Form1::*handler)()) {
     if (ended_) return;
+    std::optional<store::StoreError> failure;
     try {
         (this->*handler)();
     } catch (const store::StoreError& error) {
-        reportFailure(error);
+        failure = error;
     } catch (const ProgramEnded&) {
+    } catch (const EndedDuringDialog&) {
+    }
+    // Told outside the catch: the program may end while the message is open, which leaves it by an
+    // exception of its own.
+    if (!failure) return;
+    try {
+        reportFailure(*failure);
+    } catch (const ProgramEnded&) {
+    } catch (const EndedDuringDialog&) {
     }
 }
 
@@ -140,13 +154,34 @@ void Form1::reportFailure(const store::StoreError& error) {
 }
 
 void Form1::endAfterFailure(const QString& message) {
+    failing_ = true;
     platform::critical(host_, this, message);
     ended_ = true;
     host_.endProgramAfterFailure();
 }
 
+void Form1::bringToFront() {
+    QWidget* front = QApplication::activeModalWidget();
+    if (front == nullptr && isVisible()) front = this;
+    if (front == nullptr) {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible()) {
+                front = window;
+                break;
+            }
+        }
+    }
+    if (front == nullptr) return;
+    front->setWindowState(front->windowState() & ~Qt::WindowMinimized);
+    front->show();
+    front->raise();
+    front->activateWindow();
+}
+
 void Form1::endProgram() {
     ended_ = true;
+    // Every way that ends the program normally has stored the entry: the draft is empty.
+    draft_.remove();
     host_.endProgram();
     throw ProgramEnded{};
 }
@@ -159,11 +194,15 @@ void Form1::Form_Load() {
     // Before anything of the journal is read or asked, even the password: two programs on one folder would
     // each write back their own stale copy of the entries over the other's.
     if (!journalLock_.tryLock(platform::folderPath(host_))) {
+        // The program that holds it on this display brings its window to the front, and this one, having
+        // read and written nothing, leaves quietly.
+        if (WindowHandover::askToRaise(platform::folderPath(host_))) endProgram();
         endAfterFailure(QStringLiteral("The journal in %1 is already open in another Wendle Journal window. "
                                        "Switch to that window, or close it and start again.")
                             .arg(QDir::toNativeSeparators(host_.folder())));
         throw ProgramEnded{};
     }
+    handover_.serve(platform::folderPath(host_));
     // The password comes first: a refused password ends the program before the journal is opened.
     if (!password::PasswordGate(host_, this, passwordState_)) {
         ended_ = true;
@@ -176,6 +215,7 @@ void Form1::Form_Load() {
     // A record write cut off by a kill or a power cut is finished from its redo record before the
     // journal is counted, so that an entry added at that moment counts whole or not at all.
     store::replayRedo(platform::folderPath(host_));
+    recoverDraft();
     JournalFileNo = store::OpenEntryFile(journalPath("entries.dat"));
     EntryCount = store::CountEntries(JournalFileNo);
     CurrentEntry = EntryCount;
@@ -244,14 +284,23 @@ void Form1::StoreEntry() {
 }
 
 void Form1::fillAndWriteEntry() {
-    store::putFixedText(EntryBuffer.DayName, fieldFromText(labelDay->text()));
-    store::putFixedText(EntryBuffer.DateText, fieldFromText(labelDate->text()));
-    store::putFixedText(EntryBuffer.EntryText, fieldFromText(rawText(*Text3)));
+    EntryBuffer = windowRecord();
+    store::WriteEntryRecord(JournalFileNo, CurrentEntry, EntryBuffer);
+    // The journal holds what the window shows.
+    draft_.clear();
+    draftWritten();
+}
+
+store::EntryRecord Form1::windowRecord() const {
+    store::EntryRecord record = EntryBuffer;
+    store::putFixedText(record.DayName, fieldFromText(labelDay->text()));
+    store::putFixedText(record.DateText, fieldFromText(labelDate->text()));
+    store::putFixedText(record.EntryText, fieldFromText(rawText(*Text3)));
     // Each option is tested on its own; with none selected the rating read last stays.
     for (int i = 0; i < 5; ++i) {
-        if (options_[i]->isChecked()) EntryBuffer.Rating = static_cast<int16_t>(5 - i);
+        if (options_[i]->isChecked()) record.Rating = static_cast<int16_t>(5 - i);
     }
-    store::WriteEntryRecord(JournalFileNo, CurrentEntry, EntryBuffer);
+    return record;
 }
 
 void Form1::Text3_Change() { cmdSave->setEnabled(true); }
@@ -271,12 +320,10 @@ void Form1::ExitJournal() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    // Closing by the frame ends the program without storing: what was typed since the last store is lost.
+    // Closing by the frame (the close box, the window menu, the window manager's key) is leaving: the
+    // entry is stored as Exit stores it, so that what was typed since the last store is kept.
     event->accept();
-    if (!ended_) {
-        ended_ = true;
-        host_.endProgram();
-    }
+    runEvent(&Form1::ExitJournal);
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {

@@ -5,13 +5,17 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "graph/journal_view.h"
+#include "journal_window/ending_host.h"
+#include "journal_window/window_handover.h"
 #include "password/password_file.h"
 #include "platform/host.h"
+#include "store/entry_draft.h"
 #include "store/entry_file.h"
 #include "store/entry_record.h"
 #include "store/journal_lock.h"
@@ -21,6 +25,7 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QRadioButton;
+class QTimer;
 
 namespace store {
 class StoreError;
@@ -69,6 +74,16 @@ public:
     // Writes the window's day, date, text and rating to record CurrentEntry.
     void StoreEntry();
 
+    // A request from outside to end the program (SIGTERM, SIGHUP, SIGINT): the entry is stored and the
+    // program ends normally, also while a dialog is open, whose answer is then not acted on.
+    void endOnRequest();
+    // The session manager's request to save: the entry is stored, and the program goes on.
+    void storeOnRequest();
+    // For tests and benchmarks: the clock the draft's timer is set by, in milliseconds (a steady clock
+    // unless set), and the draft on or off (on unless set).
+    void setDraftClock(std::function<int64_t()> clock) { draftClock_ = std::move(clock); }
+    void setDraftsEnabled(bool enabled) { draftsEnabled_ = enabled; }
+
     // What the rating graph uses of the window (life_graph_menu.cpp).
     void goToEntry(int32_t n) override;
     void showCurrentEntry() override;
@@ -90,6 +105,8 @@ private:
     void createMenus();
     void createHints();
     void connectEvents();
+    // The draft's timer, the limit of the text box and the requests to end, in entry_keeping.cpp.
+    void connectKeeping();
 
     // Runs one event's handler. A failure of the file system is reported and ends the program there;
     // once the program has ended no handler runs any more.
@@ -98,6 +115,8 @@ private:
     void reportFailure(const store::StoreError& error);
     void endAfterFailure(const QString& message);
     [[noreturn]] void endProgram();
+    // The window a person works in now (a dialog, the graph window or this one), to the front.
+    void bringToFront();
 
     // Event handlers, one per event of one control or menu item.
     void Form_Load();
@@ -117,6 +136,8 @@ private:
     void cmdExit_Click();
     void mnuFileExit_Click();
     void Text3_Change();
+    void Text3_Cut();
+    void DraftTimer_Timer();
 
     // The commands that run from more than one event.
     void NewEntry();
@@ -126,6 +147,16 @@ private:
 
     // Steps of StoreEntry that Save shares: the window into EntryBuffer, then record CurrentEntry.
     void fillAndWriteEntry();
+    // EntryBuffer as the window would fill it.
+    store::EntryRecord windowRecord() const;
+    // The steps of the requests to end and to save, and of the start that stores a draft left behind.
+    void leaveOnRequest();
+    void storeForSession();
+    void recoverDraft();
+    // A control of the entry changed: the draft is written at most a second after the changes pause and
+    // at least every two seconds while they go on.
+    void scheduleDraft();
+    void draftWritten();
     void selectRating(int16_t rating);
     // The rating of the option selected, 0 when none is.
     int16_t selectedRating() const;
@@ -135,12 +166,19 @@ private:
     QString positionText() const;
     std::string journalPath(const char* name) const;
 
+    // The host the window and its commands use: the one given, through which no dialog's answer is acted
+    // on once the program has ended.
+    EndingHost endingHost_;
     platform::Host& host_;
     bool ended_ = false;
+    // A failure is being told: nothing more is stored.
+    bool failing_ = false;
 
     // The journal folder, held from the start of the load to the end of the program, so that no second
     // program writes the same files.
     store::JournalLock journalLock_;
+    // Brings this program's window to the front when the journal is started again on this display.
+    WindowHandover handover_{[this] { bringToFront(); }};
     // The open journal, for the whole run.
     store::EntryRecord EntryBuffer;
     store::EntryFile JournalFileNo;
@@ -154,6 +192,16 @@ private:
     // The password file's numbers and the buffer of the password commands; the file is open only inside
     // the gate and those commands.
     password::PasswordState passwordState_;
+
+    // The copy of the record the window would store, while it differs from the journal's, and when it is
+    // written next.
+    store::EntryDraft draft_;
+    QTimer* draftTimer_ = nullptr;
+    std::function<int64_t()> draftClock_;
+    int64_t firstChange_ = -1;  // the first change the draft does not hold yet, -1 for none
+    bool draftsEnabled_ = true;
+    // What the text box left out of the last paste or drop.
+    qsizetype charactersLeftOut_ = 0;
 
     QWidget* background_ = nullptr;
     controls::PictureBox* Picture1 = nullptr;

@@ -230,6 +230,8 @@ void Form1::createControls() {
     // What is typed or pasted is shown as the record will hold it: CR LF line breaks, and only characters
     // of the code page.
     Text3->setInputFilter(textForEntry);
+    // The box holds what the record holds, so that nothing typed or pasted is cut off unseen at the store.
+    Text3->setLimit(store::EntryRecord::kEntryTextWidth, storedLength);
     // Tab and Shift+Tab move on, as in every other control; a tab in a stored or pasted text stays.
     Text3->setTabChangesFocus(true);
     ProgressBar1->setMinimum(1);

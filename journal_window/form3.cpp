@@ -107,6 +107,17 @@ void Form3::SSCommand1_Click() {
     if (journal_->Load()) journal_->show();
 }
 
+void Form3::endOnRequest() {
+    if (journal_)
+        journal_->endOnRequest();
+    else
+        host_.endProgram();
+}
+
+void Form3::storeOnRequest() {
+    if (journal_) journal_->storeOnRequest();
+}
+
 void Form3::closeEvent(QCloseEvent* event) {
     // OK is the only way on; a window manager that closes the title window anyway ends the program.
     event->accept();

@@ -24,6 +24,11 @@ public:
     // The journal window that OK opened, or null before OK.
     Form1* journalWindow() const { return journal_.get(); }
 
+    // The requests from outside, for the whole program: to end (a signal), which stores the entry where the
+    // journal window has one, and to save (the session manager), which stores it and goes on.
+    void endOnRequest();
+    void storeOnRequest();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -61,6 +61,8 @@ int16_t Form1::selectedRating() const {
 // leaves it.
 graph::JournalView::ShownSelections Form1::showEveryEntry() {
     if (ended_) throw ProgramEnded{};  // closed while the busy cursor was put up
+    // What was typed is stored before the walk fills the window from entry 1, as Next would store it.
+    StoreEntry();
     ShownSelections shown{};
     int16_t selected = selectedRating();
     std::vector<store::NumberedEntry> changed;
@@ -90,8 +92,8 @@ graph::JournalView::ShownSelections Form1::showEveryEntry() {
     }
     store::WriteEntryRecords(JournalFileNo, changed);
     if (selected != 0) options_[5 - selected]->setChecked(true);
-    // Filled from the record in any case, as the walk fills it from the entry before: what was typed and
-    // not stored is dropped, the cursor goes to the start.
+    // Filled from the record in any case, as the walk fills it from the entry before: the cursor goes to
+    // the start.
     windowShows_.reset();
     CurrentEntry = EntryCount;
     ShowEntry();

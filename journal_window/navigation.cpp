@@ -48,8 +48,8 @@ void Form1::NewEntry() {
     // One reading of the clock for both stamps, so that a new entry made at midnight never carries the
     // weekday of one day and the date of the next.
     const QDateTime now = host_.now();
-    store::putFixedText(EntryBuffer.DayName, fieldFromText(weekdayText(now)));
-    store::putFixedText(EntryBuffer.DateText, fieldFromText(longDateText(now)));
+    store::putFixedText(EntryBuffer.DayName, fieldFromText(stampWeekdayText(now)));
+    store::putFixedText(EntryBuffer.DateText, fieldFromText(stampDateText(now)));
     store::putFixedText(EntryBuffer.EntryText, {});
     store::WriteEntryRecord(JournalFileNo, EntryCount, EntryBuffer);
     CurrentEntry = EntryCount;

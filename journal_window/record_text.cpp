@@ -113,6 +113,18 @@ std::string fieldFromText(const QString& text) {
                                  store::LineBreaks::Record);
 }
 
+qsizetype storedLength(QStringView text) {
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()),
+                                    static_cast<size_t>(text.size()));
+    qsizetype length = 0;
+    for (size_t at = 0; at < units.size();) {
+        const store::CodePageChar c = store::codePageCharAt(units, at, store::LineBreaks::Record);
+        length += c.length;
+        at += c.units;
+    }
+    return length;
+}
+
 QString rawText(const QPlainTextEdit& box) { return box.document()->toRawText(); }
 
 }  // namespace journal_window

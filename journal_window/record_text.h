@@ -18,6 +18,8 @@ namespace journal_window {
 // character for the same reason.
 QString textFromField(std::string_view bytes);
 std::string fieldFromText(const QString& text);
+// The bytes fieldFromText makes of the text: one a character, two a line break.
+qsizetype storedLength(QStringView text);
 
 // What a text typed or pasted into the entry becomes, so that the text box shows what the record will
 // hold. Every line break (CR LF, a lone CR or LF, the line and paragraph separators) becomes the text

@@ -22,7 +22,9 @@ const QString kCredit =
 }  // namespace
 
 void Form1::cmdSearch_Click() {
-    // Drops what was typed and not stored: the search looks at the entries as the file holds them.
+    // Stored first, as Next and Previous store, so that what was typed is in the journal before the search
+    // looks at the entries as the file holds them; showing it again then puts the window in that form.
+    StoreEntry();
     ShowEntry();
     const QString answer = host_.inputBox(this, QStringLiteral("Enter text to search for"),
                                           QStringLiteral("Search"), /*masked=*/false);

@@ -172,15 +172,9 @@ void removeLeftover(const std::string& path) {
     failWithErrno(path, "delete");
 }
 
-// The old password file, read-only, or -1 when there is none.
-int openOldFile(const std::string& path) {
-    for (;;) {
-        const int fd = store::sysCalls().open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
-        if (fd >= 0) return fd;
-        if (errno == ENOENT) return -1;
-        if (errno != EINTR) failWithErrno(path, "open");
-    }
-}
+// The old password file, read-only, or -1 when there is none. Never through a link, and never waiting
+// on a pipe in its place: such a one is refused by name.
+int openOldFile(const std::string& path) { return store::openForReading(path); }
 
 // Writes the new file whole: record 1, then the old file's bytes from offset 20 on, byte for byte,
 // including a last record it holds only in part. Flushed and closed.

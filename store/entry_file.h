@@ -25,8 +25,8 @@ struct NumberedEntry {
 // folder and are flushed there, then the records are written in place and the journal flushed, and then
 // the redo record is marked spent. A redo record that is whole at the next start is written again (it may
 // have been cut in the journal), but only onto a journal its write could have left: the same file (its
-// inode), of a length between the one the write found and the one it would make, every sector the write
-// changes either its old bytes or its new ones, and every other sector its old bytes. Anything else (a redo
+// inode), of a length between the one the write found and the one it would make, every byte the write
+// writes either its old byte or its new one, and every other byte its old one. Anything else (a redo
 // record cut off itself, or one found beside a journal restored from a backup or replaced) is removed with
 // the journal untouched. The start's judgement is judgeRedo (redo_file.h), which the export's check tells as
 // it is.
@@ -45,16 +45,17 @@ struct NumberedEntry {
 //                    4     4  a mask: bit i set where the write writes sector i of the record, because
 //                             its bytes change or it lies past the journal's end before the write
 //                    8     4  CRC-32 of the old bytes of the sectors it does not write, one after another
-//                   12    52  13 CRC-32s: of the old bytes of sector i where bit i is set, else 0
-//                   64        the new bytes of the sectors whose bit is set, one after another
+//                   12     s  the old bytes of the sectors whose bit is set, one after another (s bytes)
+//               12 + s     s  their new bytes, the same way
 //     then         8  the random id again: a write torn in the redo file shows two ids
 //     then         4  CRC-32 (the one of zlib and PNG) of every byte before it
 //
 // A sector is a part of the record between two journal offsets that are multiples of 512, the unit a
 // disk writes whole; a record of 6057 bytes touches at most 13 of them, numbered from 0. The old bytes of
 // a sector are those the journal held there, zeros past its end. The write (and the replay) writes only
-// the sectors of the mask: a record whose rating alone changes costs one sector in the redo file and in
-// the journal. The file is overwritten from its start by every write and never cut, so it may be longer
+// the sectors of the mask: a record whose rating alone changes costs two sectors in the redo file and one
+// in the journal. The replay takes a written sector for what the write could have left where each of its
+// bytes is its old byte or its new one, so a write cut at any byte is finished. The file is overwritten from its start by every write and never cut, so it may be longer
 // than its record; the bytes after it mean nothing.
 //
 // A redo file of the earlier one-record layout, "WJREDO01", 6089 bytes (magic; record number, 4; its

@@ -18,7 +18,55 @@ namespace {
     throw StoreError(file, operation, error);
 }
 
+// An open that failed: a link where the name was (O_NOFOLLOW) or a folder opened for writing is said as
+// what it is; anything else with the system's reason.
+[[noreturn]] void failOpen(const std::string& file, const char* operation) {
+    const int error = errno;
+    if (error == ELOOP) throw StoreError(file, operation, error, "it is a symbolic link, not a plain file");
+    if (error == EISDIR) throw StoreError(file, operation, error, notPlainFileReason(S_IFDIR));
+    throw StoreError(file, operation, error);
+}
+
+// O_NONBLOCK only keeps the open itself from waiting for a writer on a pipe; on the plain file that is
+// then required it changes nothing. O_NOCTTY, so that a terminal device never becomes the program's.
+constexpr int kSafeOpen = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+
+int openChecked(const std::string& path, int flags, const char* operation) {
+    int fd = -1;
+    for (;;) {
+        fd = sysCalls().open(path.c_str(), flags | kSafeOpen, 0600);
+        if (fd >= 0) break;
+        if (errno == ENOENT && (flags & O_CREAT) == 0) return -1;
+        if (errno != EINTR) failOpen(path, operation);
+    }
+    // A file that O_EXCL has just created is a plain file of ours; anything else is looked at first.
+    if ((flags & O_EXCL) != 0) return fd;
+    try {
+        requirePlainFile(fd, path);
+    } catch (...) {
+        sysCalls().close(fd);
+        throw;
+    }
+    return fd;
+}
+
 }  // namespace
+
+std::string notPlainFileReason(mode_t mode) {
+    if (S_ISREG(mode)) return {};
+    if (S_ISDIR(mode)) return "it is a folder, not a plain file";
+    if (S_ISFIFO(mode)) return "it is a named pipe, not a plain file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a plain file";
+    if (S_ISLNK(mode)) return "it is a symbolic link, not a plain file";
+    if (S_ISSOCK(mode)) return "it is a socket, not a plain file";
+    return "it is not a plain file";
+}
+
+void requirePlainFile(int fd, const std::string& path) {
+    struct stat info {};
+    if (sysCalls().fstat(fd, &info) != 0) fail(path, "open");
+    if (!S_ISREG(info.st_mode)) throw StoreError(path, "open", EINVAL, notPlainFileReason(info.st_mode));
+}
 
 std::string pathIn(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
@@ -26,21 +74,14 @@ std::string pathIn(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
-int openFile(const std::string& path) {
-    for (;;) {
-        const int fd = sysCalls().open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd >= 0) return fd;
-        if (errno != EINTR) fail(path, "open");
-    }
-}
+int openFile(const std::string& path) { return openChecked(path, O_RDWR | O_CREAT, "open"); }
 
 int openNewFile(const std::string& path) {
-    for (;;) {
-        const int fd = sysCalls().open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) return fd;
-        if (errno != EINTR) fail(path, "create");
-    }
+    // O_EXCL never follows a link either: a link in the name's place fails as a file that exists.
+    return openChecked(path, O_RDWR | O_CREAT | O_EXCL, "create");
 }
+
+int openForReading(const std::string& path) { return openChecked(path, O_RDONLY, "open"); }
 
 void closeFile(int fd, const std::string& path) {
     // close(2) must not be retried on EINTR: the descriptor is gone either way.

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include <sys/types.h>
+
 namespace store {
 
 // Thin wrappers over the system calls of the table in sys_calls.h. Each one throws StoreError naming the
@@ -12,11 +14,23 @@ namespace store {
 // The path of a plain file name in a folder.
 std::string pathIn(const std::string& folder, const std::string& name);
 
+// Every file next to the journal is opened without following a symbolic link in its own name and
+// without waiting on a pipe, and is used only once it is known to be a plain file: a link, a pipe, a
+// device or a folder put in the place of one of the journal's files fails with a StoreError that names
+// it and says what it is, and nothing is read or written through it.
+
 // Opens for reading and writing, creating the file empty (owner-only, 0600) where it does not exist.
 int openFile(const std::string& path);
 // Creates a new file for reading and writing (0600); fails where a file of that name exists already, so
 // that two writers can never share one scratch file.
 int openNewFile(const std::string& path);
+// Opens an existing plain file for reading only; -1 where there is none of that name.
+int openForReading(const std::string& path);
+// Throws, naming the file, unless the open descriptor is a plain file.
+void requirePlainFile(int fd, const std::string& path);
+// What a file of this mode is, said as the reason it cannot be taken as one of the journal's files:
+// "it is a named pipe, not a plain file". Empty for a plain file.
+std::string notPlainFileReason(mode_t mode);
 void closeFile(int fd, const std::string& path);
 
 // Reads up to `count` bytes at `offset`; fewer only where the file ends. Returns the bytes read.

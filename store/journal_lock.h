@@ -22,6 +22,8 @@ public:
     // Taking it again while held does nothing.
     bool tryLock(const std::string& folder);
     bool held() const { return fd_ >= 0; }
+    // The folder's descriptor while held, for work in the folder by names relative to it.
+    int folderFd() const { return fd_; }
 
 private:
     int fd_ = -1;

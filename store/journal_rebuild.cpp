@@ -123,7 +123,12 @@ void rebuildJournalWithout(EntryFile& journal, const std::string& folder, int32_
 
 void recoverJournal(const std::string& folder) {
     if (isPresent(folder, kJournalName) || !isPresent(folder, kScratchName)) return;
-    renameFile(pathIn(folder, kScratchName), pathIn(folder, kJournalName));
+    // Only a plain file can have been the copy: a link renamed into the journal's place would have the
+    // journal written wherever it points. One that is not is refused by name, and stays as it is.
+    const std::string scratchPath = pathIn(folder, kScratchName);
+    const int scratch = openForReading(scratchPath);
+    if (scratch >= 0) closeFile(scratch, scratchPath);
+    renameFile(scratchPath, pathIn(folder, kJournalName));
     syncFolder(folder);
 }
 

@@ -42,12 +42,11 @@ constexpr size_t kSectorLength = 512;
 constexpr size_t kSectorsPerRecord = 13;  // a record of 6057 bytes touches at most 13 sectors
 constexpr size_t kMaskAt = 4;
 constexpr size_t kKeptCheckAt = 8;
-constexpr size_t kSectorChecksAt = 12;
-constexpr size_t kNewBytesAt = kSectorChecksAt + 4 * kSectorsPerRecord;
+constexpr size_t kEntryHeaderLength = 12;
 constexpr size_t kTrailerLength = 12;
 // The longest redo record: every sector of every record new.
 constexpr size_t kMaxLength =
-    kHeaderLength + RedoBlock::kMaxRecords * (kNewBytesAt + kEntryRecordLength) + kTrailerLength;
+    kHeaderLength + RedoBlock::kMaxRecords * (kEntryHeaderLength + 2 * kEntryRecordLength) + kTrailerLength;
 
 void putLittle(unsigned char* at, uint64_t value, size_t size) {
     for (size_t i = 0; i < size; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
@@ -146,8 +145,8 @@ int openChecked(const std::string& path, bool forWriting, const char* operation,
 }
 
 [[noreturn]] void refuse(const std::string& path, const char* operation, const std::string& refusal) {
-    throw StoreError(path, operation, "it is " + refusal + ", not a regular file, and is left as it is",
-                     EINVAL);
+    throw StoreError(path, operation, EINVAL,
+                     "it is " + refusal + ", not a regular file, and is left as it is");
 }
 
 std::string bytesText(int64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
@@ -156,7 +155,8 @@ std::string bytesText(int64_t n) { return std::to_string(n) + (n == 1 ? " byte" 
 struct Entry {
     int32_t n;
     const unsigned char* at;     // the entry's first byte
-    const unsigned char* fresh;  // the new bytes of the sectors its mask names, one after the other
+    const unsigned char* old;    // the old bytes of the sectors its mask names, one after the other
+    const unsigned char* fresh;  // their new bytes, the same way
 };
 
 // Splits the records of a whole redo record (header, entries, trailer) into entries. False where the fields
@@ -166,47 +166,50 @@ bool entriesOf(const std::vector<unsigned char>& redo, std::vector<Entry>& entri
     const size_t end = redo.size() - kTrailerLength;
     size_t at = kHeaderLength;
     for (size_t i = 0; i < count; ++i) {
-        if (at + kNewBytesAt > end) return false;
+        if (at + kEntryHeaderLength > end) return false;
         const auto n = static_cast<int32_t>(getLittle(redo.data() + at, 4));
         if (n < 1 || (!entries.empty() && n <= entries.back().n)) return false;
         const auto mask = static_cast<uint32_t>(getLittle(redo.data() + at + kMaskAt, 4));
         Sector sectors[kSectorsPerRecord];
         const size_t sectorCount = sectorsOf(offsetOf(n), sectors);
         if ((mask >> sectorCount) != 0) return false;
-        size_t fresh = 0;
+        size_t written = 0;
         for (size_t k = 0; k < sectorCount; ++k) {
-            if ((mask & (1u << k)) != 0) fresh += sectors[k].end - sectors[k].begin;
+            if ((mask & (1u << k)) != 0) written += sectors[k].end - sectors[k].begin;
         }
-        entries.push_back(Entry{n, redo.data() + at, redo.data() + at + kNewBytesAt});
-        at += kNewBytesAt + fresh;
+        const unsigned char* old = redo.data() + at + kEntryHeaderLength;
+        entries.push_back(Entry{n, redo.data() + at, old, old + written});
+        at += kEntryHeaderLength + 2 * written;
     }
     return at == end;
 }
 
 // Whether record n of the journal, `present` bytes of it held in `inFile`, is what a write of `entry` could
-// have left there: every sector the write changes either its new bytes or its old ones (the bytes it held
-// before, zeros past the end of the file then), and every other sector its old bytes.
+// have left there: every byte of the sectors the write writes either its new byte or its old one (what the
+// journal held before, zero past its end then), cut wherever it may be; every other sector its old bytes.
 bool oldOrNew(const Entry& entry, const unsigned char* inFile, size_t present) {
     const auto mask = static_cast<uint32_t>(getLittle(entry.at + kMaskAt, 4));
     Sector sectors[kSectorsPerRecord];
     const size_t count = sectorsOf(offsetOf(entry.n), sectors);
-    unsigned char image[kSectorLength];
     uLong kept = ::crc32(0L, Z_NULL, 0);
+    const unsigned char* old = entry.old;
     const unsigned char* fresh = entry.fresh;
     for (size_t i = 0; i < count; ++i) {
         const size_t begin = sectors[i].begin;
         const size_t whole = sectors[i].end - begin;
         const size_t held = begin < present ? std::min(whole, present - begin) : 0;
-        std::memcpy(image, inFile + begin, held);
-        std::memset(image + held, 0, whole - held);
         if ((mask & (1u << i)) == 0) {
-            kept = ::crc32(kept, image, static_cast<uInt>(whole));
+            // Never written: all of it is in the file, which is no shorter than before the write.
+            if (held < whole) return false;
+            kept = ::crc32(kept, inFile + begin, static_cast<uInt>(whole));
             continue;
         }
-        const bool isNew = held == 0 || std::memcmp(image, fresh, held) == 0;
+        for (size_t k = 0; k < held; ++k) {
+            const unsigned char b = inFile[begin + k];
+            if (b != old[k] && b != fresh[k]) return false;
+        }
+        old += whole;
         fresh += whole;
-        if (isNew) continue;  // beyond the end of the file, or written already
-        if (crcOf(image, whole) != getLittle(entry.at + kSectorChecksAt + 4 * i, 4)) return false;
     }
     return static_cast<uint32_t>(kept) == getLittle(entry.at + kKeptCheckAt, 4);
 }
@@ -392,21 +395,17 @@ void RedoBlock::start(uint64_t journalInode, int64_t journalLength) {
 }
 
 void RedoBlock::add(int32_t n, const unsigned char* held, size_t present, const EntryBytes& bytes) {
-    const size_t at = bytes_.size();
-    bytes_.resize(at + kNewBytesAt);
-    putLittle(bytes_.data() + at, static_cast<uint32_t>(n), 4);
-    // Each sector whose bytes change, or that lies past the end of the journal, is written and its new
-    // bytes kept; of its old bytes only a check, which is enough to tell them from any other at the start.
-    // The sectors that stay as they are are not written; one check of them all tells that they did.
+    // Each sector whose bytes change, or that lies past the end of the journal, is written; its old bytes
+    // are kept beside its new ones, to tell at the start what a cut write can have left from anything
+    // else. The sectors that stay as they are are not written; one check of them all tells that they did.
     const int64_t offset = offsetOf(n);
-    uint32_t mask = 0;
-    uLong kept = ::crc32(0L, Z_NULL, 0);
-    // The sectors that stay, checked a run at a time: most records written back change only their last.
-    size_t runBegin = 0;
-    size_t runEnd = 0;
     Sector sectors[kSectorsPerRecord];
     const size_t count = sectorsOf(offset, sectors);
-    unsigned char image[kSectorLength];
+    uint32_t mask = 0;
+    size_t written = 0;
+    uLong kept = ::crc32(0L, Z_NULL, 0);
+    size_t runBegin = 0;  // the sectors that stay, checked a run at a time
+    size_t runEnd = 0;
     for (size_t i = 0; i < count; ++i) {
         const size_t begin = sectors[i].begin;
         const size_t whole = sectors[i].end - begin;
@@ -420,29 +419,37 @@ void RedoBlock::add(int32_t n, const unsigned char* held, size_t present, const 
             runEnd = begin + whole;
             continue;
         }
-        // The old bytes of the sector: what the file held there, zeros past its end.
-        const unsigned char* old = held + begin;
-        if (!wholeInFile) {
-            const size_t inFile = begin < present ? std::min(whole, present - begin) : 0;
-            std::memcpy(image, held + begin, inFile);
-            std::memset(image + inFile, 0, whole - inFile);
-            old = image;
-        }
         mask |= 1u << i;
-        putLittle(bytes_.data() + at + kSectorChecksAt + 4 * i, crcOf(old, whole), 4);
-        const size_t from = bytes_.size();
-        bytes_.insert(bytes_.end(), bytes.data() + begin, bytes.data() + begin + whole);
-        if (!pieces_.empty() && pieces_.back().at + pieces_.back().length == from &&
+        written += whole;
+    }
+    kept = ::crc32(kept, held + runBegin, static_cast<uInt>(runEnd - runBegin));
+
+    const size_t at = bytes_.size();
+    bytes_.resize(at + kEntryHeaderLength + 2 * written);
+    unsigned char* entry = bytes_.data() + at;
+    putLittle(entry, static_cast<uint32_t>(n), 4);
+    putLittle(entry + kMaskAt, mask, 4);
+    putLittle(entry + kKeptCheckAt, static_cast<uint32_t>(kept), 4);
+    size_t old = at + kEntryHeaderLength;
+    size_t fresh = old + written;
+    for (size_t i = 0; i < count; ++i) {
+        if ((mask & (1u << i)) == 0) continue;
+        const size_t begin = sectors[i].begin;
+        const size_t whole = sectors[i].end - begin;
+        // The old bytes: what the file held there, zeros past its end (the vector's growth gave zeros).
+        const size_t inFile = begin < present ? std::min(whole, present - begin) : 0;
+        std::memcpy(bytes_.data() + old, held + begin, inFile);
+        std::memcpy(bytes_.data() + fresh, bytes.data() + begin, whole);
+        if (!pieces_.empty() && pieces_.back().at + pieces_.back().length == fresh &&
             pieces_.back().journalOffset + static_cast<int64_t>(pieces_.back().length) ==
                 offset + static_cast<int64_t>(begin)) {
             pieces_.back().length += whole;
         } else {
-            pieces_.push_back(Piece{offset + static_cast<int64_t>(begin), from, whole});
+            pieces_.push_back(Piece{offset + static_cast<int64_t>(begin), fresh, whole});
         }
+        old += whole;
+        fresh += whole;
     }
-    kept = ::crc32(kept, held + runBegin, static_cast<uInt>(runEnd - runBegin));
-    putLittle(bytes_.data() + at + kMaskAt, mask, 4);
-    putLittle(bytes_.data() + at + kKeptCheckAt, static_cast<uint32_t>(kept), 4);
     if (count_ == 0) firstNumber_ = n;
     ++count_;
     lastNumber_ = n;

@@ -12,7 +12,7 @@ StoreError::StoreError(std::string file, std::string operation, int errorNumber)
       reason_(std::strerror(errorNumber)),
       errorNumber_(errorNumber) {}
 
-StoreError::StoreError(std::string file, std::string operation, std::string reason, int errorNumber)
+StoreError::StoreError(std::string file, std::string operation, int errorNumber, std::string reason)
     : std::runtime_error("cannot " + operation + " " + file + ": " + reason),
       file_(std::move(file)),
       operation_(std::move(operation)),

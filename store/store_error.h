@@ -11,9 +11,9 @@ namespace store {
 class StoreError : public std::runtime_error {
 public:
     StoreError(std::string file, std::string operation, int errorNumber);
-    // For a failure the system's reason would not explain, such as a file of ours that is not a regular
-    // file: `reason` is told in its place.
-    StoreError(std::string file, std::string operation, std::string reason, int errorNumber);
+    // The same with a reason of the store's own in place of the system's text, for a file that is there
+    // but is not what the journal keeps under its name (a link, a pipe, a device, a folder).
+    StoreError(std::string file, std::string operation, int errorNumber, std::string reason);
 
     const std::string& file() const { return file_; }
     const std::string& operation() const { return operation_; }

@@ -14,9 +14,14 @@ ssize_t realCopyFileRange(int fromFd, off_t* fromOffset, int toFd, off_t* toOffs
     return ::copy_file_range(fromFd, fromOffset, toFd, toOffset, count, flags);
 }
 
+int realOpenat(int folderFd, const char* name, int flags, mode_t mode) {
+    return ::openat(folderFd, name, flags, mode);
+}
+
 const SysCalls kReal{
-    realOpen,  ::pread,   ::pwrite,   ::fsync,     ::fstat,     ::close,           ::rename, ::unlink,
-    ::opendir, ::readdir, ::closedir, ::fdatasync, ::ftruncate, realCopyFileRange, ::flock,
+    realOpen, ::pread,    ::pwrite,  ::fsync,    ::fstat,     ::close,     ::rename,
+    ::unlink, ::opendir,  ::readdir, ::closedir, ::fdatasync, ::ftruncate, realCopyFileRange,
+    ::flock,  realOpenat, ::mkdirat, ::renameat, ::unlinkat,  ::linkat,    ::fdopendir,
 };
 
 }  // namespace

@@ -26,6 +26,15 @@ struct SysCalls {
     ssize_t (*copy_file_range)(int fromFd, off_t* fromOffset, int toFd, off_t* toOffset, size_t count,
                                unsigned flags);
     int (*flock)(int fd, int operation);
+    // Calls relative to an open folder, for the backups: a name there is looked up in the folder held,
+    // so that no link standing for a folder on the way can send a copy or a removal elsewhere.
+    int (*openat)(int folderFd, const char* name, int flags, mode_t mode);
+    int (*mkdirat)(int folderFd, const char* name, mode_t mode);
+    int (*renameat)(int fromFolderFd, const char* from, int toFolderFd, const char* to);
+    int (*unlinkat)(int folderFd, const char* name, int flags);
+    int (*linkat)(int fromFolderFd, const char* from, int toFolderFd, const char* to, int flags);
+    // Takes over the descriptor, which closedir then closes.
+    DIR* (*fdopendir)(int folderFd);
 };
 
 // The table in use. Tests replace entries through ScopedSysCalls (tests/support), never by hand.

@@ -19,7 +19,8 @@ prefix="$e2e_dir/prefix"
 [ "$(sha256sum "$build/install_manifest.txt" 2>/dev/null || echo none)" = "$manifest_before" ] ||
     fail "the test's install changed $build/install_manifest.txt"
 launcher="$prefix/bin/wendle-journal"
-for program in "$launcher" "$prefix/libexec/wendle-journal/wendle-journal" "$prefix/bin/wendle-journal-export"; do
+for program in "$launcher" "$prefix/libexec/wendle-journal/wendle-journal" \
+    "$prefix/libexec/wendle-journal/wendle-journal-backup" "$prefix/bin/wendle-journal-export"; do
     [ -x "$program" ] || fail "no program ${program#"$prefix"/} in the prefix"
 done
 desktop="$prefix/share/applications/wendle-journal.desktop"
@@ -38,8 +39,13 @@ appstreamcli validate --no-net "$metainfo" >"$e2e_dir/appstream.out" 2>&1 || fai
 appstreamcli validate-tree --no-net "$prefix" >"$e2e_dir/appstream.out" 2>&1 || fail "the installed tree: $(cat "$e2e_dir/appstream.out")"
 grep -qF '<launchable type="desktop-id">wendle-journal.desktop</launchable>' "$metainfo" ||
     fail "the metainfo does not name the desktop entry as its launchable"
-man -l "$prefix/share/man/man1/wendle-journal-export.1" >/dev/null 2>&1 || fail "no man page of the export tool"
-step "installed: launcher, program, export tool and its man page, desktop entry, metainfo, icon; install_manifest.txt untouched"
+man -l "$prefix/share/man/man1/wendle-journal-export.1.gz" >/dev/null 2>&1 || fail "no man page of the export tool"
+man -l "$prefix/share/man/man1/wendle-journal.1.gz" >/dev/null 2>&1 || fail "no man page of the launcher"
+# The installed launcher finds its backup helper from its own place, and needs no display for it.
+"$launcher" --version | grep -qx "wendle-journal [0-9.]*" || fail "the installed launcher's --version: $("$launcher" --version 2>&1)"
+env -u DISPLAY HOME="$e2e_dir/listing" XDG_DATA_HOME= "$launcher" --list-backups >"$e2e_dir/out" 2>&1 ||
+    fail "the installed launcher's --list-backups: $(cat "$e2e_dir/out")"
+step "installed: launcher and its man page, program, backup helper, export tool and its man page, desktop entry, metainfo, icon; install_manifest.txt untouched"
 
 # Without a display the launcher says so in one line, and creates nothing.
 set +e

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# One program at a time on a journal folder. A second program started on a folder that another holds says
-# so and ends with status 1 before it reads, asks or writes anything; entries.dat stays what the first one
-# wrote. The hold goes with its program: after a SIGKILL of the first, the next start opens the journal.
+# One program at a time on a journal folder. A second program started on a folder that another holds on
+# the same display brings the first one's window to the front and ends with status 0, without a message;
+# on another display it says that the journal is open and ends with status 1. Either way it reads, asks
+# and writes nothing; entries.dat stays what the first one wrote. The hold goes with its program: after a SIGKILL of the first, the next start opens the journal.
 # A failure of the file system, too, ends the program with status 1 after its message.
 #   one_window_per_journal.sh <program>
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -25,19 +26,55 @@ expect_file_bytes "$e2e_journal/entries.dat" "after Save in the first window" < 
 state_before=$(entries_state)
 set_aside
 
-# The message of the second program is the only window it shows after OK.
+first_window=$window
+expect_unchanged() {
+    expect_file_bytes "$e2e_journal/entries.dat" "after the $1 program" < <(record_bytes "" "" "$text" 0)
+    state_after=$(entries_state)
+    [ "$state_after" = "$state_before" ] ||
+        fail "the $1 program changed the folder: $state_before before, $state_after after"
+    alive "$aside_pid" || fail "the first program ended when the $1 started"
+    step "the folder is as the first program left it"
+}
+
+# On the same display: the first window, minimized, comes back to the front; the second program shows
+# nothing after its title window and ends quietly.
+xdotool windowminimize "$first_window"
+wait_for "the first window to be minimized" eval 'xprop -id "$first_window" _NET_WM_STATE | grep -q HIDDEN'
+start_and_press_ok
+wait_exit 0
+front() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$first_window" ]; }
+wait_for "the first program's window at the front" front
+xprop -id "$first_window" _NET_WM_STATE | grep -q HIDDEN && fail "the first program's window is still minimized"
+[ -z "$(grep -v 'QStandardPaths' "$e2e_dir/app.log" | grep -i journal || true)" ] ||
+    fail "the second program said: $(cat "$e2e_dir/app.log")"
+step "the second program on the same display brought the first window to the front and ended"
+expect_unchanged second
+
+# On another display (an X server of its own with its window manager), nobody answers: the message of
+# the second program is the only window it shows after OK.
+: >"$e2e_dir/display2"
+# Without a display number the server takes a free one and writes it out.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp \
+    3>"$e2e_dir/display2" >>"$e2e_dir/xvfb2.log" 2>&1 &
+second_x_pid=$!
+second_wm_pid=""
+trap 'status=$?; set +e; kill "$second_wm_pid" "$second_x_pid" 2>/dev/null; (exit $status); e2e_cleanup' EXIT
+wait_for "the second X server" test -s "$e2e_dir/display2"
+first_display=$DISPLAY
+DISPLAY=:$(cat "$e2e_dir/display2")
+openbox --sm-disable >>"$e2e_dir/openbox2.log" 2>&1 &
+second_wm_pid=$!
+wait_for "the second window manager" wm_running
+step "a second X server on $DISPLAY"
 start_and_press_ok
 wait_dialog "Wendle Journal 95"
 [ -z "$(find_windows --name '^Wendle Journal Entry' || true)" ] ||
-    fail "the second program shows a journal window"
+    fail "the program on the other display shows a journal window"
 xdotool key Return
 wait_exit 1
-expect_file_bytes "$e2e_journal/entries.dat" "after the second program" < <(record_bytes "" "" "$text" 0)
-state_after=$(entries_state)
-[ "$state_after" = "$state_before" ] ||
-    fail "the second program changed the folder: $state_before before, $state_after after"
-step "the folder is as the first program left it"
-alive "$aside_pid" || fail "the first program ended when the second started"
+expect_unchanged third
+kill "$second_wm_pid" "$second_x_pid" 2>/dev/null || true
+DISPLAY=$first_display
 
 kill_aside
 start_and_press_ok

@@ -2,7 +2,9 @@
 # `cpack -G DEB` in the build folder gives a Debian package that holds what `cmake --install` installs,
 # under /usr, with its desktop entry starting /usr/bin/wendle-journal, that depends on the Qt 6 run-time
 # libraries and the font of the windows, and that apt would install here. Making it leaves the build
-# folder's install_manifest.txt as it was.
+# folder's install_manifest.txt as it was. The package is lintian-clean (no error, no warning), with its
+# copyright file, its changelog and every man page compressed, and apt would install it here whether or not
+# it is installed already.
 #   package.sh <cpack> <build folder>
 set -euo pipefail
 export LC_ALL=C
@@ -15,7 +17,7 @@ fail() {
     exit 1
 }
 step() { echo "package: $*"; }
-for tool in dpkg-deb desktop-file-validate; do
+for tool in dpkg-deb desktop-file-validate lintian man gzip; do
     command -v "$tool" >/dev/null || fail "$tool is missing; scripts/setup installs it"
 done
 
@@ -31,29 +33,49 @@ step "made ${deb##*/}"
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' >"$work/contents" || fail "dpkg-deb -c cannot list ${deb##*/}"
 for path in ./usr/bin/wendle-journal ./usr/libexec/wendle-journal/wendle-journal ./usr/bin/wendle-journal-export \
-    ./usr/share/man/man1/wendle-journal-export.1 \
+    ./usr/libexec/wendle-journal/wendle-journal-backup ./usr/share/man/man1/wendle-journal.1.gz \
+    ./usr/share/man/man1/wendle-journal-export.1.gz \
+    ./usr/share/doc/wendle-journal/copyright ./usr/share/doc/wendle-journal/changelog.gz \
     ./usr/share/applications/wendle-journal.desktop \
     ./usr/share/metainfo/org.example.wendle_journal.metainfo.xml \
     ./usr/share/icons/hicolor/scalable/apps/wendle-journal.svg; do
     grep -qxF "$path" "$work/contents" || fail "the package has no $path; it holds: $(tr '\n' ' ' <"$work/contents")"
 done
-step "it holds the launcher, the program, the export tool and its man page, the desktop entry, the metainfo and the icon"
+step "it holds the launcher, the program, the export tool and its man page, the copyright file, the changelog, the desktop entry, the metainfo and the icon"
 
 [ "$(dpkg-deb -f "$deb" Package)" = wendle-journal ] || fail "the package is named $(dpkg-deb -f "$deb" Package)"
 depends=$(dpkg-deb -f "$deb" Depends)
 # Each name once, without the versions.
 tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | sort >"$work/depends"
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libc6 libstdc++6 fonts-liberation; do
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libqt6network6 libc6 libstdc++6 fonts-liberation; do
     grep -qxF "$package" "$work/depends" || fail "the package does not depend on $package: Depends: $depends"
 done
 step "Depends: $depends"
+# Without XWayland the program runs on Wayland itself, through Qt's plugin for it.
+[ "$(dpkg-deb -f "$deb" Recommends)" = qt6-wayland ] || fail "the package recommends \"$(dpkg-deb -f "$deb" Recommends)\", expected qt6-wayland"
 
-# What the system would do with it: apt resolves the dependencies against this machine's packages.
+# What the system would do with it: apt resolves the dependencies against this machine's packages. Where the
+# same version is installed already, a plain install would do nothing and say so; --reinstall has apt
+# resolve it all the same. A copy of dpkg's status with the package in it stands for such a machine.
+simulate() {
+    apt-get install --simulate --reinstall -q "$@" "$deb" >"$work/apt.log" 2>&1 &&
+        grep -q '^Inst wendle-journal ' "$work/apt.log"
+}
 if command -v apt-get >/dev/null; then
-    apt-get install --simulate -q "$deb" >"$work/apt.log" 2>&1 || fail "apt-get would not install it: $(cat "$work/apt.log")"
-    grep -q '^Inst wendle-journal ' "$work/apt.log" || fail "apt-get would not install it: $(cat "$work/apt.log")"
-    step "apt-get install --simulate: it installs"
+    simulate || fail "apt-get would not install it: $(cat "$work/apt.log")"
+    { sed '${/^$/d}' /var/lib/dpkg/status; echo; dpkg-deb -f "$deb" | sed '1a Status: install ok installed'; } >"$work/status"
+    simulate -o Dir::State::status="$work/status" ||
+        fail "apt-get would not install it where it is installed already: $(cat "$work/apt.log")"
+    step "apt-get install --simulate: it installs, on this machine and where it is installed already"
 fi
+
+# Debian's own checks. Every warning counts.
+lintian --no-cfg "$deb" >"$work/lintian.log" 2>"$work/lintian.err" || true
+grep -v '^running with root privileges is not recommended!$' "$work/lintian.err" >"$work/lintian.errors" || true
+[ ! -s "$work/lintian.errors" ] || fail "lintian did not run: $(cat "$work/lintian.errors")"
+grep -E '^[EW]: ' "$work/lintian.log" >"$work/lintian.found" || true
+[ ! -s "$work/lintian.found" ] || fail "lintian: $(cat "$work/lintian.found")"
+step "lintian: no error, no warning"
 
 dpkg-deb -x "$deb" "$work/root"
 desktop=$work/root/usr/share/applications/wendle-journal.desktop
@@ -63,3 +85,16 @@ desktop-file-validate "$desktop" >"$work/validate.out" 2>&1 && [ ! -s "$work/val
 [ -x "$work/root/usr/bin/wendle-journal" ] && [ -x "$work/root/usr/libexec/wendle-journal/wendle-journal" ] ||
     fail "the packaged programs are not executable"
 step "its desktop entry starts /usr/bin/wendle-journal and validates"
+
+# Every man page compressed, one for each program on the PATH, and each renders without a warning.
+man_pages=$(cd "$work/root" && find usr/share/man -type f | sort)
+for page in $man_pages; do
+    case "$page" in *.gz) ;; *) fail "the man page $page is not compressed" ;; esac
+    gzip -t "$work/root/$page" || fail "the man page $page is not a whole gzip file"
+    MANWIDTH=80 man --warnings -l "$work/root/$page" >/dev/null 2>"$work/man.err" && [ ! -s "$work/man.err" ] ||
+        fail "the man page $page: $(cat "$work/man.err")"
+done
+for program in wendle-journal wendle-journal-export; do
+    grep -qxF "usr/share/man/man1/$program.1.gz" <<<"$man_pages" || fail "no man page of $program: $man_pages"
+done
+step "man pages, compressed: $(tr '\n' ' ' <<<"$man_pages")"

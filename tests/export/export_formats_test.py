@@ -22,16 +22,22 @@ ALL_BYTES = bytes(range(256))
 BREAKS_TEXT = b"  one\r\ntwo\rthree\nfour, \"five\"  "
 
 
-def entry(number, day="", date="", rating=None, text=""):
-    return {"number": number, "day": day, "date": date, "rating": rating, "text": text}
-
-
 RATING_WORDS = {1: "Very Bad", 2: "Bad", 3: "Average", 4: "Good", 5: "Very Good"}
 
 
+# An entry as JSON gives it: the rating as its number (None for no rating) and its word where it is on the
+# scale; iso_date where the date text is a stamp of the program.
+def entry(number, day="", date="", rating=None, text="", iso=None):
+    return {"number": number, "day": day, "date": date, "iso_date": iso, "rating": rating,
+            "rating_word": RATING_WORDS.get(rating), "text": text}
+
+
+DEMO_ISO = ["1996-02-26", "1996-02-28", "1996-02-29", "1996-03-01", "1996-03-02", "1996-03-03", "1996-03-05"]
+
+
 def demo_entries():
-    return [entry(n, day, date, RATING_WORDS[rating], text.replace("\r\n", "\n"))
-            for n, (day, date, text, rating) in enumerate(DEMO, 1)]
+    return [entry(n, day, date, rating, text.replace("\r\n", "\n"), iso)
+            for n, ((day, date, text, rating), iso) in enumerate(zip(DEMO, DEMO_ISO), 1)]
 
 
 # name, bytes of entries.dat, the entries as JSON gives them, and the whole output of the formats checked
@@ -39,23 +45,24 @@ def demo_entries():
 # lone CR.
 JOURNALS = [
     ("demo", demo_journal(), demo_entries(), {}),
+    # Markdown escapes some of these: MarkdownRendering reads it back.
     ("every byte", record(text=ALL_BYTES), [entry(1, text=decode(ALL_BYTES))], {
-        "markdown": "# Wendle Journal\n\n## Entry 1\n\nRating: none\n\n" + decode(ALL_BYTES).replace("\r", "\n") + "\n",
         "text": "Entry 1\nRating: none\n\n" + decode(ALL_BYTES).replace("\r", "\n") + "\n",
     }),
     ("line breaks", record("Friday", "March 01, 1996", BREAKS_TEXT, 5),
-     [entry(1, "Friday", "March 01, 1996", "Very Good", 'one\ntwo\rthree\nfour, "five"')], {
+     [entry(1, "Friday", "March 01, 1996", 5, 'one\ntwo\rthree\nfour, "five"', "1996-03-01")], {
         "markdown": "# Wendle Journal\n\n## Entry 1: Friday, March 01, 1996\n\nRating: Very Good\n\n"
-                    'one\ntwo\nthree\nfour, "five"\n',
+                    'one  \ntwo  \nthree  \nfour, "five"\n',
         "text": 'Entry 1\nFriday, March 01, 1996\nRating: Very Good\n\none\ntwo\nthree\nfour, "five"\n',
-        "json": '[\n{"number": 1, "day": "Friday", "date": "March 01, 1996", "rating": "Very Good", '
-                '"text": "one\\ntwo\\rthree\\nfour, \\"five\\""}\n]\n',
-        "csv": 'number,day,date,rating,text\r\n1,Friday,"March 01, 1996",Very Good,"one\ntwo\rthree\nfour, ""five"""\r\n',
+        "json": '[\n{"number": 1, "day": "Friday", "date": "March 01, 1996", "iso_date": "1996-03-01", "rating": 5, '
+                '"rating_word": "Very Good", "text": "one\\ntwo\\rthree\\nfour, \\"five\\""}\n]\n',
+        "csv": 'number,day,date,iso_date,rating,rating_word,text\r\n'
+               '1,Friday,"March 01, 1996",1996-03-01,5,Very Good,"one\ntwo\rthree\nfour, ""five"""\r\n',
     }),
     ("ratings", record("Monday", "", "a", -1) + record("", "March 02, 1996", "", 0) + record(rating=5)
      + record("Sunday", "March 03, 1996", "\x80 caf\xe9".encode("latin-1"), 7),
-     [entry(1, "Monday", "", -1, "a"), entry(2, "", "March 02, 1996", None), entry(3, rating="Very Good"),
-      entry(4, "Sunday", "March 03, 1996", 7, "\u20ac caf\u00e9")], {
+     [entry(1, "Monday", "", -1, "a"), entry(2, "", "March 02, 1996", None, iso="1996-03-02"), entry(3, rating=5),
+      entry(4, "Sunday", "March 03, 1996", 7, "\u20ac caf\u00e9", "1996-03-03")], {
         "markdown": "# Wendle Journal\n"
                     "\n## Entry 1: Monday\n\nRating: -1 (not on the scale)\n\na\n"
                     "\n## Entry 2: March 02, 1996\n\nRating: none\n"
@@ -65,38 +72,61 @@ JOURNALS = [
                 "\nEntry 2\nMarch 02, 1996\nRating: none\n"
                 "\nEntry 3\nRating: Very Good\n"
                 "\nEntry 4\nSunday, March 03, 1996\nRating: 7 (not on the scale)\n\n\u20ac caf\u00e9\n",
-        "json": '[\n{"number": 1, "day": "Monday", "date": "", "rating": -1, "text": "a"},\n'
-                '{"number": 2, "day": "", "date": "March 02, 1996", "rating": null, "text": ""},\n'
-                '{"number": 3, "day": "", "date": "", "rating": "Very Good", "text": ""},\n'
-                '{"number": 4, "day": "Sunday", "date": "March 03, 1996", "rating": 7, "text": "\u20ac caf\u00e9"}\n]\n',
-        "csv": "number,day,date,rating,text\r\n1,Monday,,-1,a\r\n2,,\"March 02, 1996\",,\r\n3,,,Very Good,\r\n"
-               "4,Sunday,\"March 03, 1996\",7,\u20ac caf\u00e9\r\n",
+        "json": '[\n{"number": 1, "day": "Monday", "date": "", "iso_date": null, "rating": -1, "rating_word": null, "text": "a"},\n'
+                '{"number": 2, "day": "", "date": "March 02, 1996", "iso_date": "1996-03-02", "rating": null, '
+                '"rating_word": null, "text": ""},\n'
+                '{"number": 3, "day": "", "date": "", "iso_date": null, "rating": 5, "rating_word": "Very Good", "text": ""},\n'
+                '{"number": 4, "day": "Sunday", "date": "March 03, 1996", "iso_date": "1996-03-03", "rating": 7, '
+                '"rating_word": null, "text": "\u20ac caf\u00e9"}\n]\n',
+        "csv": "number,day,date,iso_date,rating,rating_word,text\r\n1,Monday,,,-1,,a\r\n"
+               "2,,\"March 02, 1996\",1996-03-02,,,\r\n3,,,,5,Very Good,\r\n"
+               "4,Sunday,\"March 03, 1996\",1996-03-03,7,,\u20ac caf\u00e9\r\n",
     }),
+    # The date of a stamp in any language the program stamps, and no date where the text tells none. A name
+    # that is November in Polish and October in Croatian goes by the weekday; a day the month has not and
+    # other forms are no date.
+    ("dates", b"".join(record(day, date, "", rating) for day, date, _, rating in [
+        ("Donnerstag", "M\u00e4rz 05, 2026", "", 1), ("jeudi", "mars 05, 2026", "", 2),
+        ("ctvrtek", "brezna 05, 2026", "", 3), ("dijous", "de mar\u00e7 05, 2026", "", 4),
+        ("Thursday", "MARCH 05, 2026", "", 5), ("czwartek", "listopada 05, 2026", "", 0),
+        ("ponedjeljak", "listopada 05, 2026", "", 0), ("", "listopada 05, 2026", "", 0),
+        ("", "February 30, 2026", "", 0), ("", "2026-03-05", "", 0), ("", "05.03.2026", "", 0),
+        ("", "Smarch 05, 2026", "", 0)]),
+     [entry(1, "Donnerstag", "M\u00e4rz 05, 2026", 1, iso="2026-03-05"),
+      entry(2, "jeudi", "mars 05, 2026", 2, iso="2026-03-05"),
+      entry(3, "ctvrtek", "brezna 05, 2026", 3, iso="2026-03-05"),
+      entry(4, "dijous", "de mar\u00e7 05, 2026", 4, iso="2026-03-05"),
+      entry(5, "Thursday", "MARCH 05, 2026", 5, iso="2026-03-05"),
+      entry(6, "czwartek", "listopada 05, 2026", iso="2026-11-05"),
+      entry(7, "ponedjeljak", "listopada 05, 2026", iso="2026-10-05"), entry(8, date="listopada 05, 2026"),
+      entry(9, date="February 30, 2026"), entry(10, date="2026-03-05"), entry(11, date="05.03.2026"),
+      entry(12, date="Smarch 05, 2026")], {}),
     # More than half a record counts as an entry, read from the bytes present: the rating is cut off.
     ("last record in part", record("Monday", "March 04, 1996", "whole", 3)
      + record("Tuesday", "March 05, 1996", "cut here", 2)[:4000],
-     [entry(1, "Monday", "March 04, 1996", "Average", "whole"), entry(2, "Tuesday", "March 05, 1996", None, "cut here")], {
+     [entry(1, "Monday", "March 04, 1996", 3, "whole", "1996-03-04"),
+      entry(2, "Tuesday", "March 05, 1996", None, "cut here", "1996-03-05")], {
         "markdown": "# Wendle Journal\n\n## Entry 1: Monday, March 04, 1996\n\nRating: Average\n\nwhole\n"
                     "\n## Entry 2: Tuesday, March 05, 1996\n\nRating: none\n\ncut here\n",
     }),
     # Less than half a record is no entry.
     ("uncounted tail", record("Monday", "March 04, 1996", "whole", 3) + b"x" * 3000,
-     [entry(1, "Monday", "March 04, 1996", "Average", "whole")], {
+     [entry(1, "Monday", "March 04, 1996", 3, "whole", "1996-03-04")], {
         "text": "Entry 1\nMonday, March 04, 1996\nRating: Average\n\nwhole\n",
     }),
     # The program's journal always has an entry 1: an empty file is that blank entry.
     ("empty", b"", [entry(1)], {
         "markdown": "# Wendle Journal\n\n## Entry 1\n\nRating: none\n",
         "text": "Entry 1\nRating: none\n",
-        "json": '[\n{"number": 1, "day": "", "date": "", "rating": null, "text": ""}\n]\n',
-        "csv": "number,day,date,rating,text\r\n1,,,,\r\n",
+        "json": '[\n{"number": 1, "day": "", "date": "", "iso_date": null, "rating": null, "rating_word": null, "text": ""}\n]\n',
+        "csv": "number,day,date,iso_date,rating,rating_word,text\r\n1,,,,,,\r\n",
     }),
 ]
 
 
 def csv_row(e):
-    rating = e["rating"]
-    return [str(e["number"]), e["day"], e["date"], "" if rating is None else str(rating), e["text"]]
+    return [str(e["number"]), e["day"], e["date"]] + ["" if e[k] is None else str(e[k]) for k in
+                                                       ("iso_date", "rating", "rating_word")] + [e["text"]]
 
 
 class Formats(unittest.TestCase):
@@ -123,7 +153,8 @@ class Formats(unittest.TestCase):
                     self.assertEqual(outputs[form], expected, form)
                 self.assertEqual(json.loads(outputs["json"]), entries)
                 rows = list(csv.reader(io.StringIO(outputs["csv"], newline=""), strict=True))
-                self.assertEqual(rows, [["number", "day", "date", "rating", "text"]] + [csv_row(e) for e in entries])
+                self.assertEqual(rows, [["number", "day", "date", "iso_date", "rating", "rating_word", "text"]]
+                                 + [csv_row(e) for e in entries])
                 self.assertEqual(outputs["markdown"].count("\n## Entry "), len(entries))
                 self.assertEqual(self.folder.snapshot(), before, "the export changed the journal's folder")
 
@@ -272,9 +303,20 @@ class BadInput(unittest.TestCase):
         self.assertFails(["--format", "xml"], 'unknown format "xml" \\(markdown, text, json or csv\\); see --help$', 2)
         self.assertFails(["--frobnicate"], 'unknown argument "--frobnicate"; see --help$', 2)
         self.assertFails(["--folder"], "option --folder needs a value; see --help$", 2)
-        result = run(PROGRAM, "--help")
-        self.assertEqual(result.returncode, 0)
-        self.assertIn(b"--password-stdin", result.stdout)
+        # --help and --version answer on standard output and read no journal, even with other options.
+        for args in (["--help"], ["-h"], ["--folder", self.folder.file("none"), "--help"]):
+            result = run(PROGRAM, *args)
+            self.assertEqual((result.returncode, result.stderr), (0, b""), args)
+            lines = result.stdout.decode().splitlines()
+            self.assertEqual(lines[0], "Usage: wendle-journal-export [OPTION]...")
+            for option in ("--folder DIR", "--format FORMAT", "--password-stdin", "--check", "--help", "--version"):
+                self.assertTrue(any(line.lstrip().startswith(option) or f", {option}" in line for line in lines), option)
+        result = run(PROGRAM, "--version")
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        lines = result.stdout.decode().splitlines()
+        self.assertRegex(lines[0], r"^wendle-journal-export \(Wendle Journal\) \d+\.\d+\.\d+$")
+        self.assertIn("Copyright (c) 2026 the Wendle Journal developers", lines)
+        self.assertTrue(any("MIT" in line for line in lines), lines)
 
     def test_man_page_renders(self):
         result = run("man", "--warnings", "-l", MAN_PAGE, env={"MANWIDTH": "80", "MAN_KEEP_FORMATTING": ""})
@@ -283,6 +325,9 @@ class BadInput(unittest.TestCase):
         text = result.stdout.decode()
         for heading in ("NAME", "SYNOPSIS", "OPTIONS", "PASSWORD", "EXIT STATUS"):
             self.assertIn(heading, text)
+        # Every option of --help is in the page too.
+        for option in ("--folder", "--output", "--format", "--password-stdin", "--check", "--quiet", "--help", "--version"):
+            self.assertIn(option.replace("-", "\u2010"), text.replace("-", "\u2010"), option)
 
 
 class Check(unittest.TestCase):

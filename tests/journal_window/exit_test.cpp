@@ -1,4 +1,4 @@
-// Leaving the journal: Exit stores the entry shown, closing by the frame does not.
+// Leaving the journal: Exit and closing by the frame both store the entry shown.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -21,7 +21,6 @@ using testing_support::recordBytes;
 struct ExitCase {
     const char* name;
     std::function<void(Form1&)> leave;
-    bool stores;
 };
 
 void clickExit(Form1& form) {
@@ -46,15 +45,13 @@ TEST_P(ExitTest, EndsTheProgramAndTheNextStartShowsWhatWasStored) {
         EXPECT_TRUE(form->hasEnded());
     }
     auto next = start();
-    EXPECT_EQ(shownText(*next),
-              GetParam().stores ? QStringLiteral("before and after") : QStringLiteral("before"));
+    EXPECT_EQ(shownText(*next), QStringLiteral("before and after"));
     EXPECT_TRUE(host_.dialogs().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ExitTest,
-                         testing::Values(ExitCase{"cmdExit", clickExit, true},
-                                         ExitCase{"mnuFileExit", chooseExit, true},
-                                         ExitCase{"frame", closeByFrame, false}),
+                         testing::Values(ExitCase{"cmdExit", clickExit}, ExitCase{"mnuFileExit", chooseExit},
+                                         ExitCase{"frame", closeByFrame}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The writes of the store, counted while a test swaps them in.

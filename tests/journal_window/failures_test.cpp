@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTest>
 
 #include <cerrno>
@@ -63,7 +64,7 @@ protected:
 
 TEST_F(FailureTest, JournalThatIsAFolder) {
     std::filesystem::create_directory(journalPath());
-    auto form = failingStart(message("open", "Is a directory"));
+    auto form = failingStart(message("open", "it is a folder, not a plain file"));
     tryToGoOn(*form);
     EXPECT_EQ(host_.dialogs().size(), 1u);
     EXPECT_TRUE(std::filesystem::is_directory(journalPath()));
@@ -85,12 +86,18 @@ TEST_F(FailureTest, RedoFileThatIsALink) {
     EXPECT_EQ(testing_support::readBytes(journalPath()), journal);
 }
 
-// The device reads as zeros and takes no byte. Showing its first record writes back the bytes it read,
-// which needs no write; the first store of a change fails.
+// A disk with no room left takes no byte. Showing the first record writes back the bytes it read, which
+// needs no write; the first store of a change fails.
 TEST_F(FailureTest, FullDisk) {
-    std::filesystem::create_symlink("/dev/full", journalPath());
+    writeJournal(recordBytes("Monday", "March 02, 2026", "Entry 1", 1));
     auto form = start();
+    testing_support::ScopedSysCalls restore;
+    store::sysCalls().pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
     host_.expectMessage(message("write", "No space left on device"));
+    control<QRadioButton>(*form, "Option1")->click();
     tryToGoOn(*form);
     checkReported(*form);
 }
@@ -156,8 +163,8 @@ TEST_P(StartFailureTest, ReportsTheCallAndLeavesTheJournalAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Calls, StartFailureTest,
     testing::Values(FailingCall{"open", [](store::SysCalls& c) { c.open = failOpen; }, "open"},
-                    FailingCall{"fstat", [](store::SysCalls& c) { c.fstat = failFstat; },
-                                "read the length of"},
+                    // The open looks at what the file is before the length is read.
+                    FailingCall{"fstat", [](store::SysCalls& c) { c.fstat = failFstat; }, "open"},
                     FailingCall{"pread", [](store::SysCalls& c) { c.pread = failPread; }, "read"},
                     // The redo record is written before the journal is touched.
                     FailingCall{"pwrite", [](store::SysCalls& c) { c.pwrite = failPwrite; }, "write",

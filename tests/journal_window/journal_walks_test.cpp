@@ -184,8 +184,10 @@ Start randomStart(RandomJournals& random, int32_t entries) {
     return s;
 }
 
-// The walk of the command as it was first built, one ShowEntry after the other: the reference.
+// The walk of the command as it was first built, one ShowEntry after the other, after storing the entry
+// shown: the reference.
 int32_t lifeGraphStepByStep(Form1& form) {
+    form.StoreEntry();
     form.goToEntry(1);
     form.showCurrentEntry();
     int32_t total = 1;
@@ -213,6 +215,8 @@ TEST(LifeGraphPass, LeavesWhatTheStepByStepWalkLeaves) {
         prepare(walked, start);
         prepare(passed, start);
         ASSERT_TRUE(sameBytes(passed.journal(), walked.journal()));
+        // Typing into a full entry beeps; the command itself adds nothing.
+        const std::vector<QString> eventsBefore = passed.host.events();
 
         const int32_t total = lifeGraphStepByStep(*walked.form);
         passed.find<controls::Command3D>("cmdLifeGraph")->click();
@@ -230,17 +234,18 @@ TEST(LifeGraphPass, LeavesWhatTheStepByStepWalkLeaves) {
         EXPECT_EQ(bar->minimum(), 1);
         EXPECT_EQ(bar->maximum(), 5 * entries);
         EXPECT_EQ(bar->value(), total);
-        EXPECT_TRUE(passed.host.events().empty());
+        EXPECT_EQ(passed.host.events(), eventsBefore);
         graphWindow->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
 // The Search command as it was first built: every tested entry read on its own, and the entry shown shown
-// again for each one.
+// again for each one, after storing the entry shown.
 void searchStepByStep(Window& w) {
     Form1& form = *w.form;
     testing_support::AnsweringHost& host = w.host;
+    form.StoreEntry();
     form.ShowEntry();
     const QString answer = host.inputBox(&form, kPrompt, QStringLiteral("Search"), false);
     if (answer.isEmpty()) return;

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QTest>
 #include <QWindow>
 #include <optional>
 #include <vector>
@@ -137,29 +138,36 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  Bar{1, 35, 23},
                  {5, 5, 5, 2, 2, 3, 4}},
+        // The rating chosen before the command is stored into the entry shown, the last, first.
         WalkCase{"SelectionBeforeTheCommandCarriesIntoEntryOne",
                  {0, 0, 4, 0, 0, 0, 0},
                  5,
                  Bar{1, 35, 19},
-                 {1, 1, 4, 4, 4, 4, 4}}),
+                 {1, 1, 4, 4, 4, 4, 1}}),
     [](const testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
 
-// The walk shows entry 1 first, so what was typed into the entry shown is lost; with too few entries the
-// command changes nothing, and the typing stays in the window.
-TEST_F(LifeGraphTest, TextNotSavedBeforeIsDroppedByTheWalkOnly) {
+// What was typed into the entry shown is stored before the walk shows entry 1; with too few entries the
+// command changes nothing, and the typing stays in the window, not yet stored.
+TEST_F(LifeGraphTest, TextTypedBeforeIsStoredByTheWalk) {
     for (const int entries : {5, 6}) {
         SCOPED_TRACE(entries);
         openJournal(std::vector<int16_t>(entries, 4));
         const std::string before = window_.journal();
         auto* text = child<QPlainTextEdit>("Text3");
-        text->setPlainText(QStringLiteral("Typed, never saved"));
+        text->moveCursor(QTextCursor::End);
+        QTest::keyClicks(text, QStringLiteral(", typed"));
         if (entries < 6) window_.host.expectMessage(kTooFew);
 
         lifeGraph();
 
-        EXPECT_EQ(window_.journal(), before);
-        EXPECT_EQ(text->toPlainText(),
-                  entries < 6 ? QStringLiteral("Typed, never saved") : QStringLiteral("Day 6"));
+        const std::string typedLast = testing_support::storedText(window_.journal(), entries);
+        if (entries < 6) {
+            EXPECT_EQ(window_.journal(), before);
+            EXPECT_EQ(text->toPlainText(), QStringLiteral("Day 5, typed"));
+        } else {
+            EXPECT_EQ(typedLast.substr(0, 12), "Day 6, typed");
+            EXPECT_EQ(text->toPlainText(), QStringLiteral("Day 6, typed"));
+        }
         window_.form.reset();
     }
 }

@@ -419,6 +419,36 @@ TEST(NewEntry, StampsTheWeekdayAndTheLongDateOfTheClock) {
     }
 }
 
+// The stamp holds names the record can keep: the language's own where the code page has its letters,
+// with their marks dropped where it lacks them, and the English names where it has not a language's letters
+// at all, never question marks. Qt's own locale data, whatever locales the system has.
+TEST(NewEntry, StampsNamesTheCodePageHolds) {
+    struct Stamp {
+        const char* locale;
+        const char* day;  // the record's bytes, Windows-1252
+        const char* date;
+    };
+    const Stamp stamps[] = {
+        {"en_US", "Thursday", "March 05, 2026"}, {"de_DE", "Donnerstag", "M\xE4rz 05, 2026"},
+        {"cs_CZ", "ctvrtek", "brezna 05, 2026"},  // čtvrtek, března
+        {"ru_RU", "Thursday", "March 05, 2026"}, {"el_GR", "Thursday", "March 05, 2026"},
+        {"ja_JP", "Thursday", "March 05, 2026"},
+    };
+    const QLocale before;
+    for (const Stamp& s : stamps) {
+        SCOPED_TRACE(s.locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(s.locale)));
+        UserWindow journal(oldJournal(1));
+        journal.open();
+        if (HasFatalFailure()) break;
+        journal.run({Step::MenuNew});
+        expectRecords(journal.journal(), with(oldJournal(1), {recordBytes(s.day, s.date, "", 1)}));
+        EXPECT_EQ(journal.find<QLabel>(QStringLiteral("labelDay"))->text(), QString::fromLatin1(s.day));
+        EXPECT_EQ(journal.find<QLabel>(QStringLiteral("labelDate"))->text(), QString::fromLatin1(s.date));
+    }
+    QLocale::setDefault(before);
+}
+
 // A write that fails is reported and ends the program: Save never confirms it, New Entry leaves the
 // entries written before it, and the window runs no further command.
 TEST(FailedWrite, EndsTheProgramWithoutConfirming) {

@@ -170,16 +170,15 @@ TEST_F(SearchTest, FoundEntryIsShownAndOnlyTheShownRecordsAreWritten) {
     EXPECT_EQ(control<controls::StatusBar>(*form, "StatusBar1")->panelText(1), QStringLiteral(" 2/ 3"));
     EXPECT_TRUE(control<QWidget>(*form, "cmdSave")->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), focus);
-    // Entry 1 was only read; entry 3 lost what was typed; entry 2 is stored as it is now shown.
-    EXPECT_EQ(journal(), entry("  dry day  ", 2) + entry("wet: Rain", 4) + entry("rain again", 4));
+    // Entry 1 was only read; entry 3 kept what was typed; entry 2 is stored as it is now shown.
+    EXPECT_EQ(journal(), entry("  dry day  ", 2) + entry("wet: Rain", 4) + entry("rain again unsaved", 4));
 }
 
-TEST_F(SearchTest, EveryWayOutDropsWhatWasTypedAndChangesNothingElse) {
+TEST_F(SearchTest, EveryWayOutKeepsWhatWasTypedAndChangesNothingElse) {
     for (const QString& answer : {QString(), QStringLiteral("snow"), QStringLiteral("[snow")}) {
         SCOPED_TRACE(answer.toStdString());
         writeJournal(journalOf({"rain", "sun"}));
         auto form = start();
-        const std::string before = journal();
         type(*form, QStringLiteral(" unsaved"));
         host_.expectInput(kPrompt, answer);
         if (answer == QLatin1String("snow")) host_.expectMessage(QStringLiteral("Text : SNOW not found!"));
@@ -190,9 +189,9 @@ TEST_F(SearchTest, EveryWayOutDropsWhatWasTypedAndChangesNothingElse) {
 
         EXPECT_TRUE(host_.scriptDone());
         EXPECT_EQ(form->currentEntry(), 2);
-        EXPECT_EQ(shownText(*form), QStringLiteral("sun"));
+        EXPECT_EQ(shownText(*form), QStringLiteral("sun unsaved"));
         EXPECT_EQ(form->windowTitle(), QStringLiteral("Wendle Journal Entry  2/ 2"));
-        EXPECT_EQ(journal(), before);
+        EXPECT_EQ(journal(), journalOf({"rain", "sun unsaved"}));
     }
 }
 
@@ -215,45 +214,50 @@ TEST_F(SearchTest, EverySearchStartsAtTheFirstEntry) {
     EXPECT_EQ(journal(), journalOf({"rain", "sun", "rain and sun", "fog"}));
 }
 
-// Showing the entry shown again, as the search does first, undoes whatever was not stored, whichever way
-// the window was changed, and enables Save even where nothing was; with no change it writes the same bytes.
-TEST_F(SearchTest, ShowingTheEntryAgainUndoesWhatWasNotStored) {
+// The search stores the entry shown first and shows it again, whichever way the window was changed: what
+// was typed or rated is kept, the cursor goes to the start, Save is enabled even where nothing changed, and
+// with no change the same bytes stay.
+TEST_F(SearchTest, StoresTheEntryShownFirstAndShowsItAgain) {
     struct Change {
         const char* name;
         std::function<void(Form1&)> make;
+        const char* text;
+        int16_t rating;
     };
     const Change changes[] = {
-        {"nothing", [](Form1&) {}},
-        {"typed", [this](Form1& form) { type(form, QStringLiteral(" unsaved")); }},
-        {"rated", [](Form1& form) { control<QRadioButton>(form, "Option1")->click(); }},
+        {"nothing", [](Form1&) {}, "stored text", 3},
+        {"typed", [this](Form1& form) { type(form, QStringLiteral(" unsaved")); }, "stored text unsaved", 3},
+        {"rated", [](Form1& form) { control<QRadioButton>(form, "Option1")->click(); }, "stored text", 5},
         {"cursor moved",
          [](Form1& form) {
              control<QPlainTextEdit>(form, "Text3")->moveCursor(QTextCursor::End, QTextCursor::KeepAnchor);
-         }},
+         },
+         "stored text", 3},
         {"saved",
          [this](Form1& form) {
              host_.expectMessage(QStringLiteral("Entry Saved"));
              click(form, "cmdSave");
-         }},
+         },
+         "stored text", 3},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
         writeJournal(entry("one", 2) + entry("stored text", 3));
         auto form = start();
-        const std::string before = journal();
         change.make(*form);
         host_.expectInput(kPrompt, QString());
 
         click(*form);
 
         EXPECT_TRUE(host_.scriptDone());
-        EXPECT_EQ(shownText(*form), QStringLiteral("stored text"));
-        EXPECT_TRUE(control<QRadioButton>(*form, "Option3")->isChecked());
+        EXPECT_EQ(shownText(*form), QString::fromLatin1(change.text));
+        EXPECT_TRUE(control<QRadioButton>(*form, ("Option" + std::to_string(6 - change.rating)).c_str())
+                        ->isChecked());
         const QTextCursor cursor = control<QPlainTextEdit>(*form, "Text3")->textCursor();
         EXPECT_EQ(cursor.position(), 0);
         EXPECT_FALSE(cursor.hasSelection());
         EXPECT_TRUE(control<QWidget>(*form, "cmdSave")->isEnabled());
-        EXPECT_EQ(journal(), before);
+        EXPECT_EQ(journal(), entry("one", 2) + entry(change.text, change.rating));
     }
 }
 

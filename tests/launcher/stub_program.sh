@@ -5,4 +5,5 @@
     echo "cwd=$(pwd)"
     echo "umask=$(umask)"
     echo "QT_QPA_PLATFORM=${QT_QPA_PLATFORM-(unset)}"
+    echo "WENDLE_JOURNAL_BACKUP_FAILED=${WENDLE_JOURNAL_BACKUP_FAILED-(unset)}"
 } >"$STUB_RECORD"

@@ -253,31 +253,4 @@ TEST(PasswordCrash, AKillAtAnyMomentLeavesAPasswordThatOpens) {
     std::printf("%d of %d kills left a scratch file\n", scratchLeft, trials);
 }
 
-// A password.dat that is a link to a device with no end: the set copies as far as the length the file
-// has (none) and puts a plain file in the link's place. Writes to the scratch file are capped here, so
-// that a copy that ran on would fail the test rather than fill the disk.
-int64_t gScratchBytes = 0;
-TEST(PasswordCrash, ALinkToADeviceWithNoEndIsNotCopiedForever) {
-    TempFolder folder;
-    ASSERT_EQ(symlink("/dev/zero", folder.file("password.dat").c_str()), 0);
-    ScriptedHost host(QString::fromStdString(folder.path()));
-    host.expectInput(QStringLiteral("Enter new password"), "Ocelot");
-    password::PasswordState state;
-    {
-        ScopedSysCalls restore;
-        gScratchBytes = 0;
-        store::sysCalls().pwrite = [](int fd, const void* buffer, size_t count, off_t offset) -> ssize_t {
-            gScratchBytes += static_cast<int64_t>(count);
-            if (gScratchBytes > (int64_t{1} << 20)) {
-                errno = EFBIG;
-                return -1;
-            }
-            return store::realSysCalls().pwrite(fd, buffer, count, offset);
-        };
-        password::SetPassword(host, nullptr, state, /*confirm=*/false);
-    }
-    EXPECT_FALSE(std::filesystem::is_symlink(folder.file("password.dat")));
-    EXPECT_EQ(readBytes(folder.file("password.dat")), rec("Ocelot"));
-}
-
 }  // namespace

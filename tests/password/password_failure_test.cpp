@@ -98,8 +98,9 @@ TEST_P(PasswordFailureTest, ThrowsNamingTheFileAndLeaksNoDescriptor) {
 
 const FailureCase kFailureCases[] = {
     {"GateOnADirectory", Before::Directory, Command::Gate, nullptr, "open"},
+    // The open looks at what the file is before anything is read: that is the first fstat to fail.
     {"GateCannotReadTheLength", Before::Password, Command::Gate,
-     [](store::SysCalls& t) { t.fstat = [](int, struct stat*) { return fail(EIO); }; }, "read the length of"},
+     [](store::SysCalls& t) { t.fstat = [](int, struct stat*) { return fail(EIO); }; }, "open"},
     {"GateCannotReadARecord", Before::Password, Command::Gate,
      [](store::SysCalls& t) { t.pread = [](int, void*, size_t, off_t) -> ssize_t { return fail(EIO); }; },
      "read"},
@@ -115,8 +116,8 @@ const FailureCase kFailureCases[] = {
      [](store::SysCalls& t) { t.open = [](const char*, int, mode_t) { return fail(EACCES); }; }, "create",
      "password.tmp"},
     {"SetCannotReadTheOldLength", Before::Password, Command::SetPassword,
-     [](store::SysCalls& t) { t.fstat = [](int, struct stat*) { return fail(EIO); }; }, "read the length of"},
-    {"SetOnADirectory", Before::Directory, Command::SetPassword, nullptr, "read"},
+     [](store::SysCalls& t) { t.fstat = [](int, struct stat*) { return fail(EIO); }; }, "open"},
+    {"SetOnADirectory", Before::Directory, Command::SetPassword, nullptr, "open"},
     {"SetCannotWrite", Before::Password, Command::SetPassword,
      [](store::SysCalls& t) {
          t.pwrite = [](int, const void*, size_t, off_t) -> ssize_t { return fail(ENOSPC); };

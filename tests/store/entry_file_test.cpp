@@ -307,12 +307,17 @@ TEST_F(EntryFileTest, CreatesAMissingFileForItsOwnerOnly) {
 
 TEST_F(EntryFileTest, OpeningAFolderFails) {
     ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
-    expectStoreError([&] { store::OpenEntryFile(path); }, path, "open", "Is a directory");
+    expectStoreError([&] { store::OpenEntryFile(path); }, path, "open", "it is a folder, not a plain file");
 }
 
-TEST_F(EntryFileTest, WritingToAFullDeviceFails) {
-    ASSERT_EQ(::symlink("/dev/full", path.c_str()), 0);
+// A disk with no room left takes no byte, of the redo record or of the journal.
+TEST_F(EntryFileTest, WritingToAFullDiskFails) {
     EntryFile file = store::OpenEntryFile(path);
+    testing_support::ScopedSysCalls restore;
+    store::sysCalls().pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
     expectStoreError([&] { store::WriteEntryRecord(file, 1, EntryRecord{}); }, path, "write",
                      "No space left on device");
 }

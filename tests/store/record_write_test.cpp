@@ -105,8 +105,8 @@ struct RedoEntry {
     std::string bytes;   // the new record
 };
 
-// The present layout: header, one entry a record with the checks of its old sectors and the new bytes of
-// the sectors it changes, the id again, CRC.
+// The present layout: header, one entry a record with the old and the new bytes of the sectors it writes
+// and a check of the others, the id again, CRC.
 std::string redoBytes(uint64_t id, uint64_t inode, uint64_t lengthBefore,
                       const std::vector<RedoEntry>& entries) {
     std::string body;
@@ -115,26 +115,24 @@ std::string redoBytes(uint64_t id, uint64_t inode, uint64_t lengthBefore,
         std::string old = e.before;
         old.resize(kLength, '\0');
         uint32_t mask = 0;
-        std::string checks;
         std::string kept;
+        std::string olds;
         std::string fresh;
         size_t begin = 0;
         for (int sector = 0; begin < kLength; ++sector) {
             const size_t end = std::min<size_t>(kLength, begin + 512 - (offset + begin) % 512);
             const std::string was = old.substr(begin, end - begin);
-            const bool written = was != e.bytes.substr(begin, end - begin) || offset + end > lengthBefore;
-            if (written) {
+            if (was != e.bytes.substr(begin, end - begin) || offset + end > lengthBefore) {
                 mask |= 1u << sector;
+                olds += was;
                 fresh += e.bytes.substr(begin, end - begin);
             } else {
                 kept += was;
             }
-            checks += little(written ? crc32(was) : 0, 4);
             begin = end;
         }
-        checks.resize(52, '\0');
         body +=
-            little(static_cast<uint32_t>(e.n), 4) + little(mask, 4) + little(crc32(kept), 4) + checks + fresh;
+            little(static_cast<uint32_t>(e.n), 4) + little(mask, 4) + little(crc32(kept), 4) + olds + fresh;
     }
     const std::string redo = "WJREDO02" + little(id, 8) + little(inode, 8) + little(lengthBefore, 8) +
                              little(entries.size(), 4) + little(40 + body.size() + 12, 4) + body +
@@ -465,9 +463,9 @@ std::vector<ReplayCase> replayCases() {
         {"OneByteNeitherOldNorNew", edit2,
          withRecord(kJournal, 2, tornAt(8192, kEdited, kTwo).replace(3000, 1, "#")), Finding::JournalChanged,
          withRecord(kJournal, 2, tornAt(8192, kEdited, kTwo).replace(3000, 1, "#"))},
-        {"RecordCutInsideASector", edit2,
-         withRecord(kJournal, 2, kEdited.substr(0, 2500) + kTwo.substr(2500)), Finding::JournalChanged,
-         withRecord(kJournal, 2, kEdited.substr(0, 2500) + kTwo.substr(2500))},
+        // A write cut at any byte, such as a file system that splits writes where it likes may leave.
+        {"RecordCutInsideASectorIsMadeWhole", edit2,
+         withRecord(kJournal, 2, kEdited.substr(0, 2500) + kTwo.substr(2500)), Finding::Pending, edited},
         // The earlier layout, as the program before this one left it.
         {"EarlierLayoutIsWritten", v1(2, kEdited), kJournal, Finding::Pending, edited},
         {"EarlierLayoutAppendIsWritten", v1(4, kAdded), kJournal, Finding::Pending, kJournal + kAdded},

@@ -50,6 +50,18 @@ ssize_t countedCopyFileRange(int a, off_t* ao, int b, off_t* bo, size_t c, unsig
     return failThis() ? -1 : real().copy_file_range(a, ao, b, bo, c, f);
 }
 int countedFlock(int fd, int op) { return failThis() ? -1 : real().flock(fd, op); }
+int countedOpenat(int d, const char* p, int f, mode_t m) {
+    return failThis() ? -1 : real().openat(d, p, f, m);
+}
+int countedMkdirat(int d, const char* p, mode_t m) { return failThis() ? -1 : real().mkdirat(d, p, m); }
+int countedRenameat(int a, const char* p, int b, const char* q) {
+    return failThis() ? -1 : real().renameat(a, p, b, q);
+}
+int countedUnlinkat(int d, const char* p, int f) { return failThis() ? -1 : real().unlinkat(d, p, f); }
+int countedLinkat(int a, const char* p, int b, const char* q, int f) {
+    return failThis() ? -1 : real().linkat(a, p, b, q, f);
+}
+DIR* countedFdopendir(int d) { return failThis() ? nullptr : real().fdopendir(d); }
 
 }  // namespace
 
@@ -61,7 +73,9 @@ FailNthCall::FailNthCall(int failAt, int error) {
     store::sysCalls() = store::SysCalls{
         countedOpen,     countedPread,     countedPwrite,    countedFsync,         countedFstat,
         countedClose,    countedRename,    countedUnlink,    countedOpendir,       countedReaddir,
-        countedClosedir, countedFdatasync, countedFtruncate, countedCopyFileRange, countedFlock};
+        countedClosedir, countedFdatasync, countedFtruncate, countedCopyFileRange, countedFlock,
+        countedOpenat,   countedMkdirat,   countedRenameat,  countedUnlinkat,      countedLinkat,
+        countedFdopendir};
 }
 
 FailNthCall::~FailNthCall() = default;

@@ -209,6 +209,32 @@ int cutFlock(int fd, int op) {
     return real().flock(fd, op);
 }
 
+// The calls on an open folder serve the backups, which keep their copies elsewhere: counted, passed on.
+int cutOpenat(int d, const char* p, int f, mode_t m) {
+    count();
+    return real().openat(d, p, f, m);
+}
+int cutMkdirat(int d, const char* p, mode_t m) {
+    count();
+    return real().mkdirat(d, p, m);
+}
+int cutRenameat(int a, const char* p, int b, const char* q) {
+    count();
+    return real().renameat(a, p, b, q);
+}
+int cutUnlinkat(int d, const char* p, int f) {
+    count();
+    return real().unlinkat(d, p, f);
+}
+int cutLinkat(int a, const char* p, int b, const char* q, int f) {
+    count();
+    return real().linkat(a, p, b, q, f);
+}
+DIR* cutFdopendir(int d) {
+    count();
+    return real().fdopendir(d);
+}
+
 }  // namespace
 
 PowerCut::PowerCut(const std::string& folder, int cutAt) {
@@ -238,9 +264,10 @@ PowerCut::PowerCut(const std::string& folder, int cutAt) {
             gFiles[fd] = name;
         }
     }
-    store::sysCalls() = store::SysCalls{cutOpen,     cutPread,     cutPwrite,    cutFsync,         cutFstat,
-                                        cutClose,    cutRename,    cutUnlink,    cutOpendir,       cutReaddir,
-                                        cutClosedir, cutFdatasync, cutFtruncate, cutCopyFileRange, cutFlock};
+    store::sysCalls() = store::SysCalls{
+        cutOpen,   cutPread,   cutPwrite,  cutFsync,    cutFstat,     cutClose,     cutRename,
+        cutUnlink, cutOpendir, cutReaddir, cutClosedir, cutFdatasync, cutFtruncate, cutCopyFileRange,
+        cutFlock,  cutOpenat,  cutMkdirat, cutRenameat, cutUnlinkat,  cutLinkat,    cutFdopendir};
 }
 
 PowerCut::~PowerCut() = default;

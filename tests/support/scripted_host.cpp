@@ -9,6 +9,11 @@ ScriptedHost& ScriptedHost::expectMessage(const QString& text, platform::Message
     return *this;
 }
 
+ScriptedHost& ScriptedHost::whileOpen(std::function<void()> action) {
+    if (!script_.empty()) script_.back().whileOpen = std::move(action);
+    return *this;
+}
+
 ScriptedHost& ScriptedHost::expectInput(const QString& prompt, const QString& answer) {
     script_.push_back({ShownDialog::Kind::Input, prompt, platform::MessageAnswer::Ok, answer});
     return *this;
@@ -27,7 +32,9 @@ platform::MessageAnswer ScriptedHost::messageBox(QWidget*, const QString& text, 
                                                           : platform::MessageAnswer::Ok;
     }
     const platform::MessageAnswer answer = script_.front().answer;
+    const std::function<void()> action = std::move(script_.front().whileOpen);
     script_.pop_front();
+    if (action) action();
     return answer;
 }
 
@@ -40,7 +47,9 @@ QString ScriptedHost::inputBox(QWidget*, const QString& prompt, const QString& t
         return {};
     }
     const QString answer = script_.front().input;
+    const std::function<void()> action = std::move(script_.front().whileOpen);
     script_.pop_front();
+    if (action) action();
     return answer;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 
 #include "tests/support/recording_host.h"
 
@@ -20,6 +21,10 @@ public:
     // Expect an input dialog with this prompt next; answer it with `answer` ("" is Cancel).
     ScriptedHost& expectInput(const QString& prompt, const QString& answer);
 
+    // Runs `action` while the dialog expected last is open, before its answer is given: as an event that
+    // comes while a modal dialog waits for the user.
+    ScriptedHost& whileOpen(std::function<void()> action);
+
     // Whether every expected dialog has come.
     bool scriptDone() const { return script_.empty(); }
 
@@ -33,6 +38,7 @@ private:
         QString text;
         platform::MessageAnswer answer;
         QString input;
+        std::function<void()> whileOpen;
     };
 
     std::deque<Expected> script_;

@@ -1,0 +1,103 @@
+// wendle-journal-backup: the launcher's helper for the journal's backups. It makes the day's backup
+// before the program starts, lists the backups and restores one; it opens no window.
+//
+//   wendle-journal-backup FOLDER daily DAY            the backup of DAY (YYYY-MM-DD), unless made
+//   wendle-journal-backup FOLDER list                 the backups, one a line
+//   wendle-journal-backup FOLDER restore NAME TODAY   NAME in the journal's place
+//
+// Exit status 0 when done, 1 when it failed or was refused (one line on standard error, or a few for a
+// damaged backup), 2 for a wrong command line.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "store/backups.h"
+#include "store/store_error.h"
+
+namespace {
+
+void say(const std::string& line) { std::fprintf(stderr, "wendle-journal: %s\n", line.c_str()); }
+
+int daily(const std::string& folder, const std::string& day) {
+    if (!store::isDayName(day)) {
+        say("no backup today, the journal starts without one: WENDLE_JOURNAL_TODAY is \"" + day +
+            "\", not a date YYYY-MM-DD");
+        return 1;
+    }
+    try {
+        store::makeDailyBackup(folder, day);
+        return 0;
+    } catch (const store::StoreError& error) {
+        say(std::string("no backup today, the journal starts without one: ") + error.what());
+        return 1;
+    }
+}
+
+std::string entries(int32_t n) { return std::to_string(n) + (n == 1 ? " entry" : " entries"); }
+
+int list(const std::string& folder) {
+    const std::vector<store::BackupInfo> backups = store::listBackups(folder);
+    if (backups.empty()) {
+        std::printf("No backups in %s/%s.\n", folder.c_str(), store::kBackupsName);
+        return 0;
+    }
+    size_t width = 0;
+    for (const store::BackupInfo& b : backups) width = std::max(width, b.name.size());
+    for (const store::BackupInfo& b : backups) {
+        std::string what;
+        if (!b.problem.empty()) {
+            what = "damaged: " + b.problem;
+        } else {
+            what = b.length == 0 ? "empty" : entries(b.entryCount);
+            if (b.hasPassword) what += ", with a password";
+            if (b.name.size() > 10) what += ", the journal as it was before a restore";
+        }
+        std::printf("%-*s  %s\n", static_cast<int>(width), b.name.c_str(), what.c_str());
+    }
+    return 0;
+}
+
+int restore(const std::string& folder, const std::string& name, const std::string& today) {
+    if (!store::isDayName(today)) {
+        say("WENDLE_JOURNAL_TODAY is \"" + today + "\", not a date YYYY-MM-DD. Nothing was changed.");
+        return 1;
+    }
+    try {
+        const store::RestoreOutcome outcome = store::restoreBackup(folder, name, today);
+        switch (outcome.result) {
+            case store::RestoreResult::Restored:
+                std::printf("Restored the backup %s: %s.\n", name.c_str(),
+                            entries(outcome.entryCount).c_str());
+                if (!outcome.keptAs.empty())
+                    std::printf("The journal as it was is kept as the backup %s.\n", outcome.keptAs.c_str());
+                return 0;
+            case store::RestoreResult::JournalOpen:
+                say("the journal in " + folder +
+                    " is open in Wendle Journal; quit it (File, Exit) and restore again. Nothing was "
+                    "changed.");
+                return 1;
+            case store::RestoreResult::NoSuchBackup:
+                say("there is no backup \"" + name + "\" in " + folder + "/" + store::kBackupsName +
+                    "; wendle-journal --list-backups shows them. Nothing was changed.");
+                return 1;
+            case store::RestoreResult::DamagedBackup:
+                say("the backup " + name + " is damaged and was not restored. Nothing was changed.");
+                for (const std::string& problem : outcome.problems) say("  " + problem);
+                return 1;
+        }
+    } catch (const store::StoreError& error) {
+        say("the backup " + name + " was not restored: " + error.what());
+    }
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string_view command = argc >= 3 ? argv[2] : "";
+    if (argc == 4 && command == "daily") return daily(argv[1], argv[3]);
+    if (argc == 3 && command == "list") return list(argv[1]);
+    if (argc == 5 && command == "restore") return restore(argv[1], argv[3], argv[4]);
+    say("wendle-journal-backup is run by the launcher: wendle-journal --help tells how");
+    return 2;
+}

@@ -1,0 +1,137 @@
+// What keeps the words typed into the entry: the draft written while they are typed, the draft stored at
+// the next start, the limit of the text box, and the requests from outside to end the program or to save.
+#include <QRadioButton>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+
+#include "controls/text_box.h"
+#include "journal_window/date_text.h"
+#include "journal_window/form1.h"
+#include "journal_window/record_text.h"
+#include "platform/messages.h"
+#include "store/fixed_text.h"
+#include "store/store_error.h"
+
+namespace journal_window {
+namespace {
+
+// The draft holds what was typed at most this long after typing pauses, and at least this often while it
+// goes on.
+constexpr int64_t kDraftAfterPause = 1000;
+constexpr int64_t kDraftAtLeastEvery = 2000;
+
+int64_t steadyMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+QString cutMessage(qsizetype leftOut) {
+    const QString count =
+        leftOut == 1 ? QStringLiteral("1 character was") : QStringLiteral("%1 characters were").arg(leftOut);
+    return QStringLiteral(
+               "The text did not fit in the entry: %1 left out. An entry holds 6000 characters, "
+               "and a line break takes two.")
+        .arg(count);
+}
+
+// "entry 7 (Tuesday, March 05, 1996)", or "entry 7" for an entry without a day and a date.
+QString entryName(int32_t n, const store::EntryRecord& record) {
+    const QString day = textFromField(store::trimSpaces(store::fieldText(record.DayName)));
+    const QString date = textFromField(store::trimSpaces(store::fieldText(record.DateText)));
+    QString stamp = day;
+    if (!day.isEmpty() && !date.isEmpty()) stamp += QStringLiteral(", ");
+    stamp += date;
+    const QString name = QStringLiteral("entry %1").arg(n);
+    return stamp.isEmpty() ? name : name + QStringLiteral(" (") + stamp + QLatin1Char(')');
+}
+
+}  // namespace
+
+void Form1::connectKeeping() {
+    draftClock_ = steadyMilliseconds;
+    draftTimer_ = new QTimer(this);
+    draftTimer_->setObjectName(QStringLiteral("draftTimer"));
+    draftTimer_->setSingleShot(true);
+    connect(draftTimer_, &QTimer::timeout, this, [this] { runEvent(&Form1::DraftTimer_Timer); });
+    connect(Text3, &QPlainTextEdit::textChanged, this, &Form1::scheduleDraft);
+    for (QRadioButton* option : options_)
+        connect(option, &QRadioButton::toggled, this, &Form1::scheduleDraft);
+
+    // Typing past what the record holds adds nothing and beeps; a paste or a drop cut there is told once
+    // it is in the box.
+    connect(Text3, &controls::TextBox::typedPastLimit, this, [this] { host_.beep(); });
+    connect(
+        Text3, &controls::TextBox::insertCut, this,
+        [this](qsizetype leftOut) {
+            charactersLeftOut_ = leftOut;
+            runEvent(&Form1::Text3_Cut);
+        },
+        Qt::QueuedConnection);
+}
+
+void Form1::Text3_Cut() { platform::warn(host_, this, cutMessage(charactersLeftOut_)); }
+
+void Form1::scheduleDraft() {
+    if (!draftsEnabled_ || ended_ || !JournalFileNo.isOpen()) return;
+    const int64_t now = draftClock_();
+    if (firstChange_ < 0) firstChange_ = now;
+    const int64_t due = std::min(now + kDraftAfterPause, firstChange_ + kDraftAtLeastEvery);
+    draftTimer_->start(static_cast<int>(std::max<int64_t>(0, due - now)));
+}
+
+void Form1::draftWritten() {
+    firstChange_ = -1;
+    draftTimer_->stop();
+}
+
+void Form1::DraftTimer_Timer() {
+    draftWritten();
+    if (!JournalFileNo.isOpen()) return;
+    try {
+        draft_.keep(JournalFileNo, CurrentEntry, windowRecord());
+    } catch (const store::StoreError&) {
+        // Where the copy cannot be made, the words go into the journal itself before the failure is told;
+        // should that fail too, its failure is the one told.
+        StoreEntry();
+        throw;
+    }
+}
+
+void Form1::recoverDraft() {
+    const store::RecoveredDraft found = store::recoverDraft(platform::folderPath(host_));
+    if (found.outcome != store::RecoveredDraft::Outcome::Stored) return;
+    platform::inform(host_, this,
+                     QStringLiteral("What was typed into %1 before Wendle Journal 95 last ended was not "
+                                    "saved then. It has been kept.")
+                         .arg(entryName(found.number, found.record)));
+}
+
+void Form1::endOnRequest() {
+    if (ended_) return;
+    if (failing_) {
+        // The failure's message is open: the program ends with the status of the failure.
+        ended_ = true;
+        host_.endProgramAfterFailure();
+        return;
+    }
+    runEvent(&Form1::leaveOnRequest);
+}
+
+void Form1::leaveOnRequest() {
+    // Before the journal is open (the password is being asked) there is nothing to store.
+    if (JournalFileNo.isOpen()) StoreEntry();
+    endProgram();
+}
+
+void Form1::storeOnRequest() {
+    if (failing_) return;
+    runEvent(&Form1::storeForSession);
+}
+
+void Form1::storeForSession() {
+    if (JournalFileNo.isOpen()) StoreEntry();
+}
+
+}  // namespace journal_window

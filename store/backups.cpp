@@ -1,0 +1,499 @@
+#include "store/backups.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "store/entry_file.h"
+#include "store/file_io.h"
+#include "store/journal_lock.h"
+#include "store/journal_rebuild.h"
+#include "store/journal_survey.h"
+#include "store/store_error.h"
+#include "store/sys_calls.h"
+
+namespace store {
+namespace {
+
+constexpr char kPasswordName[] = "password.dat";
+constexpr char kStampName[] = "entries.stamp";
+// The draft of an entry being typed, beside the journal it belongs to.
+constexpr char kDraftName[] = "entries.draft";
+constexpr std::string_view kBeforeRestore = "-before-restore";
+constexpr std::string_view kPartial = ".partial";
+// Where a restore builds its copy, inside backups/ so that it is on the journal's file system and a
+// leftover goes with the other partial copies.
+constexpr char kRestorePartial[] = "restore.partial";
+
+[[noreturn]] void failAt(const std::string& path, const char* operation) {
+    const int error = errno;
+    throw StoreError(path, operation, error);
+}
+
+// A descriptor that closes itself, without a report, on a way out that already failed.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) sysCalls().close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            if (fd_ >= 0) sysCalls().close(fd_);
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+
+    int get() const { return fd_; }
+    bool open() const { return fd_ >= 0; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+// What stands under a name that should be a folder, said as the reason it is not taken for one.
+std::string notFolderReason(int folderFd, const std::string& name) {
+    const int fd = sysCalls().openat(folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
+    struct stat info {};
+    const bool known = fd >= 0 && sysCalls().fstat(fd, &info) == 0;
+    if (fd >= 0) sysCalls().close(fd);
+    if (!known) return "it is not a folder";
+    if (S_ISLNK(info.st_mode)) return "it is a symbolic link, not a folder";
+    if (S_ISREG(info.st_mode)) return "it is a plain file, not a folder";
+    const std::string what = notPlainFileReason(info.st_mode);
+    return what.substr(0, what.find(", not")) + ", not a folder";
+}
+
+// Opens `name` in the open folder, never through a link and never waiting on a pipe: as a folder, or as
+// a plain file. -1 where there is nothing of that name (and O_CREAT is not asked for).
+int openIn(int folderFd, const std::string& folderPath, const std::string& name, int flags, bool asFolder) {
+    const std::string path = pathIn(folderPath, name);
+    const int extra = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | (asFolder ? O_DIRECTORY : 0);
+    int fd = -1;
+    for (;;) {
+        fd = sysCalls().openat(folderFd, name.c_str(), flags | extra, 0600);
+        if (fd >= 0) break;
+        const int error = errno;
+        if (error == EINTR) continue;
+        if (error == ENOENT && (flags & O_CREAT) == 0) return -1;
+        if (asFolder && error == ENOTDIR)
+            throw StoreError(path, "open", error, notFolderReason(folderFd, name));
+        if (error == ELOOP) throw StoreError(path, "open", error, "it is a symbolic link, not a plain file");
+        if (error == EISDIR) throw StoreError(path, "open", error, notPlainFileReason(S_IFDIR));
+        throw StoreError(path, "open", error);
+    }
+    if (asFolder || (flags & O_EXCL) != 0) return fd;
+    try {
+        requirePlainFile(fd, path);
+    } catch (...) {
+        sysCalls().close(fd);
+        throw;
+    }
+    return fd;
+}
+
+// Removes a name of the folder whatever stands there; nothing there is fine.
+void removeIfThere(int folderFd, const std::string& folderPath, const char* name) {
+    if (sysCalls().unlinkat(folderFd, name, 0) != 0 && errno != ENOENT)
+        failAt(pathIn(folderPath, name), "delete");
+}
+
+// The names in the open folder, without "." and "..".
+std::vector<std::string> namesIn(int folderFd, const std::string& folderPath) {
+    // fdopendir takes over the descriptor it is given, so it gets one of its own.
+    const int fd = sysCalls().openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) failAt(folderPath, "read the folder");
+    DIR* dir = sysCalls().fdopendir(fd);
+    if (dir == nullptr) {
+        const int error = errno;
+        sysCalls().close(fd);
+        throw StoreError(folderPath, "read the folder", error);
+    }
+    std::vector<std::string> names;
+    errno = 0;
+    while (struct dirent* entry = sysCalls().readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+        errno = 0;
+    }
+    const int error = errno;
+    sysCalls().closedir(dir);
+    if (error != 0) throw StoreError(folderPath, "read the folder", error);
+    return names;
+}
+
+// Removes `name` from the folder: a folder with what it holds, or a file or a link (the link itself,
+// never what it points to). Nothing there is fine.
+void removeTree(int folderFd, const std::string& folderPath, const std::string& name) {
+    const std::string path = pathIn(folderPath, name);
+    const int fd =
+        sysCalls().openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd < 0) {
+        if (errno == ENOENT) return;
+        if (errno != ENOTDIR && errno != ELOOP) failAt(path, "delete");
+        if (sysCalls().unlinkat(folderFd, name.c_str(), 0) != 0 && errno != ENOENT) failAt(path, "delete");
+        return;
+    }
+    Fd held(fd);
+    for (const std::string& inside : namesIn(held.get(), path)) {
+        if (sysCalls().unlinkat(held.get(), inside.c_str(), 0) == 0) continue;
+        if (errno == EISDIR || errno == EPERM) {
+            removeTree(held.get(), path, inside);
+        } else if (errno != ENOENT) {
+            failAt(pathIn(path, inside), "delete");
+        }
+    }
+    held = Fd();
+    if (sysCalls().unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+        failAt(path, "delete");
+}
+
+// The kernel copies where it can (copy_file_range: a file system with reflinks shares the blocks instead
+// of copying them); where it cannot between these two files, large blocks are read and written.
+void copyBytes(int from, const std::string& fromPath, int to, const std::string& toPath, int64_t length) {
+    int64_t done = 0;
+    bool kernel = true;
+    std::vector<unsigned char> block;
+    while (done < length) {
+        if (kernel) {
+            off_t in = static_cast<off_t>(done), out = static_cast<off_t>(done);
+            const ssize_t moved =
+                sysCalls().copy_file_range(from, &in, to, &out, static_cast<size_t>(length - done), 0);
+            if (moved > 0) {
+                done += moved;
+                continue;
+            }
+            if (moved == 0) return;  // the file is shorter than it was
+            if (errno == EINTR) continue;
+            if (errno != ENOSYS && errno != EXDEV && errno != EOPNOTSUPP && errno != EINVAL)
+                failAt(toPath, "write");
+            kernel = false;
+        }
+        block.resize(size_t{1} << 20);
+        const auto wanted =
+            static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(block.size()), length - done));
+        const size_t got = readAt(from, fromPath, block.data(), wanted, done);
+        if (got == 0) return;
+        writeAt(to, toPath, block.data(), got, done);
+        done += static_cast<int64_t>(got);
+    }
+}
+
+// Copies the open file into a new file `name` of the open folder, flushed and closed.
+void copyInto(int from, const std::string& fromPath, int folderFd, const std::string& folderPath,
+              const char* name) {
+    const int64_t length = fileLength(from, fromPath);
+    const std::string path = pathIn(folderPath, name);
+    Fd out(openIn(folderFd, folderPath, name, O_RDWR | O_CREAT | O_EXCL, false));
+    copyBytes(from, fromPath, out.get(), path, length);
+    syncFile(out.get(), path);
+    closeFile(out.release(), path);
+}
+
+// What a journal file is: the same file, of the same length, with the same last change of its bytes and
+// of anything about it. Any write, cut, rename or replacement changes one of them.
+std::string stampOf(const struct stat& info) {
+    return std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + " " +
+           std::to_string(info.st_size) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
+           std::to_string(info.st_mtim.tv_nsec) + " " + std::to_string(info.st_ctim.tv_sec) + "." +
+           std::to_string(info.st_ctim.tv_nsec) + "\n";
+}
+
+struct stat statOf(int fd, const std::string& path) {
+    struct stat info {};
+    if (sysCalls().fstat(fd, &info) != 0) failAt(path, "read the length of");
+    return info;
+}
+
+// The stamp kept in a backup folder, or "" where it has none.
+std::string readStamp(int folderFd, const std::string& folderPath) {
+    const std::string path = pathIn(folderPath, kStampName);
+    Fd fd(openIn(folderFd, folderPath, kStampName, O_RDONLY, false));
+    if (!fd.open()) return {};
+    std::string stamp(256, '\0');
+    stamp.resize(readAt(fd.get(), path, stamp.data(), stamp.size(), 0));
+    return stamp;
+}
+
+// Whether the newest backup before `name` holds this very journal, stamped as `stamp`; if so its
+// entries.dat is given a second name in `into`. Any doubt, or a file system without hard links, and the
+// journal is copied instead.
+bool linkUnchanged(int backupsFd, const std::string& backupsPath, const std::string& name,
+                   const std::string& stamp, int64_t length, int intoFd) {
+    std::vector<std::string> earlier;
+    for (const std::string& other : namesIn(backupsFd, backupsPath)) {
+        if (isBackupName(other) && other < name) earlier.push_back(other);
+    }
+    if (earlier.empty()) return false;
+    const std::string newest = *std::max_element(earlier.begin(), earlier.end());
+    try {
+        const std::string newestPath = pathIn(backupsPath, newest);
+        Fd folder(openIn(backupsFd, backupsPath, newest, O_RDONLY, true));
+        if (!folder.open() || readStamp(folder.get(), newestPath) != stamp) return false;
+        Fd copy(openIn(folder.get(), newestPath, kJournalName, O_RDONLY, false));
+        if (!copy.open() || fileLength(copy.get(), pathIn(newestPath, kJournalName)) != length) return false;
+        return sysCalls().linkat(folder.get(), kJournalName, intoFd, kJournalName, 0) == 0;
+    } catch (const StoreError&) {
+        return false;
+    }
+}
+
+// Keeps the journal of the folder (with its password file, and its draft where asked) as backup `name`:
+// built as name.partial, flushed, renamed. NothingToKeep where there is no journal or an empty one.
+BackupMade takeBackup(int folderFd, const std::string& folder, int backupsFd, const std::string& backupsPath,
+                      const std::string& name, bool withDraft) {
+    const std::string journalPath = pathIn(folder, kJournalName);
+    Fd journal(openIn(folderFd, folder, kJournalName, O_RDONLY, false));
+    if (!journal.open()) return BackupMade::NothingToKeep;
+    const struct stat before = statOf(journal.get(), journalPath);
+    if (before.st_size == 0) return BackupMade::NothingToKeep;
+
+    const std::string partial = name + std::string(kPartial);
+    const std::string partialPath = pathIn(backupsPath, partial);
+    removeTree(backupsFd, backupsPath, partial);
+    if (sysCalls().mkdirat(backupsFd, partial.c_str(), 0700) != 0) failAt(partialPath, "create the folder");
+    try {
+        Fd into(openIn(backupsFd, backupsPath, partial, O_RDONLY, true));
+        const std::string stamp = stampOf(before);
+        const bool linked = linkUnchanged(backupsFd, backupsPath, name, stamp, before.st_size, into.get());
+        if (!linked) copyInto(journal.get(), journalPath, into.get(), partialPath, kJournalName);
+        // Stamped only where the journal did not change while it was copied, so that a stamp always
+        // stands for the bytes beside it.
+        if (stampOf(statOf(journal.get(), journalPath)) == stamp) {
+            const std::string stampPath = pathIn(partialPath, kStampName);
+            Fd out(openIn(into.get(), partialPath, kStampName, O_RDWR | O_CREAT | O_EXCL, false));
+            writeAt(out.get(), stampPath, stamp.data(), stamp.size(), 0);
+            syncFile(out.get(), stampPath);
+            closeFile(out.release(), stampPath);
+        }
+        for (const char* side : {kPasswordName, kDraftName}) {
+            if (side == kDraftName && !withDraft) continue;
+            Fd file(openIn(folderFd, folder, side, O_RDONLY, false));
+            if (file.open()) copyInto(file.get(), pathIn(folder, side), into.get(), partialPath, side);
+        }
+        // On the disk before it counts as a backup, so that a power cut cannot leave empty files under
+        // the day's name.
+        syncFile(into.get(), partialPath);
+        if (sysCalls().renameat(backupsFd, partial.c_str(), backupsFd, name.c_str()) != 0)
+            failAt(partialPath, "rename");
+        syncFile(backupsFd, backupsPath);
+        return linked ? BackupMade::Linked : BackupMade::Copied;
+    } catch (...) {
+        // A copy cut off is never kept; should even the removal fail, the next backup clears it.
+        try {
+            removeTree(backupsFd, backupsPath, partial);
+        } catch (const StoreError&) {
+        }
+        throw;
+    }
+}
+
+// backups/ in the open journal folder, made (0700) where asked and missing; -1 where it is missing.
+int openBackups(int folderFd, const std::string& folder, bool create) {
+    const std::string path = pathIn(folder, kBackupsName);
+    int fd = openIn(folderFd, folder, kBackupsName, O_RDONLY, true);
+    if (fd >= 0 || !create) return fd;
+    if (sysCalls().mkdirat(folderFd, kBackupsName, 0700) != 0 && errno != EEXIST)
+        failAt(path, "create the folder");
+    return openIn(folderFd, folder, kBackupsName, O_RDONLY, true);
+}
+
+// The last kKeptDays days stay, with the before-restore copies of those days; older ones go. A backup
+// that cannot be removed stays: the journal starts all the same.
+void removeOldBackups(int backupsFd, const std::string& backupsPath) {
+    std::vector<std::string> names, days;
+    for (const std::string& name : namesIn(backupsFd, backupsPath)) {
+        if (!isBackupName(name)) continue;
+        names.push_back(name);
+        if (isDayName(name)) days.push_back(name);
+    }
+    if (days.size() <= static_cast<size_t>(kKeptDays)) return;
+    std::sort(days.begin(), days.end());
+    const std::string& oldestKept = days[days.size() - kKeptDays];
+    for (const std::string& name : names) {
+        if (name.substr(0, 10) >= oldestKept) continue;
+        try {
+            removeTree(backupsFd, backupsPath, name);
+        } catch (const StoreError&) {
+        }
+    }
+}
+
+bool allDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+bool isDayName(std::string_view name) {
+    return name.size() == 10 && allDigits(name.substr(0, 4)) && name[4] == '-' &&
+           allDigits(name.substr(5, 2)) && name[7] == '-' && allDigits(name.substr(8, 2));
+}
+
+bool isBackupName(std::string_view name) {
+    if (name.size() < 10 || !isDayName(name.substr(0, 10))) return false;
+    std::string_view rest = name.substr(10);
+    if (rest.empty()) return true;
+    if (!rest.starts_with(kBeforeRestore)) return false;
+    rest.remove_prefix(kBeforeRestore.size());
+    return rest.empty() ||
+           (rest.size() >= 2 && rest[0] == '-' && rest[1] != '0' && allDigits(rest.substr(1)));
+}
+
+BackupMade makeDailyBackup(const std::string& folder, const std::string& day) {
+    JournalLock lock;
+    if (!lock.tryLock(folder)) return BackupMade::JournalOpen;
+    // What the program would finish at its start is finished first, so that the copy holds whole records.
+    recoverJournal(folder);
+    replayRedo(folder);
+    const int folderFd = lock.folderFd();
+    {
+        Fd journal(openIn(folderFd, folder, kJournalName, O_RDONLY, false));
+        if (!journal.open() || fileLength(journal.get(), pathIn(folder, kJournalName)) == 0)
+            return BackupMade::NothingToKeep;
+    }
+    const std::string backupsPath = pathIn(folder, kBackupsName);
+    Fd backups(openBackups(folderFd, folder, true));
+    Fd today(openIn(backups.get(), backupsPath, day, O_RDONLY, true));
+    if (today.open()) return BackupMade::AlreadyMade;
+    for (const std::string& name : namesIn(backups.get(), backupsPath)) {
+        if (name.ends_with(kPartial)) removeTree(backups.get(), backupsPath, name);
+    }
+    const BackupMade made = takeBackup(folderFd, folder, backups.get(), backupsPath, day, false);
+    removeOldBackups(backups.get(), backupsPath);
+    return made;
+}
+
+std::vector<BackupInfo> listBackups(const std::string& folder) {
+    std::vector<BackupInfo> found;
+    const std::string backupsPath = pathIn(folder, kBackupsName);
+    Fd folderFd(sysCalls().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    if (!folderFd.open()) {
+        if (errno == ENOENT) return found;
+        failAt(folder, "open the folder");
+    }
+    Fd backups(openBackups(folderFd.get(), folder, false));
+    if (!backups.open()) return found;
+    std::vector<std::string> names;
+    for (const std::string& name : namesIn(backups.get(), backupsPath)) {
+        if (isBackupName(name)) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        BackupInfo info;
+        info.name = name;
+        const std::string path = pathIn(backupsPath, name);
+        try {
+            Fd backup(openIn(backups.get(), backupsPath, name, O_RDONLY, true));
+            Fd journal(openIn(backup.get(), path, kJournalName, O_RDONLY, false));
+            if (!journal.open()) {
+                info.problem = "it has no entries.dat";
+            } else {
+                info.length = fileLength(journal.get(), pathIn(path, kJournalName));
+                const JournalShape shape = journalShape(info.length);
+                info.entryCount = shape.entryCount;
+                if (info.length > 0 &&
+                    (shape.lastRecordBytes < kEntryRecordLength || shape.uncountedBytes > 0)) {
+                    info.problem = "its entries.dat does not end at a whole entry";
+                }
+            }
+            Fd password(openIn(backup.get(), path, kPasswordName, O_RDONLY, false));
+            info.hasPassword = password.open();
+        } catch (const StoreError& error) {
+            info.problem =
+                error.file().substr(folder.size() + (folder.ends_with('/') ? 0 : 1)) + ": " + error.reason();
+        }
+        found.push_back(info);
+    }
+    return found;
+}
+
+RestoreOutcome restoreBackup(const std::string& folder, const std::string& name, const std::string& today) {
+    RestoreOutcome outcome;
+    if (!isBackupName(name)) return outcome;
+    JournalLock lock;
+    if (!lock.tryLock(folder)) {
+        outcome.result = RestoreResult::JournalOpen;
+        return outcome;
+    }
+    const int folderFd = lock.folderFd();
+    const std::string backupsPath = pathIn(folder, kBackupsName);
+    Fd backups(openBackups(folderFd, folder, false));
+    if (!backups.open()) return outcome;
+    const std::string backupPath = pathIn(backupsPath, name);
+    Fd backup(openIn(backups.get(), backupsPath, name, O_RDONLY, true));
+    if (!backup.open()) return outcome;
+
+    // The backup is judged before anything of the journal changes.
+    const std::string sourcePath = pathIn(backupPath, kJournalName);
+    Fd source(openIn(backup.get(), backupPath, kJournalName, O_RDONLY, false));
+    if (!source.open()) {
+        outcome.result = RestoreResult::DamagedBackup;
+        outcome.problems.push_back(std::string(kJournalName) + ": missing");
+        return outcome;
+    }
+    const JournalSurvey survey =
+        surveyJournal(source.get(), sourcePath, fileLength(source.get(), sourcePath));
+    if (!journalIsSound(survey)) {
+        outcome.result = RestoreResult::DamagedBackup;
+        for (const Finding& finding : describeJournal(survey, kJournalName)) {
+            if (finding.odd) outcome.problems.push_back(finding.text);
+        }
+        return outcome;
+    }
+    Fd password(openIn(backup.get(), backupPath, kPasswordName, O_RDONLY, false));
+
+    // The journal as it is, made whole as its next start would make it, is kept before it is replaced.
+    recoverJournal(folder);
+    replayRedo(folder);
+    std::string keptAs = today + std::string(kBeforeRestore);
+    for (int n = 2; Fd(openIn(backups.get(), backupsPath, keptAs, O_RDONLY, true)).open(); ++n)
+        keptAs = today + std::string(kBeforeRestore) + "-" + std::to_string(n);
+    if (takeBackup(folderFd, folder, backups.get(), backupsPath, keptAs, true) != BackupMade::NothingToKeep)
+        outcome.keptAs = keptAs;
+
+    const std::string partialPath = pathIn(backupsPath, kRestorePartial);
+    removeTree(backups.get(), backupsPath, kRestorePartial);
+    if (sysCalls().mkdirat(backups.get(), kRestorePartial, 0700) != 0)
+        failAt(partialPath, "create the folder");
+    Fd partial(openIn(backups.get(), backupsPath, kRestorePartial, O_RDONLY, true));
+    copyInto(source.get(), sourcePath, partial.get(), partialPath, kJournalName);
+    if (password.open())
+        copyInto(password.get(), pathIn(backupPath, kPasswordName), partial.get(), partialPath,
+                 kPasswordName);
+    syncFile(partial.get(), partialPath);
+
+    // What the replaced journal left beside it goes first, and for good, so that none of it can reach the
+    // restored one; the kept copy has the draft.
+    removeIfThere(folderFd, folder, kDraftName);
+    removeIfThere(folderFd, folder, kRedoName);
+    syncFile(folderFd, folder);
+    // The one step: before it the folder holds the old journal, after it the restored one.
+    if (sysCalls().renameat(partial.get(), kJournalName, folderFd, kJournalName) != 0)
+        failAt(pathIn(partialPath, kJournalName), "rename");
+    if (password.open()) {
+        if (sysCalls().renameat(partial.get(), kPasswordName, folderFd, kPasswordName) != 0)
+            failAt(pathIn(partialPath, kPasswordName), "rename");
+    } else {
+        removeIfThere(folderFd, folder, kPasswordName);
+    }
+    syncFile(folderFd, folder);
+    partial = Fd();
+    // Empty now; a leftover is cleared by the next backup.
+    sysCalls().unlinkat(backups.get(), kRestorePartial, AT_REMOVEDIR);
+
+    outcome.result = RestoreResult::Restored;
+    outcome.entryCount = survey.shape.entryCount;
+    return outcome;
+}
+
+}  // namespace store

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace store {
+
+// The daily backups of a journal, in backups/ inside the journal's folder:
+//
+//   backups/2024-03-01/entries.dat     the journal as it was at the first start of that day
+//   backups/2024-03-01/password.dat    its password file, where it had one
+//   backups/2024-03-01/entries.stamp   what the journal was (device, inode, length, times) when copied
+//   backups/2024-03-05-before-restore/ the journal as it was before a restore replaced it
+//
+// A backup is made under the journal's lock, after a cut-off record write has been finished from its
+// redo record, so that it holds whole records only. It is built under the name DAY.partial, flushed,
+// and then renamed to its day, so that a backup cut off part way is never taken for a whole one (the
+// next backup removes what it left). A journal that has not changed since the newest backup is not
+// copied again: its entries.dat is a second name (a hard link) of the newest backup's, so that a week of
+// a journal that changed once takes one copy's room. That it has not changed is told by its stamp: the
+// journal is the same file (device and inode), of the same length, with the same time of last change of
+// its bytes and of anything about it (the ctime, which no program can set back). The last 7 days are
+// kept; a before-restore copy goes with the days older than those.
+//
+// Every name is looked up in a folder held open, never through a link: a link, a pipe or a device put
+// in the place of a backup folder or file is named in a StoreError and neither followed nor written
+// through.
+
+inline constexpr char kBackupsName[] = "backups";
+inline constexpr int kKeptDays = 7;
+
+// "YYYY-MM-DD": a day that can name a backup.
+bool isDayName(std::string_view name);
+// A day, or a day followed by "-before-restore" and perhaps "-2", "-3" ...
+bool isBackupName(std::string_view name);
+
+enum class BackupMade {
+    Copied,         // a new copy of the journal
+    Linked,         // the journal had not changed since the newest backup, which it shares
+    AlreadyMade,    // there is a backup of that day already
+    NothingToKeep,  // no journal yet, or an empty one
+    JournalOpen,    // another program holds the journal: it is not backed up under it
+};
+
+// The backup of `day` of the journal in `folder`, unless there is one. Takes the journal's lock for the
+// time it works and finishes a cut-off record write first. Throws StoreError naming the file that could
+// not be copied; what the copy left is removed again.
+BackupMade makeDailyBackup(const std::string& folder, const std::string& day);
+
+struct BackupInfo {
+    std::string name;
+    int64_t length = 0;
+    int32_t entryCount = 0;
+    bool hasPassword = false;
+    // What is wrong with it, as far as its length and its files tell, or empty.
+    std::string problem;
+};
+// The backups in `folder`, oldest first. Reads only, and takes no lock.
+std::vector<BackupInfo> listBackups(const std::string& folder);
+
+enum class RestoreResult {
+    Restored,
+    JournalOpen,    // a program holds the journal: nothing was changed
+    NoSuchBackup,   // nothing was changed
+    DamagedBackup,  // its entries.dat is not what a journal can be: nothing was changed
+};
+
+struct RestoreOutcome {
+    RestoreResult result = RestoreResult::NoSuchBackup;
+    int32_t entryCount = 0;
+    // Where the journal as it was before went ("2024-03-05-before-restore"), empty when there was none.
+    std::string keptAs;
+    // For a damaged backup, what is wrong with it, one finding a line.
+    std::vector<std::string> problems;
+};
+
+// Puts backup `name` in the place of the journal in `folder`, under the journal's lock. The backup is
+// checked first by the rules of the export's --check; the journal as it was is kept as a backup of its
+// own, named for `today`; then the backup's copy, flushed, replaces entries.dat in one rename, its
+// password file (or none) follows, and the folder is flushed. The redo and draft files of the journal
+// replaced go before the rename, so that none of them can reach the restored journal. At every instant
+// entries.dat is the old journal or the restored one, and once it is the restored one the old is kept.
+RestoreOutcome restoreBackup(const std::string& folder, const std::string& name, const std::string& today);
+
+}  // namespace store

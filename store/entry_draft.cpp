@@ -1,0 +1,224 @@
+#include "store/entry_draft.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "store/file_io.h"
+#include "store/journal_rebuild.h"
+#include "store/store_error.h"
+#include "store/sys_calls.h"
+
+namespace store {
+namespace {
+
+// The slot's layout; entry_draft.h describes it.
+constexpr char kDraftMagic[] = "WJDRAFT1";
+constexpr size_t kMagicLength = 8;
+constexpr size_t kSequenceAt = 8;
+constexpr size_t kNumberAt = 12;
+constexpr size_t kInodeAt = 16;
+constexpr size_t kBaseAt = 24;
+constexpr size_t kRecordAt = kBaseAt + kEntryRecordLength;
+constexpr size_t kCheckAt = kRecordAt + kEntryRecordLength;
+constexpr size_t kSlotLength = kCheckAt + 4;
+
+using SlotBytes = std::array<unsigned char, kSlotLength>;
+
+constexpr std::array<uint32_t, 256> crcTable() {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[i] = c;
+    }
+    return table;
+}
+
+uint32_t crc32(const unsigned char* bytes, size_t count) {
+    static constexpr std::array<uint32_t, 256> kTable = crcTable();
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < count; ++i) c = kTable[(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void putLittle(unsigned char* at, uint64_t value, size_t size) {
+    for (size_t i = 0; i < size; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+uint64_t getLittle(const unsigned char* at, size_t size) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < size; ++i) value |= uint64_t{at[i]} << (8 * i);
+    return value;
+}
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+struct stat statOf(int fd, const std::string& path) {
+    struct stat info {};
+    if (sysCalls().fstat(fd, &info) != 0) {
+        const int error = errno;
+        throw StoreError(path, "read the length of", error);
+    }
+    return info;
+}
+
+// Opens without following a link and without waiting on a FIFO or a device; -1 with errno where the
+// name cannot be opened so.
+int openNoFollow(const std::string& path, int flags) {
+    for (;;) {
+        const int fd = sysCalls().open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (fd >= 0 || errno != EINTR) return fd;
+    }
+}
+
+// The record of a whole slot, checked: its marker and its checksum.
+bool slotIsWhole(const SlotBytes& slot) {
+    return std::memcmp(slot.data(), kDraftMagic, kMagicLength) == 0 &&
+           getLittle(slot.data() + kCheckAt, 4) == crc32(slot.data(), kCheckAt);
+}
+
+// The newer of the whole slots of the file, if any.
+std::optional<SlotBytes> newestSlot(int fd, const std::string& path) {
+    std::optional<SlotBytes> newest;
+    for (int64_t at : {int64_t{0}, int64_t{kSlotLength}}) {
+        SlotBytes slot{};
+        if (readAt(fd, path, slot.data(), slot.size(), at) != slot.size() || !slotIsWhole(slot)) continue;
+        if (!newest || getLittle(slot.data() + kSequenceAt, 4) > getLittle(newest->data() + kSequenceAt, 4))
+            newest = slot;
+    }
+    return newest;
+}
+
+}  // namespace
+
+EntryDraft::~EntryDraft() {
+    if (fd_ >= 0) sysCalls().close(fd_);
+}
+
+void EntryDraft::open(const std::string& folder) {
+    path_ = pathIn(folder, kDraftName);
+    bool created = false;
+    int fd = openNoFollow(path_, O_RDWR);
+    if (fd < 0 && errno == ENOENT) {
+        fd = openNoFollow(path_, O_RDWR | O_CREAT | O_EXCL);
+        created = fd >= 0;
+    }
+    if (fd < 0) throw StoreError(path_, "open", errno);
+    try {
+        // A FIFO, a device or a folder in the draft's place is never written through.
+        if (!S_ISREG(statOf(fd, path_).st_mode)) throw StoreError(path_, "open", EINVAL);
+        // A file's flush does not make its name durable; a draft is relied on only once both are.
+        if (created) syncFolder(folder);
+    } catch (...) {
+        sysCalls().close(fd);
+        throw;
+    }
+    fd_ = fd;
+}
+
+void EntryDraft::keep(EntryFile& journal, int32_t n, const EntryRecord& record) {
+    EntryRecord base;
+    ReadEntryRecord(journal, n, base);
+    if (base == record) {
+        clear();
+        return;
+    }
+    if (fd_ < 0) open(folderOf(journal.path()));
+
+    SlotBytes slot{};
+    const uint32_t sequence = sequence_;
+    std::memcpy(slot.data(), kDraftMagic, kMagicLength);
+    putLittle(slot.data() + kSequenceAt, sequence, 4);
+    putLittle(slot.data() + kNumberAt, static_cast<uint32_t>(n), 4);
+    putLittle(slot.data() + kInodeAt, static_cast<uint64_t>(statOf(journal.fd(), journal.path()).st_ino), 8);
+    EntryBytes bytes;
+    encodeEntryRecord(base, bytes);
+    std::memcpy(slot.data() + kBaseAt, bytes.data(), bytes.size());
+    encodeEntryRecord(record, bytes);
+    std::memcpy(slot.data() + kRecordAt, bytes.data(), bytes.size());
+    putLittle(slot.data() + kCheckAt, crc32(slot.data(), kCheckAt), 4);
+
+    holds_ = true;
+    writeAt(fd_, path_, slot.data(), slot.size(), int64_t{sequence % 2} * int64_t{kSlotLength});
+    syncData(fd_, path_);
+    sequence_ = sequence + 1;
+}
+
+void EntryDraft::clear() {
+    if (!holds_) return;
+    truncateFile(fd_, path_, 0);
+    syncData(fd_, path_);
+    holds_ = false;
+    sequence_ = 0;
+}
+
+void EntryDraft::remove() {
+    if (fd_ < 0) return;
+    sysCalls().close(std::exchange(fd_, -1));
+    if (!holds_) sysCalls().unlink(path_.c_str());
+}
+
+RecoveredDraft recoverDraft(const std::string& folder) {
+    RecoveredDraft found;
+    if (!isPresent(folder, kDraftName)) return found;
+    const std::string path = pathIn(folder, kDraftName);
+    const int fd = openNoFollow(path, O_RDONLY);
+    if (fd < 0) {
+        if (errno == ENOENT) return found;
+        // A link in the draft's place is removed itself, never followed; anything else that cannot be
+        // opened is told.
+        if (errno != ELOOP) throw StoreError(path, "open", errno);
+        removeFile(path);
+        return found;
+    }
+    std::optional<SlotBytes> slot;
+    try {
+        if (S_ISREG(statOf(fd, path).st_mode)) slot = newestSlot(fd, path);
+    } catch (...) {
+        sysCalls().close(fd);
+        throw;
+    }
+    closeFile(fd, path);
+
+    if (slot && isPresent(folder, kJournalName)) {
+        found.outcome = RecoveredDraft::Outcome::Dropped;
+        EntryFile journal = OpenEntryFile(pathIn(folder, kJournalName));
+        const auto n = static_cast<int32_t>(getLittle(slot->data() + kNumberAt, 4));
+        const bool sameJournal = static_cast<uint64_t>(statOf(journal.fd(), journal.path()).st_ino) ==
+                                 getLittle(slot->data() + kInodeAt, 8);
+        // The record after the last is the one a New Entry appends.
+        if (sameJournal && n >= 1 && n <= journal.count() + 1) {
+            EntryRecord held;
+            ReadEntryRecord(journal, n, held);
+            EntryBytes heldBytes;
+            encodeEntryRecord(held, heldBytes);
+            EntryBytes draftBytes;
+            std::memcpy(draftBytes.data(), slot->data() + kRecordAt, draftBytes.size());
+            if (std::memcmp(heldBytes.data(), slot->data() + kBaseAt, heldBytes.size()) == 0 &&
+                heldBytes != draftBytes) {
+                found.outcome = RecoveredDraft::Outcome::Stored;
+                found.number = n;
+                found.record = decodeEntryRecord(draftBytes);
+                WriteEntryRecord(journal, n, found.record);
+            }
+        }
+        CloseEntryFile(journal);
+    } else if (slot) {
+        found.outcome = RecoveredDraft::Outcome::Dropped;
+    }
+    // Not flushed: should the removal be lost, the record it holds is the journal's by then, and the
+    // draft is dropped as equal to it.
+    removeFile(path);
+    return found;
+}
+
+}  // namespace store

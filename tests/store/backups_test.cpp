@@ -1,0 +1,360 @@
+// The day's backup and the restore of one: a backup of the journal left by a power cut holds whole
+// records; a restore cut at every call of the system-call table, or killed at any moment, leaves the old
+// journal or the restored one, never a mix, and once the restored one stands the old one is kept; names
+// planted where the backups lie are refused and never followed.
+#include "store/backups.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "store/entry_file.h"
+#include "store/journal_lock.h"
+#include "store/store_error.h"
+#include "store/sys_calls.h"
+#include "tests/support/fault_injection.h"
+#include "tests/support/kill_harness.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using testing_support::readBytes;
+using testing_support::recordBytes;
+using testing_support::ScopedSysCalls;
+using testing_support::TempFolder;
+using testing_support::writeBytes;
+namespace fs = std::filesystem;
+
+// n records whose text fills the field with words of `seed`, rated 1 to 5, so that any record cut short,
+// mixed or taken from another journal shows in the bytes.
+std::string journalOf(int n, const std::string& seed) {
+    std::string all;
+    for (int i = 1; i <= n; ++i) {
+        std::string text;
+        while (text.size() < 6000) text += seed + " " + std::to_string(i) + "\r\n";
+        all += recordBytes("Day " + std::to_string(i), "March 05, 2026", text, int16_t(1 + i % 5));
+    }
+    return all;
+}
+
+bool exists(const std::string& path) { return fs::exists(fs::symlink_status(path)); }
+
+// Every backup folder's entries.dat that holds `bytes`.
+int backupsHolding(const TempFolder& folder, const std::string& bytes) {
+    int found = 0;
+    for (const auto& entry : fs::directory_iterator(folder.file("backups"))) {
+        const std::string copy = entry.path().string() + "/entries.dat";
+        if (entry.is_directory() && !entry.is_symlink() && fs::exists(copy) && readBytes(copy) == bytes)
+            ++found;
+    }
+    return found;
+}
+
+std::string nameOfFd(int fd) {
+    std::error_code ignored;
+    return fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ignored).filename().string();
+}
+
+// A power cut in the middle of a Save of entry 3 of 3: a whole redo record beside a journal whose record
+// 3 is new in its first 4672 bytes and old after them.
+TEST(DailyBackup, AJournalLeftByAPowerCutIsBackedUpWhole) {
+    TempFolder folder;
+    const std::string old = journalOf(3, "as it was");
+    const std::string saved =
+        journalOf(3, "as it was").substr(0, 2 * 6057) + journalOf(3, "saved").substr(2 * 6057);
+    writeBytes(folder.file("entries.dat"), old);
+    {
+        store::EntryFile journal = store::OpenEntryFile(folder.file("entries.dat"));
+        ScopedSysCalls restore;
+        // The write into the journal itself never happens: the redo record stays, whole.
+        store::sysCalls().pwrite = [](int fd, const void* b, size_t c, off_t o) -> ssize_t {
+            if (nameOfFd(fd) == "entries.dat") {
+                errno = EIO;
+                return -1;
+            }
+            return store::realSysCalls().pwrite(fd, b, c, o);
+        };
+        store::EntryRecord record;
+        store::EntryBytes bytes;
+        std::copy(saved.begin() + 2 * 6057, saved.end(), bytes.begin());
+        record = store::decodeEntryRecord(bytes);
+        EXPECT_THROW(store::WriteEntryRecord(journal, 3, record), store::StoreError);
+    }
+    ASSERT_TRUE(exists(folder.file("entries.redo")));
+    std::string torn = old;
+    std::copy(saved.begin() + 2 * 6057, saved.begin() + 2 * 6057 + 4672, torn.begin() + 2 * 6057);
+    writeBytes(folder.file("entries.dat"), torn);
+
+    EXPECT_EQ(store::makeDailyBackup(folder.path(), "2026-03-05"), store::BackupMade::Copied);
+    EXPECT_EQ(readBytes(folder.file("backups/2026-03-05/entries.dat")), saved);
+    EXPECT_EQ(readBytes(folder.file("entries.dat")), saved);
+    EXPECT_FALSE(exists(folder.file("entries.redo")));
+    EXPECT_FALSE(exists(folder.file("backups/2026-03-05/entries.redo")));
+}
+
+// The same power cut, and the launcher as the desktop starts it: its backup is the one above.
+TEST(DailyBackup, TheLauncherBacksUpAfterTheReplay) {
+    TempFolder home;
+    const std::string journal = home.file("data/wendle-journal");
+    fs::create_directories(journal);
+    const std::string old = journalOf(3, "as it was");
+    const std::string saved = old.substr(0, 2 * 6057) + journalOf(3, "saved").substr(2 * 6057);
+    writeBytes(journal + "/entries.dat", old);
+    {
+        store::EntryFile file = store::OpenEntryFile(journal + "/entries.dat");
+        ScopedSysCalls restore;
+        store::sysCalls().pwrite = [](int fd, const void* b, size_t c, off_t o) -> ssize_t {
+            if (nameOfFd(fd) == "entries.dat") {
+                errno = EIO;
+                return -1;
+            }
+            return store::realSysCalls().pwrite(fd, b, c, o);
+        };
+        store::EntryBytes bytes;
+        std::copy(saved.begin() + 2 * 6057, saved.end(), bytes.begin());
+        EXPECT_THROW(store::WriteEntryRecord(file, 3, store::decodeEntryRecord(bytes)), store::StoreError);
+    }
+    std::string torn = old;
+    std::copy(saved.begin() + 2 * 6057, saved.begin() + 2 * 6057 + 4672, torn.begin() + 2 * 6057);
+    writeBytes(journal + "/entries.dat", torn);
+
+    const std::string command =
+        "env -i PATH=\"$PATH\" HOME=" + home.path() + " XDG_DATA_HOME=" + home.file("data") +
+        " DISPLAY=:99 STUB_RECORD=" + home.file("record") + " WENDLE_JOURNAL_TODAY=2026-03-05 sh " +
+        std::string(WENDLE_LAUNCHER_WITH_STUB);
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(fs::exists(home.file("record"))) << "the program was not started";
+    EXPECT_EQ(readBytes(journal + "/backups/2026-03-05/entries.dat"), saved);
+}
+
+// A backup the launcher could not finish is refused by name and leaves nothing outside the folder.
+TEST(DailyBackup, PlantedNamesAreRefusedAndNotFollowed) {
+    alarm(30);
+    struct Case {
+        const char* name;
+        const char* planted;  // a link to the outside folder, or a pipe
+        bool pipe;
+        const char* names;
+    } const cases[] = {
+        {"backups folder", "backups", false, "backups: it is a symbolic link, not a folder"},
+        {"the day's folder", "backups/2026-03-05", false,
+         "backups/2026-03-05: it is a symbolic link, not a folder"},
+        {"the day's partial copy", "backups/2026-03-05.partial", false, nullptr},
+        {"password file a pipe", "password.dat", true, "password.dat: it is a named pipe, not a plain file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder, outside;
+        writeBytes(outside.file("entries.dat"), "outside");
+        const std::string journal = journalOf(2, "kept");
+        writeBytes(folder.file("entries.dat"), journal);
+        fs::create_directories(folder.file("backups"));
+        const std::string at = folder.file(c.planted);
+        if (std::string(c.planted) == "backups") fs::remove(at);
+        if (c.pipe) {
+            ASSERT_EQ(mkfifo(at.c_str(), 0600), 0);
+        } else {
+            fs::create_directory_symlink(outside.path(), at);
+        }
+        try {
+            const store::BackupMade made = store::makeDailyBackup(folder.path(), "2026-03-05");
+            EXPECT_EQ(c.names, nullptr) << "no error";
+            EXPECT_EQ(made, store::BackupMade::Copied);
+            EXPECT_EQ(readBytes(folder.file("backups/2026-03-05/entries.dat")), journal);
+        } catch (const store::StoreError& error) {
+            ASSERT_NE(c.names, nullptr) << error.what();
+            EXPECT_NE(std::string(error.what()).find(folder.file(c.names)), std::string::npos)
+                << error.what();
+        }
+        EXPECT_EQ(readBytes(folder.file("entries.dat")), journal);
+        EXPECT_EQ(fs::directory_iterator(outside.path())->path().filename(), "entries.dat");
+        EXPECT_EQ(readBytes(outside.file("entries.dat")), "outside");
+        EXPECT_EQ(std::distance(fs::directory_iterator(outside.path()), fs::directory_iterator()), 1);
+    }
+    alarm(0);
+}
+
+// --- Restore --------------------------------------------------------------------------------------------
+
+// A folder with a backup of a 3-entry journal with a password, and then a 5-entry journal without one,
+// its draft beside it.
+struct RestoreSetup {
+    TempFolder folder;
+    std::string backedUp;
+    std::string current;
+
+    explicit RestoreSetup(int records = 5) {
+        backedUp = journalOf(3, "backed up");
+        current = journalOf(records, "current");
+        writeBytes(folder.file("entries.dat"), backedUp);
+        writeBytes(folder.file("password.dat"), "Lilac               ");
+        EXPECT_EQ(store::makeDailyBackup(folder.path(), "2026-03-01"), store::BackupMade::Copied);
+        fs::remove(folder.file("entries.dat"));
+        writeBytes(folder.file("entries.dat"), current);
+        fs::remove(folder.file("password.dat"));
+        writeBytes(folder.file("entries.draft"), "a draft of the current journal");
+    }
+
+    std::string journal() const { return readBytes(folder.file("entries.dat")); }
+
+    // The journal is the old one or the restored one, and where it is the restored one the old one is
+    // kept; the backup restored from is as it was.
+    void expectOneOrTheOther() const {
+        const std::string now = journal();
+        EXPECT_TRUE(now == current || now == backedUp)
+            << "entries.dat of " << now.size() << " bytes is neither";
+        if (now == backedUp) {
+            EXPECT_GE(backupsHolding(folder, current), 1) << "the old journal is not kept";
+        }
+        EXPECT_EQ(readBytes(folder.file("backups/2026-03-01/entries.dat")), backedUp);
+        EXPECT_FALSE(exists(folder.file("entries.redo")));
+    }
+
+    void expectRestored() const {
+        EXPECT_EQ(journal(), backedUp);
+        EXPECT_EQ(readBytes(folder.file("password.dat")), "Lilac               ");
+        EXPECT_FALSE(exists(folder.file("entries.draft")));
+        EXPECT_GE(backupsHolding(folder, current), 1);
+    }
+};
+
+TEST(Restore, PutsTheBackupInPlaceAndKeepsTheJournalAsItWas) {
+    RestoreSetup setup;
+    const store::RestoreOutcome outcome =
+        store::restoreBackup(setup.folder.path(), "2026-03-01", "2026-03-05");
+    ASSERT_EQ(outcome.result, store::RestoreResult::Restored);
+    EXPECT_EQ(outcome.entryCount, 3);
+    EXPECT_EQ(outcome.keptAs, "2026-03-05-before-restore");
+    setup.expectRestored();
+    const std::string kept = setup.folder.file("backups/2026-03-05-before-restore/");
+    EXPECT_EQ(readBytes(kept + "entries.dat"), setup.current);
+    EXPECT_EQ(readBytes(kept + "entries.draft"), "a draft of the current journal");
+    EXPECT_FALSE(exists(kept + "password.dat"));
+    EXPECT_FALSE(exists(setup.folder.file("backups/restore.partial")));
+    struct stat info {};
+    ASSERT_EQ(stat(setup.folder.file("entries.dat").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(info.st_nlink, 1u) << "the journal shares its file with a backup";
+}
+
+TEST(Restore, IsRefusedWhileTheJournalIsOpenOrTheBackupIsDamaged) {
+    struct Case {
+        const char* name;
+        std::string damage;  // bytes put after the backup's last record; "" holds the folder instead
+        int16_t rating;      // a rating put into the backup's entry 2, or 0
+        store::RestoreResult result;
+        const char* problem;
+    } const cases[] = {
+        {"open", "", 0, store::RestoreResult::JournalOpen, ""},
+        {"a tail", "torn", 0, store::RestoreResult::DamagedBackup, "not counted as an entry"},
+        {"a part record", std::string(4000, 'x'), 0, store::RestoreResult::DamagedBackup,
+         "held only in part"},
+        {"a rating off the scale", "", 9, store::RestoreResult::DamagedBackup, "rating 9 is outside 0 to 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestoreSetup setup;
+        const std::string backup = setup.folder.file("backups/2026-03-01/entries.dat");
+        std::string bytes = readBytes(backup);
+        if (c.rating != 0) bytes[6057 + 6055] = static_cast<char>(c.rating);
+        bytes += c.damage;
+        // Written in place of the file, which may be shared with another day.
+        fs::remove(backup);
+        writeBytes(backup, bytes);
+        store::JournalLock program;
+        if (c.result == store::RestoreResult::JournalOpen) {
+            ASSERT_TRUE(program.tryLock(setup.folder.path()));
+        }
+        const store::RestoreOutcome outcome =
+            store::restoreBackup(setup.folder.path(), "2026-03-01", "2026-03-05");
+        EXPECT_EQ(outcome.result, c.result);
+        if (*c.problem) {
+            ASSERT_FALSE(outcome.problems.empty());
+            EXPECT_NE(outcome.problems[0].find(c.problem), std::string::npos) << outcome.problems[0];
+        }
+        EXPECT_EQ(setup.journal(), setup.current);
+        EXPECT_TRUE(exists(setup.folder.file("entries.draft")));
+        EXPECT_FALSE(exists(setup.folder.file("backups/2026-03-05-before-restore")));
+    }
+}
+
+TEST(Restore, ABackupFolderThatIsALinkIsRefusedAndNotFollowed) {
+    RestoreSetup setup;
+    TempFolder outside;
+    writeBytes(outside.file("entries.dat"), journalOf(2, "outside"));
+    fs::create_directory_symlink(outside.path(), setup.folder.file("backups/2026-03-02"));
+    EXPECT_THROW(store::restoreBackup(setup.folder.path(), "2026-03-02", "2026-03-05"), store::StoreError);
+    EXPECT_EQ(setup.journal(), setup.current);
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside.path()), fs::directory_iterator()), 1);
+    for (const char* name : {"../2026-03-01", "2026-03-01/..", "", "latest"}) {
+        EXPECT_EQ(store::restoreBackup(setup.folder.path(), name, "2026-03-05").result,
+                  store::RestoreResult::NoSuchBackup)
+            << name;
+    }
+}
+
+// A failure at every call a restore makes, one at a time; then the restore run again finishes the work.
+TEST(Restore, ACutAtEveryCallLeavesTheOldJournalOrTheRestoredOne) {
+    int calls = 0;
+    {
+        RestoreSetup setup;
+        testing_support::FailNthCall count(0);
+        ASSERT_EQ(store::restoreBackup(setup.folder.path(), "2026-03-01", "2026-03-05").result,
+                  store::RestoreResult::Restored);
+        calls = count.calls();
+    }
+    ASSERT_GT(calls, 20);
+    int restoredAtTheCut = 0;
+    for (int k = 1; k <= calls; ++k) {
+        SCOPED_TRACE("call " + std::to_string(k) + " of " + std::to_string(calls));
+        RestoreSetup setup;
+        {
+            testing_support::FailNthCall fail(k);
+            try {
+                store::restoreBackup(setup.folder.path(), "2026-03-01", "2026-03-05");
+            } catch (const store::StoreError&) {
+            }
+            EXPECT_TRUE(fail.hasFailed());
+        }
+        setup.expectOneOrTheOther();
+        if (setup.journal() == setup.backedUp) ++restoredAtTheCut;
+        ASSERT_EQ(store::restoreBackup(setup.folder.path(), "2026-03-01", "2026-03-05").result,
+                  store::RestoreResult::Restored);
+        setup.expectRestored();
+    }
+    // The last calls come after the rename: those cuts leave the restored journal.
+    EXPECT_GT(restoredAtTheCut, 0);
+    EXPECT_LT(restoredAtTheCut, calls);
+}
+
+// Real kills at random moments of a restore of a larger journal.
+TEST(Restore, AKillAtAnyMomentLeavesTheOldJournalOrTheRestoredOne) {
+    constexpr int kTrials = 40;
+    std::mt19937 random(20261221);
+    std::uniform_int_distribution<int> delay(0, 8000);
+    int killed = 0;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        RestoreSetup setup(300);
+        const testing_support::ChildEnd end = testing_support::runAndKill(
+            [&] { store::restoreBackup(setup.folder.path(), "2026-03-01", "2026-03-05"); }, delay(random));
+        ASSERT_NE(end, testing_support::ChildEnd::Failed);
+        if (end == testing_support::ChildEnd::Killed) ++killed;
+        setup.expectOneOrTheOther();
+        ASSERT_EQ(store::restoreBackup(setup.folder.path(), "2026-03-01", "2026-03-05").result,
+                  store::RestoreResult::Restored);
+        setup.expectRestored();
+    }
+    std::printf("%d of %d restores were killed before they finished\n", killed, kTrials);
+}
+
+}  // namespace
