@@ -69,7 +69,7 @@ struct RedoVerdict {
     enum class Finding {
         None,            // no redo file
         Pending,         // a whole write of this journal, which may be cut in it: written again, then removed
-        Spent,           // the write it held was finished: removed
+        Spent,           // marked spent (or zeros): nothing to finish: removed
         Unfinished,      // not whole: cut off before the journal was touched: removed
         NoJournal,       // there is no entries.dat for it: removed
         OtherJournal,    // written for a journal file that was replaced since: removed, the journal untouched

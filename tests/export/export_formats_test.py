@@ -425,7 +425,7 @@ class Check(unittest.TestCase):
                 self.assertEqual(self.check(), (3, lines + [f"{odd} thing{'s' if odd > 1 else ''} odd found"]))
         # The program keeps its redo file, spent, while it runs; a spent or torn one is nothing odd.
         for name, cut, line in (
-                ("spent", lambda r: b"\0" * 8 + r[8:], "entries.redo: present, holding a write that was finished"),
+                ("spent", lambda r: b"\0" * 8 + r[8:], "entries.redo: present, holding no write to finish"),
                 ("torn", lambda r: r[:3000], "entries.redo: present, holding a write cut off before it was whole, "
                                              "so before entries.dat was touched")):
             with self.subTest(case="redo file " + name):
