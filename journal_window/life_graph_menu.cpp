@@ -1,7 +1,7 @@
 // The Life-Graph command of the journal window, and what the graph uses of the window.
 #include <QRadioButton>
 #include <algorithm>
-#include <vector>
+#include <cstring>
 
 #include "graph/form2.h"
 #include "graph/life_graph.h"
@@ -30,6 +30,15 @@ void putShownText(std::array<char, N>& field, std::string_view stored) {
         return;
     }
     store::putFixedText(field, fieldFromText(textFromField(store::trimSpaces(stored))));
+}
+
+// The same into a record's bytes, at the field's place.
+template <size_t N>
+void putShownBytes(unsigned char* at, std::string_view stored) {
+    if (!shownTextDiffers(stored)) return;  // the bytes copied already
+    std::array<char, N> field;
+    putShownText(field, stored);
+    std::memcpy(at, field.data(), N);
 }
 
 }  // namespace
@@ -65,9 +74,8 @@ graph::JournalView::ShownSelections Form1::showEveryEntry() {
     StoreEntry();
     ShownSelections shown{};
     int16_t selected = selectedRating();
-    std::vector<store::NumberedEntry> changed;
-    changed.reserve(
-        std::min<size_t>(store::RedoBlock::kMaxRecords, static_cast<size_t>(std::max(EntryCount, 1))));
+    store::EntryRecordBatch changed(JournalFileNo);
+    store::EntryBytes written;
     store::RecordBlockReader records(JournalFileNo, 1, EntryCount - 1);
     while (const unsigned char* bytes = records.next()) {
         const int16_t rating = store::ratingOf(bytes);
@@ -80,17 +88,25 @@ graph::JournalView::ShownSelections Form1::showEveryEntry() {
         if (records.wholeInFile() && stored == rating && !shownTextDiffers(day) && !shownTextDiffers(date) &&
             !shownTextDiffers(text))
             continue;
-        store::EntryRecord& written = changed.emplace_back(store::NumberedEntry{records.number(), {}}).record;
-        putShownText(written.DayName, day);
-        putShownText(written.DateText, date);
-        putShownText(written.EntryText, text);
-        written.Rating = stored;
-        if (changed.size() == store::RedoBlock::kMaxRecords) {
-            store::WriteEntryRecords(JournalFileNo, changed);
-            changed.clear();
+        if (!records.wholeInFile()) {
+            // Read in part: written whole, through what the window would store.
+            store::EntryRecord record;
+            putShownText(record.DayName, day);
+            putShownText(record.DateText, date);
+            putShownText(record.EntryText, text);
+            record.Rating = stored;
+            changed.add(records.number(), record);
+            continue;
         }
+        std::memcpy(written.data(), bytes, written.size());
+        putShownBytes<store::EntryRecord::kDayNameWidth>(written.data() + store::kDayNameOffset, day);
+        putShownBytes<store::EntryRecord::kDateTextWidth>(written.data() + store::kDateTextOffset, date);
+        putShownBytes<store::EntryRecord::kEntryTextWidth>(written.data() + store::kEntryTextOffset, text);
+        written[store::kRatingOffset] = static_cast<unsigned char>(static_cast<uint16_t>(stored) & 0xFF);
+        written[store::kRatingOffset + 1] = static_cast<unsigned char>(static_cast<uint16_t>(stored) >> 8);
+        changed.add(records.number(), written, bytes);
     }
-    store::WriteEntryRecords(JournalFileNo, changed);
+    changed.finish();
     if (selected != 0) options_[5 - selected]->setChecked(true);
     // Filled from the record in any case, as the walk fills it from the entry before: the cursor goes to
     // the start.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -179,28 +180,46 @@ void WriteEntryRecord(EntryFile& file, int32_t n, const EntryRecord& record) {
     file.writeBlock(block);
 }
 
-void WriteEntryRecords(EntryFile& file, std::span<const NumberedEntry> records) {
-    RedoBlock block;
-    bool started = false;
-    EntryBytes bytes;
-    EntryBytes held;
-    for (const NumberedEntry& entry : records) {
-        // A record already in the block is written with it before its next version is looked at.
-        if (started && (block.full() || entry.number <= block.lastNumber())) {
-            file.writeBlock(block);
-            started = false;
-        }
-        encodeEntryRecord(entry.record, bytes);
-        const size_t present =
-            readAt(file.fd(), file.path(), held.data(), held.size(), recordOffset(entry.number));
-        if (present == held.size() && held == bytes) continue;
-        if (!started) {
-            startBlock(file, block);
-            started = true;
-        }
-        block.add(entry.number, held.data(), present, bytes);
+void EntryRecordBatch::makeRoomFor(int32_t n) {
+    // A record already in the block is written with it before its next version is looked at.
+    if (started_ && (block_.full() || n <= block_.lastNumber())) {
+        file_.writeBlock(block_);
+        started_ = false;
     }
-    if (started) file.writeBlock(block);
+}
+
+void EntryRecordBatch::add(int32_t n, const EntryBytes& bytes, const unsigned char* held) {
+    makeRoomFor(n);
+    if (std::equal(bytes.begin(), bytes.end(), held)) return;
+    if (!started_) {
+        startBlock(file_, block_);
+        started_ = true;
+    }
+    block_.add(n, held, kEntryRecordLength, bytes);
+}
+
+void EntryRecordBatch::add(int32_t n, const EntryRecord& record) {
+    makeRoomFor(n);
+    encodeEntryRecord(record, bytes_);
+    const size_t present = readAt(file_.fd(), file_.path(), held_.data(), held_.size(), recordOffset(n));
+    if (present == held_.size() && held_ == bytes_) return;
+    if (!started_) {
+        startBlock(file_, block_);
+        started_ = true;
+    }
+    block_.add(n, held_.data(), present, bytes_);
+}
+
+void EntryRecordBatch::finish() {
+    if (!started_) return;
+    started_ = false;
+    file_.writeBlock(block_);
+}
+
+void WriteEntryRecords(EntryFile& file, std::span<const NumberedEntry> records) {
+    EntryRecordBatch batch(file);
+    for (const NumberedEntry& entry : records) batch.add(entry.number, entry.record);
+    batch.finish();
 }
 
 void CloseEntryFile(EntryFile& file) {

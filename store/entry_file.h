@@ -38,8 +38,8 @@ struct NumberedEntry {
 //        8     8  a random id of this write
 //       16     8  the journal's inode number, 64-bit unsigned
 //       24     8  the journal's length before the write, 64-bit signed
-//       32     4  k, the number of records, 1 to 2742 (RedoBlock::kMaxRecords), 32-bit unsigned
-//       36     4  the length of the whole redo record, header to CRC, 32-bit unsigned
+//       32     4  k, the number of records, 1 to 65536 (RedoBlock::kMaxRecords), 32-bit unsigned
+//       36     4  the length of the whole redo record, header to CRC, at most 16 MiB, 32-bit unsigned
 //       40        k entries, record numbers ascending, each:
 //                    0     4  the record number n, 32-bit signed; its offset is (n - 1) * 6057
 //                    4     4  a mask: bit i set where the write writes sector i of the record, because
@@ -55,8 +55,9 @@ struct NumberedEntry {
 // a sector are those the journal held there, zeros past its end. The write (and the replay) writes only
 // the sectors of the mask: a record whose rating alone changes costs two sectors in the redo file and one
 // in the journal. The replay takes a written sector for what the write could have left where each of its
-// bytes is its old byte or its new one, so a write cut at any byte is finished. The file is overwritten from its start by every write and never cut, so it may be longer
-// than its record; the bytes after it mean nothing.
+// bytes is its old byte or its new one, so a write cut at any byte is finished. The file is overwritten from
+// its start by every write and never cut, so it may be longer than its record; the bytes after it mean
+// nothing.
 //
 // A redo file of the earlier one-record layout, "WJREDO01", 6089 bytes (magic; record number, 4; its
 // offset, 8; inode, 8; the record, 6057; CRC-32 of the bytes before, 4), is replayed when it is whole, its
@@ -90,7 +91,7 @@ private:
     friend EntryFile OpenEntryFile(const std::string& path);
     friend void CloseEntryFile(EntryFile& file);
     friend void WriteEntryRecord(EntryFile& file, int32_t n, const EntryRecord& record);
-    friend void WriteEntryRecords(EntryFile& file, std::span<const NumberedEntry> records);
+    friend class EntryRecordBatch;
 
     // Writes the block's records through the redo file: redo record, flush, records, flush, spent.
     void writeBlock(RedoBlock& block);
@@ -119,11 +120,34 @@ void ReadEntryRecord(EntryFile& file, int32_t n, EntryRecord& record);
 void WriteEntryRecord(EntryFile& file, int32_t n, const EntryRecord& record);
 
 // Writes the records in their order, leaving the file byte for byte as WriteEntryRecord of each in turn
-// would, with two flushes for each block of up to RedoBlock::kMaxRecords changed records rather than two
-// for each record; the records the file holds already are skipped. A block ends early where a number is
-// not above the one before. A failure throws StoreError: the blocks before it are written, and the records
-// of its own block are old or new, and all new after the next start where its redo record was whole.
+// would, with two flushes for each block of up to 16 MiB of redo record (RedoBlock) rather than two for
+// each record; the records the file holds already are skipped. A block ends early where a number is not
+// above the one before. A failure throws StoreError: the blocks before it are written, and the records of
+// its own block are old or new, and all new after the next start where its redo record was whole.
 void WriteEntryRecords(EntryFile& file, std::span<const NumberedEntry> records);
+
+// The same write, fed one record at a time, for a pass that should not hold thousands of records: it holds
+// one redo block and writes it when it is full. finish() writes the last; a batch dropped without it (on
+// a way out that already failed) writes nothing more.
+class EntryRecordBatch {
+public:
+    explicit EntryRecordBatch(EntryFile& file) : file_(file) {}
+    void add(int32_t n, const EntryRecord& record);
+    // The same for a pass that has just read the record through this handle: `held` is the whole record
+    // as the file holds it (its 6057 bytes), nothing written to it since, which spares reading it again.
+    void add(int32_t n, const EntryBytes& bytes, const unsigned char* held);
+    void finish();
+
+private:
+    // Writes the block first where record n cannot join it.
+    void makeRoomFor(int32_t n);
+
+    EntryFile& file_;
+    RedoBlock block_;
+    bool started_ = false;
+    EntryBytes bytes_;
+    EntryBytes held_;
+};
 
 // Also removes the handle's redo file.
 void CloseEntryFile(EntryFile& file);

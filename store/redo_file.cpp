@@ -44,9 +44,9 @@ constexpr size_t kMaskAt = 4;
 constexpr size_t kKeptCheckAt = 8;
 constexpr size_t kEntryHeaderLength = 12;
 constexpr size_t kTrailerLength = 12;
-// The longest redo record: every sector of every record new.
-constexpr size_t kMaxLength =
-    kHeaderLength + RedoBlock::kMaxRecords * (kEntryHeaderLength + 2 * kEntryRecordLength) + kTrailerLength;
+// The longest redo record, and the most a record can add to one.
+constexpr size_t kMaxLength = RedoBlock::kMaxBytes;
+constexpr size_t kLargestEntry = kEntryHeaderLength + 2 * kEntryRecordLength;
 
 void putLittle(unsigned char* at, uint64_t value, size_t size) {
     for (size_t i = 0; i < size; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
@@ -453,6 +453,10 @@ void RedoBlock::add(int32_t n, const unsigned char* held, size_t present, const 
     if (count_ == 0) firstNumber_ = n;
     ++count_;
     lastNumber_ = n;
+}
+
+bool RedoBlock::full() const {
+    return count_ == kMaxRecords || bytes_.size() + kLargestEntry + kTrailerLength > kMaxBytes;
 }
 
 const std::vector<unsigned char>& RedoBlock::seal() {

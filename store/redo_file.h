@@ -24,9 +24,12 @@ int openRedoFile(const std::string& path, bool forWriting, const char* operation
 // of each before.
 class RedoBlock {
 public:
-    // Up to 16 MiB of redo record: a pass that writes back thousands of records flushes twice for each
-    // block of this many, and a flush costs milliseconds whatever it carries.
-    static constexpr int32_t kMaxRecords = 2742;
+    // A block holds up to 16 MiB of redo record, and up to this many records: a pass that writes back
+    // thousands of records flushes twice for each block, and a flush costs milliseconds whatever it
+    // carries. A record whose rating alone changes takes about a kilobyte of it; a record that changes
+    // all through, about twelve.
+    static constexpr size_t kMaxBytes = size_t{16} << 20;
+    static constexpr int32_t kMaxRecords = 65536;
 
     // Starts an empty block for the journal of this inode and length.
     void start(uint64_t journalInode, int64_t journalLength);
@@ -37,7 +40,8 @@ public:
     const std::vector<unsigned char>& seal();
 
     int32_t count() const { return count_; }
-    bool full() const { return count_ == kMaxRecords; }
+    // Whether the next record might not fit.
+    bool full() const;
     int32_t firstNumber() const { return firstNumber_; }
     int32_t lastNumber() const { return lastNumber_; }
     int64_t journalLength() const { return journalLength_; }

@@ -185,13 +185,12 @@ INSTANTIATE_TEST_SUITE_P(Writes, PowerCutAtEveryCall,
 
 // --- The batch itself. ---
 
-// Some 3,600 changed records: two blocks, each a redo record flushed, the records in place, one flush
-// of the journal; the folder flushed once, for the redo file's name. The file ends byte for byte as the
+// Some 3,600 records that change all through, 12 KiB of redo record each: three blocks of up to 16 MiB,
+// each a redo record flushed, the records in place, one flush of the journal; the folder flushed once, for
+// the redo file's name. The file ends byte for byte as the
 // writes one by one leave it.
 TEST(BatchWrite, FlushesTwiceABlockAndLeavesWhatTheWritesOneByOneLeave) {
     constexpr int32_t kRecords = 4000;
-    constexpr int32_t kChanged = kRecords - kRecords / 10 + 2;
-    static_assert(kChanged > store::RedoBlock::kMaxRecords && kChanged < 2 * store::RedoBlock::kMaxRecords);
     MemoryFolder batch;
     MemoryFolder single;
     const std::string start = journalOf(kRecords);
@@ -212,10 +211,10 @@ TEST(BatchWrite, FlushesTwiceABlockAndLeavesWhatTheWritesOneByOneLeave) {
     }
     store::CloseEntryFile(file);
     auto countOf = [&](const std::string& call) { return std::count(calls.begin(), calls.end(), call); };
-    EXPECT_EQ(countOf("fdatasync entries.redo"), 2);
-    EXPECT_EQ(countOf("fdatasync entries.dat"), 2);
+    EXPECT_EQ(countOf("fdatasync entries.redo"), 3);
+    EXPECT_EQ(countOf("fdatasync entries.dat"), 3);
     EXPECT_EQ(countOf("fsync <folder>"), 1);
-    EXPECT_EQ(countOf("pwrite entries.redo @0"), 4);  // two redo records and two spent marks
+    EXPECT_EQ(countOf("pwrite entries.redo @0"), 6);  // three redo records and three spent marks
     EXPECT_FALSE(testing_support::fileExists(batch.file("entries.redo")));
 
     EntryFile one = store::OpenEntryFile(single.file("entries.dat"));
