@@ -131,7 +131,7 @@ void WriteEntryRecords(EntryFile& file, std::span<const NumberedEntry> records);
 // a way out that already failed) writes nothing more.
 class EntryRecordBatch {
 public:
-    explicit EntryRecordBatch(EntryFile& file) : file_(file) {}
+    explicit EntryRecordBatch(EntryFile& file) : file_(file) { block_.reserveFull(); }
     void add(int32_t n, const EntryRecord& record);
     // The same for a pass that has just read the record through this handle: `held` is the whole record
     // as the file holds it (its 6057 bytes), nothing written to it since, which spares reading it again.

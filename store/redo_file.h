@@ -31,6 +31,8 @@ public:
     static constexpr size_t kMaxBytes = size_t{16} << 20;
     static constexpr int32_t kMaxRecords = 65536;
 
+    // Takes the room of a full block at once, for a writer of many blocks.
+    void reserveFull() { bytes_.reserve(kMaxBytes); }
     // Starts an empty block for the journal of this inode and length.
     void start(uint64_t journalInode, int64_t journalLength);
     // Adds record n: its new bytes and the `present` bytes the journal held of it (the rest lay beyond the
