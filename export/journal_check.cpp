@@ -58,9 +58,7 @@ void reportRedo(Report& report, const store::RedoVerdict& verdict) {
             return;
         // A running program keeps its redo file, spent, between writes; and a redo record cut off itself was
         // cut before the journal was touched. Neither is odd.
-        case Finding::Spent:
-            report.info(name + ": present, holding no write to finish" + removed);
-            return;
+        case Finding::Spent: report.info(name + ": present, holding no write to finish" + removed); return;
         case Finding::Unfinished:
             report.info(name + ": present, holding a write cut off before it was whole, so before " +
                         store::kJournalName + " was touched" + removed);
