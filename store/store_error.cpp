@@ -1,6 +1,7 @@
 #include "store/store_error.h"
 
 #include <cstring>
+#include <utility>
 
 namespace store {
 
