@@ -12,6 +12,7 @@
 #include "store/file_io.h"
 #include "store/journal_rebuild.h"
 #include "store/journal_survey.h"
+#include "store/redo_file.h"
 
 namespace journal_export {
 namespace {
@@ -35,6 +36,53 @@ int64_t lengthOf(const std::string& path) {
 }
 
 std::string bytes(int64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
+// Says what the next start does with the redo file, from the same judgement the start goes by.
+void reportRedo(Report& report, const store::RedoVerdict& verdict) {
+    using Finding = store::RedoVerdict::Finding;
+    const std::string name = store::kRedoName;
+    const std::string removed = "; the program removes it at its next start and leaves " +
+                                std::string(store::kJournalName) + " as it is";
+    std::string write;
+    if (verdict.records == 1) {
+        write = "a write of entry " + std::to_string(verdict.first);
+    } else {
+        write = "a write of " + std::to_string(verdict.records) + " entries (" +
+                std::to_string(verdict.first) + " to " + std::to_string(verdict.last) + ")";
+    }
+    switch (verdict.finding) {
+        case Finding::None: return;
+        case Finding::Pending:
+            report.odd(name + ": present: " + write +
+                       " was cut off; the program finishes it at its next start");
+            return;
+        // A running program keeps its redo file, spent, between writes; and a redo record cut off itself was
+        // cut before the journal was touched. Neither is odd.
+        case Finding::Spent: report.info(name + ": present, holding no write to finish" + removed); return;
+        case Finding::Unfinished:
+            report.info(name + ": present, holding a write cut off before it was whole, so before " +
+                        store::kJournalName + " was touched" + removed);
+            return;
+        case Finding::NoJournal:
+            report.odd(name +
+                       ": present, but there is no journal for it; the program removes it at its next start");
+            return;
+        case Finding::OtherJournal:
+            report.odd(name + ": present: " + write +
+                       " was cut off, but in a journal file that has been replaced since" + removed);
+            return;
+        case Finding::JournalChanged:
+            report.odd(name + ": present: " + write + " was cut off, but " + verdict.detail +
+                       ", which that write could not have left (a backup restored since?)" + removed);
+            return;
+        case Finding::NotAFile:
+            report.odd(
+                name + ": it is " + verdict.detail +
+                ", not a regular file; the program reads and writes nothing through it, and does not start "
+                "until it is removed");
+            return;
+    }
+}
 
 }  // namespace
 
@@ -77,11 +125,7 @@ int checkJournal(const std::string& folder, bool showProgress) {
         }
     }
 
-    // The program keeps a spent redo file while it runs; only a whole record in it is a cut-off write.
-    if (store::redoIsPending(folder)) {
-        report.odd(std::string(store::kRedoName) +
-                   ": present: a record write was cut off; the program finishes it at its next start");
-    }
+    reportRedo(report, store::judgeRedo(folder));
     if (store::isPresent(folder, "password.dat")) {
         const int64_t length = lengthOf(store::pathIn(folder, "password.dat"));
         report.info("password.dat: present (" + bytes(length) + "): the journal asks for a password");

@@ -1,5 +1,7 @@
 // The Life-Graph command of the journal window, and what the graph uses of the window.
 #include <QRadioButton>
+#include <algorithm>
+#include <cstring>
 
 #include "graph/form2.h"
 #include "graph/life_graph.h"
@@ -13,16 +15,30 @@ namespace {
 
 // The text a field holds after the window has shown it and stored it again: without the spaces at both
 // ends, through the window's conversion (which gives back every byte as it came), filled up again.
-template <size_t N>
-void putShownText(std::array<char, N>& field, std::string_view stored) {
-    store::putFixedText(field, fieldFromText(textFromField(store::trimSpaces(stored))));
-}
-
 // Whether showing and storing changes the field: only spaces in front of some other character do, since
 // the spaces at the end go back as the fill they were.
 bool shownTextDiffers(std::string_view stored) {
     return !stored.empty() && stored.front() == ' ' &&
            stored.find_first_not_of(' ') != std::string_view::npos;
+}
+
+template <size_t N>
+void putShownText(std::array<char, N>& field, std::string_view stored) {
+    // Most records written back change only in their rating; their texts go back as they are.
+    if (!shownTextDiffers(stored)) {
+        std::copy(stored.begin(), stored.end(), field.begin());
+        return;
+    }
+    store::putFixedText(field, fieldFromText(textFromField(store::trimSpaces(stored))));
+}
+
+// The same into a record's bytes, at the field's place.
+template <size_t N>
+void putShownBytes(unsigned char* at, std::string_view stored) {
+    if (!shownTextDiffers(stored)) return;  // the bytes copied already
+    std::array<char, N> field;
+    putShownText(field, stored);
+    std::memcpy(at, field.data(), N);
 }
 
 }  // namespace
@@ -47,14 +63,19 @@ int16_t Form1::selectedRating() const {
 // one pass over the file: ShowEntry of an entry rated 1 to 5 selects that rating, any other value keeps
 // the selection of the entry before (at first the window's own), and the record is written back with the
 // texts trimmed and the selected rating, or its own where none is selected. Only the records whose bytes
-// that changes are written. The last entry is then shown through ShowEntry itself, with the selection the
-// walk would have carried into it, so the window ends exactly as the walk leaves it.
+// that changes are written, gathered into blocks that the store writes with two flushes each (a flush
+// takes milliseconds, and a journal of many unrated days changes thousands of records); every record is
+// still old or new after a power cut at any instant. The last entry is then shown through ShowEntry
+// itself, with the selection the walk would have carried into it, so the window ends exactly as the walk
+// leaves it.
 graph::JournalView::ShownSelections Form1::showEveryEntry() {
     if (ended_) throw ProgramEnded{};  // closed while the busy cursor was put up
     // What was typed is stored before the walk fills the window from entry 1, as Next would store it.
     StoreEntry();
     ShownSelections shown{};
     int16_t selected = selectedRating();
+    store::EntryRecordBatch changed(JournalFileNo);
+    store::EntryBytes written;
     store::RecordBlockReader records(JournalFileNo, 1, EntryCount - 1);
     while (const unsigned char* bytes = records.next()) {
         const int16_t rating = store::ratingOf(bytes);
@@ -67,13 +88,25 @@ graph::JournalView::ShownSelections Form1::showEveryEntry() {
         if (records.wholeInFile() && stored == rating && !shownTextDiffers(day) && !shownTextDiffers(date) &&
             !shownTextDiffers(text))
             continue;
-        store::EntryRecord written;
-        putShownText(written.DayName, day);
-        putShownText(written.DateText, date);
-        putShownText(written.EntryText, text);
-        written.Rating = stored;
-        store::WriteEntryRecord(JournalFileNo, records.number(), written);
+        if (!records.wholeInFile()) {
+            // Read in part: written whole, through what the window would store.
+            store::EntryRecord record;
+            putShownText(record.DayName, day);
+            putShownText(record.DateText, date);
+            putShownText(record.EntryText, text);
+            record.Rating = stored;
+            changed.add(records.number(), record);
+            continue;
+        }
+        std::memcpy(written.data(), bytes, written.size());
+        putShownBytes<store::EntryRecord::kDayNameWidth>(written.data() + store::kDayNameOffset, day);
+        putShownBytes<store::EntryRecord::kDateTextWidth>(written.data() + store::kDateTextOffset, date);
+        putShownBytes<store::EntryRecord::kEntryTextWidth>(written.data() + store::kEntryTextOffset, text);
+        written[store::kRatingOffset] = static_cast<unsigned char>(static_cast<uint16_t>(stored) & 0xFF);
+        written[store::kRatingOffset + 1] = static_cast<unsigned char>(static_cast<uint16_t>(stored) >> 8);
+        changed.add(records.number(), written, bytes);
     }
+    changed.finish();
     if (selected != 0) options_[5 - selected]->setChecked(true);
     // Filled from the record in any case, as the walk fills it from the entry before: the cursor goes to
     // the start.

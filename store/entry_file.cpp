@@ -3,9 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "store/file_io.h"
@@ -16,45 +15,6 @@
 namespace store {
 namespace {
 
-// The redo file's layout; entry_file.h describes it.
-constexpr char kRedoMagic[] = "WJREDO01";
-constexpr size_t kMagicLength = 8;
-constexpr size_t kRedoNumberAt = 8;
-constexpr size_t kRedoOffsetAt = 12;
-constexpr size_t kRedoInodeAt = 20;
-constexpr size_t kRedoRecordAt = 28;
-constexpr size_t kRedoCheckAt = kRedoRecordAt + kEntryRecordLength;
-constexpr size_t kRedoLength = kRedoCheckAt + 4;
-
-using RedoBytes = std::array<unsigned char, kRedoLength>;
-
-constexpr std::array<uint32_t, 256> crcTable() {
-    std::array<uint32_t, 256> table{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[i] = c;
-    }
-    return table;
-}
-
-uint32_t crc32(const unsigned char* bytes, size_t count) {
-    static constexpr std::array<uint32_t, 256> kTable = crcTable();
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < count; ++i) c = kTable[(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
-void putLittle(unsigned char* at, uint64_t value, size_t size) {
-    for (size_t i = 0; i < size; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-uint64_t getLittle(const unsigned char* at, size_t size) {
-    uint64_t value = 0;
-    for (size_t i = 0; i < size; ++i) value |= uint64_t{at[i]} << (8 * i);
-    return value;
-}
-
 int64_t recordOffset(int32_t n) { return static_cast<int64_t>(n - 1) * kEntryRecordLength; }
 
 std::string folderOf(const std::string& path) {
@@ -64,103 +24,128 @@ std::string folderOf(const std::string& path) {
 
 std::string redoPathFor(const std::string& journalPath) { return pathIn(folderOf(journalPath), kRedoName); }
 
-uint64_t inodeOf(int fd, const std::string& path) {
+// Starts a redo block for the journal as it stands now.
+void startBlock(const EntryFile& file, RedoBlock& block) {
     struct stat info {};
-    if (sysCalls().fstat(fd, &info) != 0) {
+    if (sysCalls().fstat(file.fd(), &info) != 0) {
         const int error = errno;
-        throw StoreError(path, "read the length of", error);
+        throw StoreError(file.path(), "read the length of", error);
     }
-    return static_cast<uint64_t>(info.st_ino);
-}
-
-// Marks the redo record spent: a few bytes into the page cache, not flushed. Should the mark not reach
-// the disk, the record is written again at the next start, onto the bytes it already left there.
-bool spendRedo(int fd) {
-    static constexpr unsigned char kSpent[kMagicLength] = {};
-    return sysCalls().pwrite(fd, kSpent, kMagicLength, 0) == static_cast<ssize_t>(kMagicLength);
+    block.start(static_cast<uint64_t>(info.st_ino), static_cast<int64_t>(info.st_size));
 }
 
 }  // namespace
 
 EntryFile::EntryFile(EntryFile&& other) noexcept
     : RecordFile(std::move(other)),
-      redoFd_(std::exchange(other.redoFd_, -1)),
-      redoLive_(std::exchange(other.redoLive_, false)),
-      inode_(other.inode_) {}
+      redoInode_(std::exchange(other.redoInode_, 0)),
+      redoLive_(std::exchange(other.redoLive_, false)) {}
 
 EntryFile& EntryFile::operator=(EntryFile&& other) noexcept {
     if (this != &other) {
-        closeRedo(false);
+        removeRedo(false);
         RecordFile::operator=(std::move(other));
-        redoFd_ = std::exchange(other.redoFd_, -1);
+        redoInode_ = std::exchange(other.redoInode_, 0);
         redoLive_ = std::exchange(other.redoLive_, false);
-        inode_ = other.inode_;
     }
     return *this;
 }
 
 EntryFile::~EntryFile() {
     // The record file closes itself after this.
-    closeRedo(false);
+    removeRedo(false);
 }
 
-bool EntryFile::writeRedo(int32_t n, int64_t offset, const EntryBytes& bytes) {
-    RedoBytes redo;
-    std::memcpy(redo.data(), kRedoMagic, kMagicLength);
-    putLittle(redo.data() + kRedoNumberAt, static_cast<uint32_t>(n), 4);
-    putLittle(redo.data() + kRedoOffsetAt, static_cast<uint64_t>(offset), 8);
-    std::memcpy(redo.data() + kRedoRecordAt, bytes.data(), bytes.size());
-
+void EntryFile::writeBlock(RedoBlock& block) {
+    const std::vector<unsigned char>& redo = block.seal();
     const std::string redoPath = redoPathFor(path());
+    int redoFd = -1;
+    bool redone = false;
     try {
-        bool created = false;
-        if (redoFd_ < 0) {
-            inode_ = inodeOf(fd(), path());
-            redoFd_ = openFile(redoPath);
-            created = true;
-        }
-        putLittle(redo.data() + kRedoInodeAt, inode_, 8);
-        putLittle(redo.data() + kRedoCheckAt, crc32(redo.data(), kRedoCheckAt), 4);
+        uint64_t inode = 0;
+        redoFd = openRedoFile(redoPath, true, "write", &inode);
         redoLive_ = true;
-        writeAt(redoFd_, redoPath, redo.data(), redo.size(), 0);
-        syncData(redoFd_, redoPath);
+        writeAt(redoFd, redoPath, redo.data(), redo.size(), 0);
+        syncData(redoFd, redoPath);
         // A file's flush does not make its name durable; the journal may only depend on the redo file
         // once both are on the disk.
-        if (created) syncFolder(folderOf(path()));
-        return true;
+        if (inode != redoInode_) {
+            syncFolder(folderOf(path()));
+            redoInode_ = inode;
+        }
+        redone = true;
     } catch (const StoreError& error) {
+        // The file at the redo file's name is no longer the one this handle wrote, if it ever was.
+        if (redoFd < 0) redoInode_ = 0;
         // Nothing of the journal has been touched; the redo record must not be taken for a whole one.
-        if (redoFd_ >= 0 && spendRedo(redoFd_)) redoLive_ = false;
+        if (redoFd >= 0) {
+            if (spendRedo(redoFd)) redoLive_ = false;
+            sysCalls().close(std::exchange(redoFd, -1));
+        }
         if (error.errorNumber() != ENOSPC && error.errorNumber() != EDQUOT) throw;
-        // No room for the redo record: a record written without one is still better than a text lost.
+        // No room for the redo record: records written without one are still better than texts lost.
         // The redo file goes, to give back its room, and the folder is flushed so that no older redo
         // record can come back in its place.
-        if (redoFd_ >= 0) sysCalls().close(std::exchange(redoFd_, -1));
         redoLive_ = false;
+        redoInode_ = 0;
         sysCalls().unlink(redoPath.c_str());
         try {
             syncFolder(folderOf(path()));
         } catch (const StoreError&) {
         }
-        return false;
+    }
+
+    const int64_t lengthBefore = block.journalLength();
+    // The numbers ascend, so the first record tells whether every one of them lies past the old end.
+    const bool onlyAppends = recordOffset(block.firstNumber()) >= lengthBefore;
+    try {
+        // Only the sectors that change: the others hold their new bytes already.
+        for (const RedoBlock::Piece& piece : block.pieces()) {
+            writeAt(fd(), path(), block.bytes().data() + piece.at, piece.length, piece.journalOffset);
+        }
+        syncData(fd(), path());
+    } catch (const StoreError&) {
+        // An overwrite that failed keeps its redo record, which the next start writes whole. Appends go
+        // back to the length before, so that neither a part of a record nor, later, a record the user
+        // was told was not written appears at the end; the cut is flushed before the redo record is
+        // spent, and the spent mark too, or a power cut could bring back the records.
+        if (onlyAppends) {
+            try {
+                truncateFile(fd(), path(), lengthBefore);
+                syncData(fd(), path());
+                if (redone && spendRedo(redoFd)) {
+                    syncData(redoFd, redoPath);
+                    redoLive_ = false;
+                }
+            } catch (const StoreError&) {
+            }
+        }
+        if (redoFd >= 0) sysCalls().close(redoFd);
+        throw;
+    }
+    if (redone) {
+        // A failure here costs nothing: the records are in the journal and on the disk, and a redo record
+        // not marked spent only writes them again, unchanged, at the next start.
+        redoLive_ = false;
+        spendRedo(redoFd);
+        sysCalls().close(redoFd);
     }
 }
 
-void EntryFile::redoApplied() {
-    redoLive_ = false;
-    // A failure here costs nothing: the record is in the journal and on the disk, and a redo record not
-    // marked spent only writes it again, unchanged, at the next start.
-    spendRedo(redoFd_);
-}
-
-void EntryFile::closeRedo(bool report) {
-    if (redoFd_ < 0) return;
-    sysCalls().close(std::exchange(redoFd_, -1));
-    if (redoLive_) return;
-    // Not flushed: a redo file that comes back after a power cut only writes its record again onto the
+void EntryFile::removeRedo(bool report) {
+    if (redoInode_ == 0 || redoLive_) return;
+    const uint64_t ours = std::exchange(redoInode_, 0);
+    const std::string redoPath = redoPathFor(path());
+    // Only the file this handle wrote is removed: whatever was put there in its place since stays.
+    const int fd = sysCalls().open(redoPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0) return;
+    struct stat info {};
+    const bool same = sysCalls().fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_ino == ours;
+    sysCalls().close(fd);
+    if (!same) return;
+    // Not flushed: a redo file that comes back after a power cut only writes its records again onto the
     // same journal. A deletion, the one thing that moves records, closes the journal first and flushes
     // the folder after its rename, which makes this removal durable before the new journal stands.
-    const std::string redoPath = redoPathFor(path());
     if (sysCalls().unlink(redoPath.c_str()) != 0 && errno != ENOENT && report) {
         const int error = errno;
         throw StoreError(redoPath, "delete", error);
@@ -184,101 +169,62 @@ void ReadEntryRecord(EntryFile& file, int32_t n, EntryRecord& record) {
 void WriteEntryRecord(EntryFile& file, int32_t n, const EntryRecord& record) {
     EntryBytes bytes;
     encodeEntryRecord(record, bytes);
-    const int64_t offset = recordOffset(n);
     // One read from the page cache spares a write and two flushes whenever the record is unchanged, as
     // it is on every step through the journal. A record the file holds only in part is written whole.
     EntryBytes held;
-    const size_t present = readAt(file.fd(), file.path(), held.data(), held.size(), offset);
+    const size_t present = readAt(file.fd(), file.path(), held.data(), held.size(), recordOffset(n));
     if (present == held.size() && held == bytes) return;
-    const bool extends = present < held.size();
-    const int64_t lengthBefore = extends ? fileLength(file.fd(), file.path()) : 0;
+    RedoBlock block;
+    startBlock(file, block);
+    block.add(n, held.data(), present, bytes);
+    file.writeBlock(block);
+}
 
-    const bool redone = file.writeRedo(n, offset, bytes);
-    try {
-        writeAt(file.fd(), file.path(), bytes.data(), bytes.size(), offset);
-        syncData(file.fd(), file.path());
-    } catch (const StoreError&) {
-        // An overwrite that failed keeps its redo record, which the next start writes whole. An append
-        // goes back to the length before, so that neither a part of a record nor, later, a record the
-        // user was told was not written appears at the end; the cut is flushed before the redo record
-        // is spent, or a power cut could bring back the part.
-        if (extends) {
-            try {
-                truncateFile(file.fd(), file.path(), lengthBefore);
-                syncData(file.fd(), file.path());
-                if (redone && spendRedo(file.redoFd_)) file.redoLive_ = false;
-            } catch (const StoreError&) {
-            }
-        }
-        throw;
+void EntryRecordBatch::makeRoomFor(int32_t n) {
+    // A record already in the block is written with it before its next version is looked at.
+    if (started_ && (block_.full() || n <= block_.lastNumber())) {
+        file_.writeBlock(block_);
+        started_ = false;
     }
-    if (redone) file.redoApplied();
+}
+
+void EntryRecordBatch::add(int32_t n, const EntryBytes& bytes, const unsigned char* held) {
+    makeRoomFor(n);
+    if (std::equal(bytes.begin(), bytes.end(), held)) return;
+    if (!started_) {
+        startBlock(file_, block_);
+        started_ = true;
+    }
+    block_.add(n, held, kEntryRecordLength, bytes);
+}
+
+void EntryRecordBatch::add(int32_t n, const EntryRecord& record) {
+    makeRoomFor(n);
+    encodeEntryRecord(record, bytes_);
+    const size_t present = readAt(file_.fd(), file_.path(), held_.data(), held_.size(), recordOffset(n));
+    if (present == held_.size() && held_ == bytes_) return;
+    if (!started_) {
+        startBlock(file_, block_);
+        started_ = true;
+    }
+    block_.add(n, held_.data(), present, bytes_);
+}
+
+void EntryRecordBatch::finish() {
+    if (!started_) return;
+    started_ = false;
+    file_.writeBlock(block_);
+}
+
+void WriteEntryRecords(EntryFile& file, std::span<const NumberedEntry> records) {
+    EntryRecordBatch batch(file);
+    for (const NumberedEntry& entry : records) batch.add(entry.number, entry.record);
+    batch.finish();
 }
 
 void CloseEntryFile(EntryFile& file) {
     file.close();
-    file.closeRedo(true);
-}
-
-namespace {
-
-// Reads the redo file into `redo`; true when it holds one whole redo record that was not spent: the
-// marker, a check that matches, and an offset that is that of its record number.
-bool readPendingRedo(const std::string& redoPath, RedoBytes& redo) {
-    int redoFd = -1;
-    for (;;) {
-        redoFd = sysCalls().open(redoPath.c_str(), O_RDONLY | O_CLOEXEC, 0);
-        if (redoFd >= 0) break;
-        if (errno != EINTR) throw StoreError(redoPath, "open", errno);
-    }
-    size_t got = 0;
-    try {
-        // One byte more than a redo record, to tell a longer file from a whole one.
-        unsigned char extra = 0;
-        got = readAt(redoFd, redoPath, redo.data(), redo.size(), 0);
-        if (got == redo.size() && readAt(redoFd, redoPath, &extra, 1, redo.size()) != 0) got = 0;
-    } catch (...) {
-        sysCalls().close(redoFd);
-        throw;
-    }
-    closeFile(redoFd, redoPath);
-    const auto n = static_cast<int32_t>(getLittle(redo.data() + kRedoNumberAt, 4));
-    const auto offset = static_cast<int64_t>(getLittle(redo.data() + kRedoOffsetAt, 8));
-    return got == redo.size() && std::memcmp(redo.data(), kRedoMagic, kMagicLength) == 0 &&
-           getLittle(redo.data() + kRedoCheckAt, 4) == crc32(redo.data(), kRedoCheckAt) && n >= 1 &&
-           offset == recordOffset(n);
-}
-
-}  // namespace
-
-bool redoIsPending(const std::string& folder) {
-    if (!isPresent(folder, kRedoName)) return false;
-    RedoBytes redo{};
-    return readPendingRedo(pathIn(folder, kRedoName), redo);
-}
-
-void replayRedo(const std::string& folder) {
-    if (!isPresent(folder, kRedoName)) return;
-    const std::string redoPath = pathIn(folder, kRedoName);
-    RedoBytes redo{};
-    const bool whole = readPendingRedo(redoPath, redo);
-    const int64_t offset = static_cast<int64_t>(getLittle(redo.data() + kRedoOffsetAt, 8));
-    if (whole && isPresent(folder, kJournalName)) {
-        const std::string journalPath = pathIn(folder, kJournalName);
-        const int fd = openFile(journalPath);
-        try {
-            if (inodeOf(fd, journalPath) == getLittle(redo.data() + kRedoInodeAt, 8)) {
-                writeAt(fd, journalPath, redo.data() + kRedoRecordAt, kEntryRecordLength, offset);
-                syncData(fd, journalPath);
-            }
-        } catch (...) {
-            sysCalls().close(fd);
-            throw;
-        }
-        closeFile(fd, journalPath);
-    }
-    // Not flushed: should the removal be lost, the record is written once more, onto itself.
-    removeFile(redoPath);
+    file.removeRedo(true);
 }
 
 int32_t CountEntries(const EntryFile& file) {

@@ -1,39 +1,76 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "store/entry_record.h"
 #include "store/record_file.h"
+#include "store/redo_file.h"
 
 namespace store {
 
+// A record and its number, for a write of many.
+struct NumberedEntry {
+    int32_t number;
+    EntryRecord record;
+};
+
 // An open journal file (entries.dat or entries.tmp): a record file of kEntryRecordLength bytes a record,
-// record n (from 1) at byte (n - 1) * 6057. The file is never read whole; every operation moves one record.
+// record n (from 1) at byte (n - 1) * 6057. The file is never read whole; every operation moves one record,
+// or one block of records.
 //
-// A record is written so that a kill or a power cut at any instant leaves it either as it was or as it
-// was written, never part of each: the new bytes first go to the one-record redo file entries.redo in the
-// same folder and are flushed there, then the record is written in place and the journal flushed, and
-// then the redo record is marked spent. A redo record that is whole at the next start is written again
-// (it may have been cut in the journal); one that is not whole was cut before the journal was touched.
-// Writing a spent or applied redo record again gives the journal bytes it holds already.
+// A write leaves each of its records either as it was or as it was written, never part of each, whatever
+// instant a kill or a power cut comes: the new bytes first go to the redo file entries.redo in the same
+// folder and are flushed there, then the records are written in place and the journal flushed, and then
+// the redo record is marked spent. A redo record that is whole at the next start is written again (it may
+// have been cut in the journal), but only onto a journal its write could have left: the same file (its
+// inode), of a length between the one the write found and the one it would make, every byte the write
+// writes either its old byte or its new one, and every other byte its old one. Anything else (a redo
+// record cut off itself, or one found beside a journal restored from a backup or replaced) is removed with
+// the journal untouched. The start's judgement is judgeRedo (redo_file.h), which the export's check tells as
+// it is.
 //
-// The redo file, 6089 bytes, numbers little-endian:
+// The redo file, numbers little-endian:
 //
 //   offset  size  field
-//        0     8  "WJREDO01"; eight zero bytes once the record is spent
-//        8     4  the record number n, 32-bit signed
-//       12     8  its offset in the journal, (n - 1) * 6057, 64-bit signed
-//       20     8  the journal's inode number, 64-bit unsigned: a journal replaced since (by a deletion)
-//                 is not the file the record belongs to
-//       28  6057  the record's bytes, as in the journal
-//     6085     4  CRC-32 (the one of zlib and PNG) of bytes 0 to 6084
+//        0     8  "WJREDO02"; eight zero bytes once the record is spent
+//        8     8  a random id of this write
+//       16     8  the journal's inode number, 64-bit unsigned
+//       24     8  the journal's length before the write, 64-bit signed
+//       32     4  k, the number of records, 1 to 65536 (RedoBlock::kMaxRecords), 32-bit unsigned
+//       36     4  the length of the whole redo record, header to CRC, at most 16 MiB, 32-bit unsigned
+//       40        k entries, record numbers ascending, each:
+//                    0     4  the record number n, 32-bit signed; its offset is (n - 1) * 6057
+//                    4     4  a mask: bit i set where the write writes sector i of the record, because
+//                             its bytes change or it lies past the journal's end before the write
+//                    8     4  CRC-32 of the old bytes of the sectors it does not write, one after another
+//                   12     s  the old bytes of the sectors whose bit is set, one after another (s bytes)
+//               12 + s     s  their new bytes, the same way
+//     then         8  the random id again: a write torn in the redo file shows two ids
+//     then         4  CRC-32 (the one of zlib and PNG) of every byte before it
 //
-// The file is created by a handle's first write, with one flush of the folder so that its name is on the
-// disk before the journal depends on it, then overwritten by each later write of that handle; closing the
-// handle removes it. So it stands in the folder between runs only after a run that was cut off.
+// A sector is a part of the record between two journal offsets that are multiples of 512, the unit a
+// disk writes whole; a record of 6057 bytes touches at most 13 of them, numbered from 0. The old bytes of
+// a sector are those the journal held there, zeros past its end. The write (and the replay) writes only
+// the sectors of the mask: a record whose rating alone changes costs two sectors in the redo file and one
+// in the journal. The replay takes a written sector for what the write could have left where each of its
+// bytes is its old byte or its new one, so a write cut at any byte is finished. The file is overwritten from
+// its start by every write and never cut, so it may be longer than its record; the bytes after it mean
+// nothing.
 //
-// Beyond the record file it keeps the state of that write: the redo file's descriptor and whether it
+// A redo file of the earlier one-record layout, "WJREDO01", 6089 bytes (magic; record number, 4; its
+// offset, 8; inode, 8; the record, 6057; CRC-32 of the bytes before, 4), is replayed when it is whole, its
+// inode is that of the journal and its record lies no further than the one append at the end of the file;
+// it keeps neither the length nor the old bytes that would tell more.
+//
+// The redo file is opened for each write without following links, and only a regular file of one name is
+// used: a link, a pipe or a folder planted in its place fails the write, naming the file, and nothing is
+// written through it. The folder is flushed after the first redo record of a handle (or of a redo file new
+// since), so that its name is on the disk before the journal depends on it. Closing the handle removes it;
+// so it stands in the folder between runs only after a run that was cut off.
+//
+// Beyond the record file it keeps the state of that write: which redo file it wrote and whether that
 // holds a record the journal may not hold whole. The record file underneath is not public, since closing
 // it by itself would skip the redo file.
 class EntryFile : private RecordFile {
@@ -41,8 +78,8 @@ public:
     EntryFile() : RecordFile(kEntryRecordLength) {}
     EntryFile(EntryFile&& other) noexcept;
     EntryFile& operator=(EntryFile&& other) noexcept;
-    // A handle still open here is on a way out that already failed: it and its redo file are closed
-    // without a report.
+    // A handle still open here is on a way out that already failed: its redo file is left or removed
+    // as it must be, without a report.
     ~EntryFile();
 
     using RecordFile::count;
@@ -53,22 +90,19 @@ public:
 private:
     friend EntryFile OpenEntryFile(const std::string& path);
     friend void CloseEntryFile(EntryFile& file);
-
     friend void WriteEntryRecord(EntryFile& file, int32_t n, const EntryRecord& record);
+    friend class EntryRecordBatch;
 
-    // Writes the redo record for `bytes` at `offset` and flushes it. False when there was no room on the
-    // disk for it: the record is then written without one rather than not at all.
-    bool writeRedo(int32_t n, int64_t offset, const EntryBytes& bytes);
-    // The journal holds the record of the redo file, flushed: the redo record is spent.
-    void redoApplied();
-    // Closes the redo file; removes it unless it holds a record the journal may not hold whole.
-    void closeRedo(bool report);
+    // Writes the block's records through the redo file: redo record, flush, records, flush, spent.
+    void writeBlock(RedoBlock& block);
+    // Removes the redo file unless it holds a record the journal may not hold whole.
+    void removeRedo(bool report);
 
-    int redoFd_ = -1;
+    // The inode of the redo file this handle wrote last; 0 before its first write.
+    uint64_t redoInode_ = 0;
     // The redo file may hold a whole record that the journal may not hold yet: it must stay for the
     // next start.
     bool redoLive_ = false;
-    uint64_t inode_ = 0;
 };
 
 // Opens the file for reading and writing records at any position, creating it empty (mode 0600) where
@@ -85,14 +119,44 @@ void ReadEntryRecord(EntryFile& file, int32_t n, EntryRecord& record);
 // that extends the file and fails cuts the file back to its length before, so no part of a record is left.
 void WriteEntryRecord(EntryFile& file, int32_t n, const EntryRecord& record);
 
+// Writes the records in their order, leaving the file byte for byte as WriteEntryRecord of each in turn
+// would, with two flushes for each block of up to 16 MiB of redo record (RedoBlock) rather than two for
+// each record; the records the file holds already are skipped. A block ends early where a number is not
+// above the one before. A failure throws StoreError: the blocks before it are written, and the records of
+// its own block are old or new, and all new after the next start where its redo record was whole.
+void WriteEntryRecords(EntryFile& file, std::span<const NumberedEntry> records);
+
+// The same write, fed one record at a time, for a pass that should not hold thousands of records: it holds
+// one redo block and writes it when it is full. finish() writes the last; a batch dropped without it (on
+// a way out that already failed) writes nothing more.
+class EntryRecordBatch {
+public:
+    explicit EntryRecordBatch(EntryFile& file) : file_(file) { block_.reserveFull(); }
+    void add(int32_t n, const EntryRecord& record);
+    // The same for a pass that has just read the record through this handle: `held` is the whole record
+    // as the file holds it (its 6057 bytes), nothing written to it since, which spares reading it again.
+    void add(int32_t n, const EntryBytes& bytes, const unsigned char* held);
+    void finish();
+
+private:
+    // Writes the block first where record n cannot join it.
+    void makeRoomFor(int32_t n);
+
+    EntryFile& file_;
+    RedoBlock block_;
+    bool started_ = false;
+    EntryBytes bytes_;
+    EntryBytes held_;
+};
+
 // Also removes the handle's redo file.
 void CloseEntryFile(EntryFile& file);
 
-// Run at start-up before the journal is counted: a whole redo record in `folder` for its entries.dat is
-// written into it and flushed; then the redo file is removed, whole or not.
+// Run at start-up before the journal is counted: a redo record in `folder` that judgeRedo finds Pending is
+// written into entries.dat and flushed; then the redo file is removed, whatever it held. One that is not a
+// regular file is left where it is and throws StoreError naming it: the program must not start beside it.
 void replayRedo(const std::string& folder);
-// Whether the folder holds a whole redo record that was not spent: a record write that was cut off and
-// that the next start completes. Reads the redo file only; changes nothing.
+// Whether judgeRedo finds a write that the next start completes. Reads only; changes nothing.
 bool redoIsPending(const std::string& folder);
 
 // The journal's entry count from the length of the open file: recordCount, raised from 0 to 1 so that a

@@ -353,10 +353,16 @@ class Check(unittest.TestCase):
     def test_each_oddity(self):
         whole = record("Monday", "March 04, 1996", "whole", 3)
 
-        def redo(marker):
-            # A redo record of entry 1: marker, record number, offset, inode, the record, CRC-32.
-            head = marker + struct.pack("<iqQ", 1, 0, 0) + whole
-            return head + struct.pack("<I", zlib.crc32(head))
+        def redo(marker, n=1, inode=None):
+            # A redo record of the one-record layout for entry n: marker, record number, offset, the
+            # journal's inode, the record, CRC-32. Made once entries.dat is there, for its inode.
+            def make(folder):
+                number = os.stat(folder.file("entries.dat")).st_ino if inode is None else inode
+                head = marker + struct.pack("<iqQ", n, (n - 1) * 6057, number) + whole
+                return head + struct.pack("<I", zlib.crc32(head))
+            return make
+
+        removed = "; the program removes it at its next start and leaves entries.dat as it is"
 
         cases = [
             ("last record in part", {"entries.dat": whole + whole[:4000]}, [
@@ -386,22 +392,49 @@ class Check(unittest.TestCase):
             ("no journal", {}, ["entries.dat: missing; the program would start an empty journal here"]),
             ("redo file", {"entries.dat": whole, "entries.redo": redo(b"WJREDO01")}, [
                 "entries.dat: 6057 bytes, 1 entry",
-                "entries.redo: present: a record write was cut off; the program finishes it at its next start"]),
+                "entries.redo: present: a write of entry 1 was cut off; the program finishes it at its next start"]),
+            # What the start will not replay, --check does not promise.
+            ("redo file of a replaced journal", {"entries.dat": whole, "entries.redo": redo(b"WJREDO01", inode=0)}, [
+                "entries.dat: 6057 bytes, 1 entry",
+                "entries.redo: present: a write of entry 1 was cut off, but in a journal file that has been "
+                "replaced since" + removed]),
+            ("redo file past the end", {"entries.dat": whole, "entries.redo": redo(b"WJREDO01", n=3)}, [
+                "entries.dat: 6057 bytes, 1 entry",
+                "entries.redo: present: a write of entry 3 was cut off, but entry 3 would lie beyond the end of "
+                "entries.dat (6057 bytes), which that write could not have left (a backup restored since?)"
+                + removed]),
+            ("redo file that is a link", {"entries.dat": whole,
+                                          "entries.redo": lambda folder: os.symlink("/etc/passwd", folder.file("entries.redo"))}, [
+                "entries.dat: 6057 bytes, 1 entry",
+                "entries.redo: it is a symbolic link, not a regular file; the program reads and writes nothing "
+                "through it, and does not start until it is removed"]),
         ]
         for name, files, lines in cases:
             with self.subTest(case=name):
                 for f in os.listdir(self.folder.path):
                     os.unlink(self.folder.file(f))
                 for f, data in files.items():
-                    self.folder.write(f, data)
+                    if not callable(data):
+                        self.folder.write(f, data)
+                for f, data in files.items():
+                    if callable(data):
+                        made = data(self.folder)
+                        if made is not None:
+                            self.folder.write(f, made)
                 odd = len(lines) - sum(1 for line in lines if " bytes, " in line)
                 self.assertEqual(self.check(), (3, lines + [f"{odd} thing{'s' if odd > 1 else ''} odd found"]))
         # The program keeps its redo file, spent, while it runs; a spent or torn one is nothing odd.
-        for name, data in (("spent", redo(b"\0" * 8)), ("torn", redo(b"WJREDO01")[:3000])):
+        for name, cut, line in (
+                ("spent", lambda r: b"\0" * 8 + r[8:], "entries.redo: present, holding no write to finish"),
+                ("torn", lambda r: r[:3000], "entries.redo: present, holding a write cut off before it was whole, "
+                                             "so before entries.dat was touched")):
             with self.subTest(case="redo file " + name):
+                for f in os.listdir(self.folder.path):
+                    os.unlink(self.folder.file(f))
                 self.folder.write("entries.dat", whole)
-                self.folder.write("entries.redo", data)
-                self.assertEqual(self.check(), (0, ["entries.dat: 6057 bytes, 1 entry", "nothing odd found"]))
+                self.folder.write("entries.redo", cut(redo(b"WJREDO01")(self.folder)))
+                self.assertEqual(self.check(), (0, ["entries.dat: 6057 bytes, 1 entry", line + removed,
+                                                    "nothing odd found"]))
 
 
 if __name__ == "__main__":

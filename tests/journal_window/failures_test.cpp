@@ -70,6 +70,22 @@ TEST_F(FailureTest, JournalThatIsAFolder) {
     EXPECT_TRUE(std::filesystem::is_directory(journalPath()));
 }
 
+// A link planted as the redo file before the start: one message that names it, no window, and nothing
+// written through it, the journal as it was.
+TEST_F(FailureTest, RedoFileThatIsALink) {
+    const std::string journal = recordBytes("Monday", "", "  one", 1);
+    writeJournal(journal);
+    testing_support::TempFolder elsewhere;
+    std::filesystem::create_symlink(elsewhere.file("target"), folder_.file("entries.redo"));
+    auto form = failingStart(
+        message("read", "it is a symbolic link, not a regular file, and is left as it is", "entries.redo"));
+    tryToGoOn(*form);
+    EXPECT_EQ(host_.dialogs().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(elsewhere.file("target")));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder_.file("entries.redo")));
+    EXPECT_EQ(testing_support::readBytes(journalPath()), journal);
+}
+
 // A disk with no room left takes no byte. Showing the first record writes back the bytes it read, which
 // needs no write; the first store of a change fails.
 TEST_F(FailureTest, FullDisk) {
@@ -169,13 +185,15 @@ TEST_F(FailureTest, AFailedWriteAtExitKeepsTheRecordsWrittenBefore) {
     QTest::keyClicks(text, QStringLiteral(" lost"));
 
     host_.expectMessage(message("write", "Input/output error"));
-    // The store reads the record it replaces, writes and flushes the redo record, then writes the journal.
-    testing_support::FailNthCall fail(4);
+    // The store reads the record it replaces and the journal's length, opens and checks the redo file,
+    // writes and flushes the redo record, then writes the journal; it closes the redo file after the
+    // failure, and nothing more happens.
+    testing_support::FailNthCall fail(7);
     QTest::mouseClick(control<controls::ClickableImage>(*form, "cmdExit"), Qt::LeftButton);
     EXPECT_TRUE(fail.hasFailed());
     checkReported(*form);
     tryToGoOn(*form);
-    EXPECT_EQ(fail.calls(), 4);
+    EXPECT_EQ(fail.calls(), 8);
     EXPECT_EQ(journal(), shown);
 }
 

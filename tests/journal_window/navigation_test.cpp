@@ -461,12 +461,13 @@ TEST(FailedWrite, EndsTheProgramWithoutConfirming) {
     };
     const std::string edited = recordBytes("Monday", "March 02, 2026", "Entry 2 typed", 2);
     const Failure failures[] = {
-        // The first write of a run reads the record it replaces, the journal's inode, creates (and looks
-        // at) and flushes the redo file and the folder (calls 2 to 9); call 10 writes the journal. The
-        // append after it reads, takes the length, writes and flushes its redo record, then writes at 17.
+        // The first write of a run reads the record it replaces and the journal's inode and length, creates,
+        // checks and flushes the redo file and the folder (calls 2 to 9); call 10 writes the journal. The
+        // append after it (its flush, the spent mark and the redo file's close are 11 to 13) reads, takes
+        // the length, opens, checks, writes and flushes its redo record, then writes at 20.
         {"save", Step::Save, 10, oldJournal(2)},
         {"new entry, storing the entry shown", Step::MenuNew, 10, oldJournal(2)},
-        {"new entry, appending", Step::MenuNew, 17, replaced(oldJournal(2), 2, edited)},
+        {"new entry, appending", Step::MenuNew, 20, replaced(oldJournal(2), 2, edited)},
         {"previous", Step::Previous, 10, oldJournal(2)},
     };
     for (const Failure& f : failures) {

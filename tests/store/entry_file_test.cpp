@@ -335,8 +335,9 @@ TEST_F(EntryFileTest, AFailingCallThrowsAndLosesNothingWrittenBefore) {
              store::ReadEntryRecord(f, 1, r);
          },
          1},
-        // The write of the journal, after the read of what it replaces, the length, and the redo record.
-        {"write", [](EntryFile& f) { store::WriteEntryRecord(f, 2, EntryRecord{}); }, 5},
+        // The write of the journal, after the read of what it replaces, the length, and the redo record's
+        // open, check, write and flush.
+        {"write", [](EntryFile& f) { store::WriteEntryRecord(f, 2, EntryRecord{}); }, 7},
         {"read the length of", [](EntryFile& f) { store::CountEntries(f); }, 1},
         {"close", [](EntryFile& f) { store::CloseEntryFile(f); }, 1},
     };

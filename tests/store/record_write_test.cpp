@@ -23,6 +23,7 @@
 #include "tests/support/fault_injection.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/kill_harness.h"
+#include "tests/support/memory_folder.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -86,42 +87,78 @@ std::string little(uint64_t value, size_t size) {
     return bytes;
 }
 
-std::string redoBytes(int32_t n, const std::string& bytes, uint64_t inode) {
+uint64_t littleAt(const std::string& bytes, size_t at, size_t size) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < size; ++i) value |= uint64_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
+    return value;
+}
+
+// The earlier one-record layout.
+std::string redoBytesV1(int32_t n, const std::string& bytes, uint64_t inode) {
     std::string redo = "WJREDO01" + little(static_cast<uint32_t>(n), 4) +
                        little(static_cast<uint64_t>(n - 1) * kLength, 8) + little(inode, 8) + bytes;
     return redo + little(crc32(redo), 4);
 }
 
-std::string sealed(std::string redo) {
-    redo.resize(redo.size() - 4);
+struct RedoEntry {
+    int32_t n;
+    std::string before;  // what the journal held of the record: up to 6057 bytes
+    std::string bytes;   // the new record
+};
+
+// The present layout: header, one entry a record with the old and the new bytes of the sectors it writes
+// and a check of the others, the id again, CRC.
+std::string redoBytes(uint64_t id, uint64_t inode, uint64_t lengthBefore,
+                      const std::vector<RedoEntry>& entries) {
+    std::string body;
+    for (const RedoEntry& e : entries) {
+        const uint64_t offset = static_cast<uint64_t>(e.n - 1) * kLength;
+        std::string old = e.before;
+        old.resize(kLength, '\0');
+        uint32_t mask = 0;
+        std::string kept;
+        std::string olds;
+        std::string fresh;
+        size_t begin = 0;
+        for (int sector = 0; begin < kLength; ++sector) {
+            const size_t end = std::min<size_t>(kLength, begin + 512 - (offset + begin) % 512);
+            const std::string was = old.substr(begin, end - begin);
+            if (was != e.bytes.substr(begin, end - begin) || offset + end > lengthBefore) {
+                mask |= 1u << sector;
+                olds += was;
+                fresh += e.bytes.substr(begin, end - begin);
+            } else {
+                kept += was;
+            }
+            begin = end;
+        }
+        body +=
+            little(static_cast<uint32_t>(e.n), 4) + little(mask, 4) + little(crc32(kept), 4) + olds + fresh;
+    }
+    const std::string redo = "WJREDO02" + little(id, 8) + little(inode, 8) + little(lengthBefore, 8) +
+                             little(entries.size(), 4) + little(40 + body.size() + 12, 4) + body +
+                             little(id, 8);
     return redo + little(crc32(redo), 4);
 }
 
-// A folder in memory where there is one. These tests are about the order of the calls and what a failed
-// call or a killed process leaves in the page cache; a disk's flushes would only make them slow and
-// unsteady.
-class MemoryFolder {
-public:
-    MemoryFolder() {
-        const std::string base = ::access("/dev/shm", W_OK) == 0
-                                     ? std::string("/dev/shm")
-                                     : std::filesystem::temp_directory_path().string();
-        std::string pattern = base + "/wendle-kill-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a folder under " << base;
-        path_ = pattern;
+// The same redo file with its CRC made right again after a change.
+std::string sealed(std::string redo) {
+    if (redo.compare(0, 8, "WJREDO01") == 0) {
+        redo.resize(redo.size() - 4);
+        return redo + little(crc32(redo), 4);
     }
-    MemoryFolder(const MemoryFolder&) = delete;
-    MemoryFolder& operator=(const MemoryFolder&) = delete;
-    ~MemoryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    const size_t length = littleAt(redo, 36, 4);
+    redo.replace(length - 4, 4, little(crc32(redo.substr(0, length - 4)), 4));
+    return redo;
+}
 
-private:
-    std::string path_;
-};
+// The redo file as if written for the journal of inode `inode`.
+std::string withInode(std::string redo, uint64_t inode) {
+    redo.replace(redo.compare(0, 8, "WJREDO01") == 0 ? 20 : 16, 8, little(inode, 8));
+    return sealed(redo);
+}
+
+using testing_support::MemoryFolder;
 
 class RecordWriteTest : public testing::Test {
 protected:
@@ -147,7 +184,8 @@ void PrintTo(const SequenceCase& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<std::string> kFirstRedo = {"open entries.redo", "pwrite entries.redo @0",
                                              "fdatasync entries.redo", "open <folder>", "fsync <folder>"};
-const std::vector<std::string> kLaterRedo = {"pwrite entries.redo @0", "fdatasync entries.redo"};
+const std::vector<std::string> kLaterRedo = {"open entries.redo", "pwrite entries.redo @0",
+                                             "fdatasync entries.redo"};
 
 std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> all;
@@ -171,11 +209,12 @@ std::vector<SequenceCase> sequenceCases() {
                  kLaterRedo,
                  {"pwrite entries.dat @18171", "fdatasync entries.dat", "pwrite entries.redo @0"}})},
         {"UnchangedRecordIsNotWritten", kJournal, false, 2, kTwo, {"pread entries.dat @6057"}},
-        // The bytes present are those to write, but the record is not whole in the file.
+        // The bytes present are those to write, but the record is not whole in the file: it is written
+        // from the sector where the file ends.
         {"RecordHeldInPartIsWrittenWhole", shortTail, false, 3, kThree,
          joined({{"pread entries.dat @12114", "pread entries.dat @16114"},
                  kFirstRedo,
-                 {"pwrite entries.dat @12114", "fdatasync entries.dat", "pwrite entries.redo @0"}})},
+                 {"pwrite entries.dat @15872", "fdatasync entries.dat", "pwrite entries.redo @0"}})},
     };
 }
 
@@ -205,8 +244,8 @@ TEST_P(WriteSequence, FlushesTheRedoRecordThenTheJournal) {
     CallLog log(folder_.path());
     store::CloseEntryFile(file);
     const bool wrote = c.earlierWrite || c.calls.size() > 1;
-    EXPECT_EQ(log.take(),
-              wrote ? std::vector<std::string>{"unlink entries.redo"} : std::vector<std::string>{});
+    const std::vector<std::string> removal = {"open entries.redo", "unlink entries.redo"};
+    EXPECT_EQ(log.take(), wrote ? removal : std::vector<std::string>{});
     EXPECT_FALSE(fileExists(redoPath()));
     EXPECT_EQ(journal(), expected);
 }
@@ -313,13 +352,17 @@ TEST_F(RecordWriteTest, AWriteCutAfterItsRedoRecordIsFinishedAtTheNextStart) {
     writeBytes(journalPath(), kJournal);
     {
         EntryFile file = store::OpenEntryFile(journalPath());
-        // The read, the inode, the redo file's open and look at what it is, write and flush, the
-        // folder's open, flush and close: the tenth call is the write into the journal.
+        // The read, the journal's length, the redo file's open, check, write and flush, the folder's open,
+        // flush and close: the tenth call is the write into the journal.
         testing_support::FailNthCall fail(10);
         EXPECT_THROW(store::WriteEntryRecord(file, 2, recordOf(kEdited)), store::StoreError);
     }
     EXPECT_EQ(journal(), kJournal);
-    EXPECT_EQ(readBytes(redoPath()), redoBytes(2, kEdited, inodeOf(journalPath())));
+    const std::string redo = readBytes(redoPath());
+    ASSERT_GT(redo.size(), 16u);
+    EXPECT_EQ(redo,
+              redoBytes(littleAt(redo, 8, 8), inodeOf(journalPath()), kJournal.size(), {{2, kTwo, kEdited}}));
+    EXPECT_EQ(store::judgeRedo(folder_.path()).finding, store::RedoVerdict::Finding::Pending);
     store::replayRedo(folder_.path());
     EXPECT_EQ(journal(), withRecord(kJournal, 2, kEdited));
     EXPECT_FALSE(fileExists(redoPath()));
@@ -327,54 +370,136 @@ TEST_F(RecordWriteTest, AWriteCutAfterItsRedoRecordIsFinishedAtTheNextStart) {
 
 // --- What the start-up makes of the redo file it finds. ---
 
+using Finding = store::RedoVerdict::Finding;
+
 struct ReplayCase {
     const char* name;
-    int32_t n;
-    const std::string* bytes;
-    std::function<void(std::string& redo, uint64_t& inode)> damage;
-    bool applied;
+    // The redo file, for kJournal at this inode; the journal as the start finds it; what the start does.
+    std::function<std::string(uint64_t inode)> redo;
+    std::string found;
+    Finding finding;
+    std::string after;
 };
 
 void PrintTo(const ReplayCase& c, std::ostream* out) { *out << c.name; }
 
+// Record 2 as a power cut can leave it: the journal's sectors up to offset `split` (a multiple of 512) from
+// `first`, the rest from `second`.
+std::string tornAt(size_t split, const std::string& first, const std::string& second) {
+    const size_t at = split - kLength;
+    return first.substr(0, at) + second.substr(at);
+}
+
 std::vector<ReplayCase> replayCases() {
-    auto none = [](std::string&, uint64_t&) {};
-    auto cutTo = [](size_t length) { return [length](std::string& r, uint64_t&) { r.resize(length); }; };
+    const uint64_t id = 0x0123456789ABCDEFull;
+    const uint64_t three = kJournal.size();
+    auto v2 = [=](std::vector<RedoEntry> entries, uint64_t before = 0) {
+        return [=](uint64_t inode) { return redoBytes(id, inode, before ? before : three, entries); };
+    };
+    auto edit2 = v2({{2, kTwo, kEdited}});
+    auto changed = [=](std::function<void(std::string&)> change) {
+        return [=](uint64_t inode) {
+            std::string r = redoBytes(id, inode, three, {{2, kTwo, kEdited}});
+            change(r);
+            return r;
+        };
+    };
+    auto v1 = [](int32_t n, const std::string& bytes) {
+        return [=](uint64_t inode) { return redoBytesV1(n, bytes, inode); };
+    };
+    const std::string edited = withRecord(kJournal, 2, kEdited);
+    const std::string other = record("Tuesday", "Another text entirely.", 3);
+    const std::string oneNew = record("Monday", "The first entry, changed.", 2);
+    const std::string threeNew = record("Wednesday", "The third entry, changed.", 4);
     return {
-        {"WholeRecordIsWritten", 2, &kEdited, none, true},
-        {"WholeAppendIsWritten", 4, &kAdded, none, true},
-        {"SpentRecordIsNot", 2, &kEdited, [](std::string& r, uint64_t&) { r.replace(0, 8, 8, '\0'); }, false},
-        {"EmptyFile", 2, &kEdited, cutTo(0), false},
-        {"CutInItsHeader", 2, &kEdited, cutTo(20), false},
-        {"CutInItsRecord", 2, &kEdited, cutTo(4096), false},
-        {"CutBeforeItsCheck", 2, &kEdited, cutTo(6088), false},
-        {"LongerThanARecord", 2, &kEdited, [](std::string& r, uint64_t&) { r += 'x'; }, false},
-        // A torn write of the redo file: a page of the record new, the rest from the record before.
-        {"TextOfTwoWrites", 2, &kEdited,
-         [](std::string& r, uint64_t&) { r.replace(4096, 1000, kTwo.substr(4096 - 28, 1000)); }, false},
-        {"CheckWrong", 2, &kEdited, [](std::string& r, uint64_t&) { r[6085] ^= 1; }, false},
-        {"OffsetNotThatOfItsNumber", 2, &kEdited,
-         [](std::string& r, uint64_t&) { r = sealed(r.replace(12, 8, little(3 * kLength, 8))); }, false},
-        {"RecordNumberZero", 1, &kEdited,
-         [](std::string& r, uint64_t&) { r = sealed(r.replace(8, 4, little(0, 4))); }, false},
+        {"WholeRecordIsWritten", edit2, kJournal, Finding::Pending, edited},
+        {"RecordNewUpToASectorIsMadeWhole", edit2, withRecord(kJournal, 2, tornAt(8192, kEdited, kTwo)),
+         Finding::Pending, edited},
+        {"RecordOldUpToASectorIsMadeWhole", edit2, withRecord(kJournal, 2, tornAt(11264, kTwo, kEdited)),
+         Finding::Pending, edited},
+        {"RecordWrittenAlreadyIsWrittenAgain", edit2, edited, Finding::Pending, edited},
+        {"WholeAppendIsWritten", v2({{4, "", kAdded}}), kJournal, Finding::Pending, kJournal + kAdded},
+        {"AppendCutInTheJournalIsMadeWhole", v2({{4, "", kAdded}}), kJournal + kAdded.substr(0, 2000),
+         Finding::Pending, kJournal + kAdded},
+        {"AppendWhoseLengthCameBeforeItsBytes", v2({{4, "", kAdded}}), kJournal + std::string(3000, '\0'),
+         Finding::Pending, kJournal + kAdded},
+        {"BlockOfRecordsOneOfThemWritten", v2({{1, kOne, oneNew}, {3, kThree, threeNew}}),
+         withRecord(kJournal, 1, oneNew), Finding::Pending,
+         withRecord(withRecord(kJournal, 1, oneNew), 3, threeNew)},
+        // The bytes after a redo record are those of a longer write before it, which it was written over.
+        {"LongerThanItsRecord", changed([](std::string& r) { r += std::string(7000, 'x'); }), kJournal,
+         Finding::Pending, edited},
+        {"SpentRecordIsNot", changed([](std::string& r) { r.replace(0, 8, 8, '\0'); }), kJournal,
+         Finding::Spent, kJournal},
+        {"EmptyFile", changed([](std::string& r) { r.clear(); }), kJournal, Finding::Unfinished, kJournal},
+        {"CutInItsHeader", changed([](std::string& r) { r.resize(20); }), kJournal, Finding::Unfinished,
+         kJournal},
+        {"CutInItsRecord", changed([](std::string& r) { r.resize(4096); }), kJournal, Finding::Unfinished,
+         kJournal},
+        {"CutBeforeItsCheck", changed([](std::string& r) { r.pop_back(); }), kJournal, Finding::Unfinished,
+         kJournal},
+        // A torn write of the redo file: a page of the record new, the rest from the redo record before.
+        {"PageOfAnEarlierRecord", changed([=](std::string& r) {
+             r.replace(4096, 4096, redoBytes(id + 1, 0, three, {{2, kTwo, other}}), 4096, 4096);
+         }),
+         kJournal, Finding::Unfinished, kJournal},
+        {"TwoIdsWithTheCheckMadeRight", changed([](std::string& r) {
+             r[r.size() - 12] ^= 1;
+             r = sealed(r);
+         }),
+         kJournal, Finding::Unfinished, kJournal},
+        {"CheckWrong", changed([](std::string& r) { r.back() ^= 1; }), kJournal, Finding::Unfinished,
+         kJournal},
+        {"NumbersNotAscending", v2({{3, kThree, threeNew}, {1, kOne, oneNew}}), kJournal, Finding::Unfinished,
+         kJournal},
+        {"RecordNumberZero", v2({{0, kOne, oneNew}}), kJournal, Finding::Unfinished, kJournal},
         // The journal was replaced since (by a deletion): the record belongs to a file that is gone.
-        {"JournalReplacedSince", 2, &kEdited, [](std::string&, uint64_t& inode) { ++inode; }, false},
+        {"JournalReplacedSince", [=](uint64_t inode) { return edit2(inode + 1); }, kJournal,
+         Finding::OtherJournal, kJournal},
+        {"JournalShorterThanTheWriteFoundIt", edit2, kOne + kTwo, Finding::JournalChanged, kOne + kTwo},
+        {"JournalLongerThanTheWriteMakesIt", edit2, kJournal + kAdded, Finding::JournalChanged,
+         kJournal + kAdded},
+        {"RecordNeitherOldNorNew", edit2, withRecord(kJournal, 2, other), Finding::JournalChanged,
+         withRecord(kJournal, 2, other)},
+        {"OneByteNeitherOldNorNew", edit2,
+         withRecord(kJournal, 2, tornAt(8192, kEdited, kTwo).replace(3000, 1, "#")), Finding::JournalChanged,
+         withRecord(kJournal, 2, tornAt(8192, kEdited, kTwo).replace(3000, 1, "#"))},
+        // A write cut at any byte, such as a file system that splits writes where it likes may leave.
+        {"RecordCutInsideASectorIsMadeWhole", edit2,
+         withRecord(kJournal, 2, kEdited.substr(0, 2500) + kTwo.substr(2500)), Finding::Pending, edited},
+        // The earlier layout, as the program before this one left it.
+        {"EarlierLayoutIsWritten", v1(2, kEdited), kJournal, Finding::Pending, edited},
+        {"EarlierLayoutAppendIsWritten", v1(4, kAdded), kJournal, Finding::Pending, kJournal + kAdded},
+        {"EarlierLayoutPastTheEndIsNot", v1(5, kAdded), kJournal, Finding::JournalChanged, kJournal},
+        {"EarlierLayoutLongerThanARecord",
+         [=](uint64_t inode) { return redoBytesV1(2, kEdited, inode) + "x"; }, kJournal, Finding::Unfinished,
+         kJournal},
+        {"EarlierLayoutOffsetNotThatOfItsNumber",
+         [=](uint64_t inode) {
+             return sealed(redoBytesV1(2, kEdited, inode).replace(12, 8, little(3 * kLength, 8)));
+         },
+         kJournal, Finding::Unfinished, kJournal},
+        {"EarlierLayoutOfAReplacedJournal",
+         [=](uint64_t inode) { return redoBytesV1(2, kEdited, inode + 1); }, kJournal, Finding::OtherJournal,
+         kJournal},
     };
 }
 
 class Replay : public RecordWriteTest, public testing::WithParamInterface<ReplayCase> {};
 
-TEST_P(Replay, WritesOnlyAWholeRecordOfThisJournalAndRemovesTheFile) {
+// What the check is told (judgeRedo) is what the start does (replayRedo), and the judgement changes nothing.
+TEST_P(Replay, WritesOnlyWhatItsWriteCouldHaveLeftAndRemovesTheFile) {
     const ReplayCase& c = GetParam();
-    writeBytes(journalPath(), kJournal);
-    uint64_t inode = inodeOf(journalPath());
-    std::string redo = redoBytes(c.n, *c.bytes, inode);
-    c.damage(redo, inode);
-    if (inode != inodeOf(journalPath())) redo = sealed(redo.replace(20, 8, little(inode, 8)));
+    writeBytes(journalPath(), c.found);
+    const std::string redo = c.redo(inodeOf(journalPath()));
     writeBytes(redoPath(), redo);
 
+    EXPECT_EQ(store::judgeRedo(folder_.path()).finding, c.finding);
+    EXPECT_EQ(store::redoIsPending(folder_.path()), c.finding == Finding::Pending);
+    EXPECT_EQ(journal(), c.found);
+    EXPECT_EQ(readBytes(redoPath()), redo);
     store::replayRedo(folder_.path());
-    EXPECT_EQ(journal(), c.applied ? withRecord(kJournal, c.n, *c.bytes) : kJournal);
+    EXPECT_EQ(journal(), c.after);
     EXPECT_FALSE(fileExists(redoPath()));
 }
 
@@ -382,13 +507,199 @@ INSTANTIATE_TEST_SUITE_P(RedoFiles, Replay, testing::ValuesIn(replayCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecordWriteTest, ARedoFileWithoutAJournalMakesNone) {
-    writeBytes(redoPath(), redoBytes(1, kEdited, 1));
+    writeBytes(redoPath(), redoBytes(1, 1, 0, {{1, "", kEdited}}));
+    EXPECT_EQ(store::judgeRedo(folder_.path()).finding, Finding::NoJournal);
     store::replayRedo(folder_.path());
     EXPECT_FALSE(fileExists(journalPath()));
     EXPECT_FALSE(fileExists(redoPath()));
     store::replayRedo(folder_.path());  // and with no redo file, nothing at all
     EXPECT_FALSE(fileExists(journalPath()));
 }
+
+// --- A backup restored over a journal whose last write was cut off. ---
+
+ssize_t failJournalPwrite(int fd, const void* buffer, size_t count, off_t offset) {
+    std::error_code ignored;
+    if (std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ignored).filename() ==
+        "entries.dat") {
+        errno = EIO;
+        return -1;
+    }
+    return store::realSysCalls().pwrite(fd, buffer, count, offset);
+}
+
+struct RestoreCase {
+    const char* name;
+    int32_t n;           // the record whose write was cut off, its redo record flushed
+    std::string backup;  // the journal restored over it
+};
+
+void PrintTo(const RestoreCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string kFour = record("Thursday", "The fourth entry.", 4);
+const std::string kFive = record("Friday", "The fifth entry.", 5);
+const std::string kOldTwo = record("Tuesday", "The second entry, as a backup of last week holds it.", 1);
+
+class RestoreOverACutWrite : public RecordWriteTest, public testing::WithParamInterface<RestoreCase> {};
+
+// The person restores a backup the way a manual would say, `cp backups/DAY/entries.dat .` (the same
+// inode) or `rm entries.dat; cp ...` (a new file, to which the file system may well give the same inode
+// number again), and starts the program: the journal is the backup, with no entry added or overwritten.
+TEST_P(RestoreOverACutWrite, LeavesTheBackupAsItIs) {
+    const RestoreCase& c = GetParam();
+    const std::string five = kOne + kTwo + kThree + kFour + kFive;
+    for (const bool sameFile : {true, false}) {
+        SCOPED_TRACE(sameFile ? "cp over the journal" : "rm, then cp");
+        writeBytes(journalPath(), five);
+        {
+            EntryFile file = store::OpenEntryFile(journalPath());
+            testing_support::ScopedSysCalls restore;
+            store::sysCalls().pwrite = failJournalPwrite;
+            EXPECT_THROW(store::WriteEntryRecord(file, c.n, recordOf(kEdited)), store::StoreError);
+        }
+        ASSERT_TRUE(fileExists(redoPath()));
+        if (sameFile) {
+            writeBytes(journalPath(), c.backup);
+        } else {
+            ASSERT_EQ(::unlink(journalPath().c_str()), 0);
+            writeBytes(journalPath(), c.backup);
+            writeBytes(redoPath(), withInode(readBytes(redoPath()), inodeOf(journalPath())));
+        }
+        store::replayRedo(folder_.path());
+        EXPECT_EQ(journal(), c.backup);
+        EXPECT_FALSE(fileExists(redoPath()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backups, RestoreOverACutWrite,
+    testing::Values(RestoreCase{"NoGhostOfRecord5InAJournalOf3", 5, kOne + kOldTwo + kThree},
+                    RestoreCase{"RestoredEntry2OfAJournalOf3IsKept", 2, kOne + kOldTwo + kThree},
+                    RestoreCase{"RestoredEntry2OfAJournalOf5IsKept", 2,
+                                kOne + kOldTwo + kThree + kFour + kFive}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Something other than our file planted as entries.redo. ---
+
+struct Plant {
+    const char* name;
+    const char* kind;  // as the message names it
+    std::function<int(const std::string& at, const std::string& outside)> plant;
+};
+
+void PrintTo(const Plant& c, std::ostream* out) { *out << c.name; }
+
+// A file of the person's outside the journal's folder, with its bytes and its times.
+struct OutsideFile {
+    // Read once, so that the time of its last read is set before the times are taken.
+    OutsideFile() {
+        writeBytes(path, "A file elsewhere that must stay as it is.\n");
+        readBytes(path);
+    }
+    struct stat now() const {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0);
+        return info;
+    }
+    void expectUntouched(const struct stat& before) const {
+        const struct stat after = now();
+        EXPECT_EQ(readBytes(path), "A file elsewhere that must stay as it is.\n");
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_nlink, before.st_nlink);
+        for (auto time : {&stat::st_mtim, &stat::st_ctim, &stat::st_atim}) {
+            EXPECT_EQ((after.*time).tv_sec, (before.*time).tv_sec);
+            EXPECT_EQ((after.*time).tv_nsec, (before.*time).tv_nsec);
+        }
+        EXPECT_FALSE(fileExists(path + ".none")) << "a dangling link was followed";
+    }
+    MemoryFolder folder;
+    std::string path = folder.file("elsewhere.txt");
+};
+
+class PlantedRedo : public RecordWriteTest, public testing::WithParamInterface<Plant> {
+protected:
+    void expectRefused(const std::function<void()>& action, const char* operation) {
+        try {
+            action();
+            ADD_FAILURE() << "no StoreError";
+        } catch (const store::StoreError& error) {
+            EXPECT_EQ(error.file(), redoPath());
+            EXPECT_EQ(error.operation(), operation);
+            EXPECT_EQ(error.reason(),
+                      std::string("it is ") + GetParam().kind + ", not a regular file, and is left as it is");
+        }
+    }
+    // What was planted is still there, and is still what it was.
+    void expectStillPlanted(mode_t type) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(redoPath().c_str(), &info), 0) << "the planted file is gone";
+        EXPECT_EQ(info.st_mode & S_IFMT, type);
+    }
+    OutsideFile outside_;
+};
+
+mode_t typeOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0);
+    return info.st_mode & S_IFMT;
+}
+
+// Planted before the start: the start refuses it, naming it, and so does a write; nothing is written
+// through it and the journal is untouched.
+TEST_P(PlantedRedo, BeforeTheStartIsRefusedAndNeverWrittenThrough) {
+    writeBytes(journalPath(), kJournal);
+    ASSERT_EQ(GetParam().plant(redoPath(), outside_.path), 0);
+    const mode_t type = typeOf(redoPath());
+    const struct stat before = outside_.now();
+
+    EXPECT_EQ(store::judgeRedo(folder_.path()).finding, Finding::NotAFile);
+    EXPECT_EQ(store::judgeRedo(folder_.path()).detail, GetParam().kind);
+    expectRefused([&] { store::replayRedo(folder_.path()); }, "read");
+    {
+        EntryFile file = store::OpenEntryFile(journalPath());
+        expectRefused([&] { store::WriteEntryRecord(file, 2, recordOf(kEdited)); }, "write");
+        store::CloseEntryFile(file);
+    }
+    EXPECT_EQ(journal(), kJournal);
+    expectStillPlanted(type);
+    outside_.expectUntouched(before);
+}
+
+// Planted while the program runs, between two writes: the second write is refused, naming it; closing
+// leaves it be.
+TEST_P(PlantedRedo, WhileTheProgramRunsIsRefusedAndNeverWrittenThrough) {
+    writeBytes(journalPath(), kJournal);
+    EntryFile file = store::OpenEntryFile(journalPath());
+    store::WriteEntryRecord(file, 2, recordOf(kEdited));
+    ASSERT_EQ(::unlink(redoPath().c_str()), 0);
+    ASSERT_EQ(GetParam().plant(redoPath(), outside_.path), 0);
+    const mode_t type = typeOf(redoPath());
+    const struct stat before = outside_.now();
+
+    expectRefused([&] { store::WriteEntryRecord(file, 3, recordOf(kAdded)); }, "write");
+    store::CloseEntryFile(file);
+    EXPECT_EQ(journal(), withRecord(kJournal, 2, kEdited));
+    expectStillPlanted(type);
+    outside_.expectUntouched(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PlantedRedo,
+    testing::Values(
+        Plant{"LinkToAFile", "a symbolic link",
+              [](const std::string& at, const std::string& to) { return ::symlink(to.c_str(), at.c_str()); }},
+        Plant{"DanglingLink", "a symbolic link",
+              [](const std::string& at, const std::string& to) {
+                  return ::symlink((to + ".none").c_str(), at.c_str());
+              }},
+        Plant{"NamedPipe", "a named pipe",
+              [](const std::string& at, const std::string&) { return ::mkfifo(at.c_str(), 0600); }},
+        Plant{"Folder", "a folder",
+              [](const std::string& at, const std::string&) { return ::mkdir(at.c_str(), 0700); }},
+        Plant{"HardLinkToAFile", "a second name (a hard link) of a file that has others",
+              [](const std::string& at, const std::string& to) { return ::link(to.c_str(), at.c_str()); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- Real kills. ---
 

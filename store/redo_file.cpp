@@ -1,0 +1,532 @@
+#include "store/redo_file.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "store/entry_file.h"
+#include "store/file_io.h"
+#include "store/journal_rebuild.h"
+#include "store/store_error.h"
+#include "store/sys_calls.h"
+
+namespace store {
+namespace {
+
+// The layouts of entry_file.h.
+constexpr char kMagic1[] = "WJREDO01";
+constexpr char kMagic2[] = "WJREDO02";
+constexpr size_t kMagicLength = 8;
+
+// The earlier one-record layout, still replayed.
+constexpr size_t kV1NumberAt = 8;
+constexpr size_t kV1OffsetAt = 12;
+constexpr size_t kV1InodeAt = 20;
+constexpr size_t kV1RecordAt = 28;
+constexpr size_t kV1CheckAt = kV1RecordAt + kEntryRecordLength;
+constexpr size_t kV1Length = kV1CheckAt + 4;
+
+constexpr size_t kIdAt = 8;
+constexpr size_t kInodeAt = 16;
+constexpr size_t kLengthAt = 24;
+constexpr size_t kCountAt = 32;
+constexpr size_t kTotalAt = 36;
+constexpr size_t kHeaderLength = 40;
+constexpr size_t kSectorLength = 512;
+constexpr size_t kSectorsPerRecord = 13;  // a record of 6057 bytes touches at most 13 sectors
+constexpr size_t kMaskAt = 4;
+constexpr size_t kKeptCheckAt = 8;
+constexpr size_t kEntryHeaderLength = 12;
+constexpr size_t kTrailerLength = 12;
+// The longest redo record, and the most a record can add to one.
+constexpr size_t kMaxLength = RedoBlock::kMaxBytes;
+constexpr size_t kLargestEntry = kEntryHeaderLength + 2 * kEntryRecordLength;
+
+void putLittle(unsigned char* at, uint64_t value, size_t size) {
+    for (size_t i = 0; i < size; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+uint64_t getLittle(const unsigned char* at, size_t size) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < size; ++i) value |= uint64_t{at[i]} << (8 * i);
+    return value;
+}
+
+uint32_t crcOf(const unsigned char* bytes, size_t count) {
+    return static_cast<uint32_t>(::crc32(::crc32(0L, Z_NULL, 0), bytes, static_cast<uInt>(count)));
+}
+
+int64_t offsetOf(int32_t n) { return static_cast<int64_t>(n - 1) * kEntryRecordLength; }
+
+// The sectors a record at `offset` touches: the journal's bytes split at every multiple of 512, the
+// units a disk writes whole. Sector i of the record covers bytes [begin, end) of the record.
+struct Sector {
+    size_t begin;
+    size_t end;
+};
+
+size_t sectorsOf(int64_t offset, Sector (&sectors)[kSectorsPerRecord]) {
+    size_t count = 0;
+    size_t begin = 0;
+    while (begin < kEntryRecordLength) {
+        const auto at = static_cast<uint64_t>(offset) + begin;
+        const size_t end = std::min<size_t>(kEntryRecordLength, begin + (kSectorLength - at % kSectorLength));
+        sectors[count++] = Sector{begin, end};
+        begin = end;
+    }
+    return count;
+}
+
+uint64_t randomId() {
+    uint64_t id = 0;
+    if (::getrandom(&id, sizeof id, 0) != static_cast<ssize_t>(sizeof id)) {
+        // No random source: the clock still tells this write from the one before.
+        id = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    }
+    return id;
+}
+
+// Opens as openRedoFile does; where something other than our regular file stands there, gives back -1
+// and says what it is in `refusal`.
+int openChecked(const std::string& path, bool forWriting, const char* operation, std::string& refusal,
+                int64_t* length = nullptr, uint64_t* inode = nullptr) {
+    // O_NONBLOCK keeps the open of a named pipe from waiting for its other end; it changes nothing for a
+    // regular file.
+    const int flags = (forWriting ? O_RDWR | O_CREAT : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = -1;
+    for (;;) {
+        fd = sysCalls().open(path.c_str(), flags, 0600);
+        if (fd >= 0) break;
+        const int error = errno;
+        if (error == EINTR) continue;
+        // With O_NOFOLLOW a link in the last place of the path fails to open with ELOOP.
+        if (error == ELOOP) {
+            refusal = "a symbolic link";
+            return -1;
+        }
+        if (error == EISDIR) {
+            refusal = "a folder";
+            return -1;
+        }
+        throw StoreError(path, operation, error);
+    }
+    struct stat info {};
+    if (sysCalls().fstat(fd, &info) != 0) {
+        const int error = errno;
+        sysCalls().close(fd);
+        throw StoreError(path, operation, error);
+    }
+    if (S_ISREG(info.st_mode) && info.st_nlink <= 1) {
+        if (length != nullptr) *length = static_cast<int64_t>(info.st_size);
+        if (inode != nullptr) *inode = static_cast<uint64_t>(info.st_ino);
+        return fd;
+    }
+    sysCalls().close(fd);
+    if (S_ISFIFO(info.st_mode)) {
+        refusal = "a named pipe";
+    } else if (S_ISDIR(info.st_mode)) {
+        refusal = "a folder";
+    } else if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+        refusal = "a device";
+    } else if (S_ISSOCK(info.st_mode)) {
+        refusal = "a socket";
+    } else if (S_ISREG(info.st_mode)) {
+        refusal = "a second name (a hard link) of a file that has others";
+    } else {
+        refusal = "not a plain file";
+    }
+    return -1;
+}
+
+[[noreturn]] void refuse(const std::string& path, const char* operation, const std::string& refusal) {
+    throw StoreError(path, operation, EINVAL,
+                     "it is " + refusal + ", not a regular file, and is left as it is");
+}
+
+std::string bytesText(int64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
+// One record of a redo record as read back: where its fields lie in the redo file's bytes.
+struct Entry {
+    int32_t n;
+    const unsigned char* at;     // the entry's first byte
+    const unsigned char* old;    // the old bytes of the sectors its mask names, one after the other
+    const unsigned char* fresh;  // their new bytes, the same way
+};
+
+// Splits the records of a whole redo record (header, entries, trailer) into entries. False where the fields
+// do not agree: numbers not ascending, entries that do not end where the trailer begins.
+bool entriesOf(const std::vector<unsigned char>& redo, std::vector<Entry>& entries) {
+    const size_t count = getLittle(redo.data() + kCountAt, 4);
+    const size_t end = redo.size() - kTrailerLength;
+    size_t at = kHeaderLength;
+    for (size_t i = 0; i < count; ++i) {
+        if (at + kEntryHeaderLength > end) return false;
+        const auto n = static_cast<int32_t>(getLittle(redo.data() + at, 4));
+        if (n < 1 || (!entries.empty() && n <= entries.back().n)) return false;
+        const auto mask = static_cast<uint32_t>(getLittle(redo.data() + at + kMaskAt, 4));
+        Sector sectors[kSectorsPerRecord];
+        const size_t sectorCount = sectorsOf(offsetOf(n), sectors);
+        if ((mask >> sectorCount) != 0) return false;
+        size_t written = 0;
+        for (size_t k = 0; k < sectorCount; ++k) {
+            if ((mask & (1u << k)) != 0) written += sectors[k].end - sectors[k].begin;
+        }
+        const unsigned char* old = redo.data() + at + kEntryHeaderLength;
+        entries.push_back(Entry{n, redo.data() + at, old, old + written});
+        at += kEntryHeaderLength + 2 * written;
+    }
+    return at == end;
+}
+
+// Whether record n of the journal, `present` bytes of it held in `inFile`, is what a write of `entry` could
+// have left there: every byte of the sectors the write writes either its new byte or its old one (what the
+// journal held before, zero past its end then), cut wherever it may be; every other sector its old bytes.
+bool oldOrNew(const Entry& entry, const unsigned char* inFile, size_t present) {
+    const auto mask = static_cast<uint32_t>(getLittle(entry.at + kMaskAt, 4));
+    Sector sectors[kSectorsPerRecord];
+    const size_t count = sectorsOf(offsetOf(entry.n), sectors);
+    uLong kept = ::crc32(0L, Z_NULL, 0);
+    const unsigned char* old = entry.old;
+    const unsigned char* fresh = entry.fresh;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t begin = sectors[i].begin;
+        const size_t whole = sectors[i].end - begin;
+        const size_t held = begin < present ? std::min(whole, present - begin) : 0;
+        if ((mask & (1u << i)) == 0) {
+            // Never written: all of it is in the file, which is no shorter than before the write.
+            if (held < whole) return false;
+            kept = ::crc32(kept, inFile + begin, static_cast<uInt>(whole));
+            continue;
+        }
+        for (size_t k = 0; k < held; ++k) {
+            const unsigned char b = inFile[begin + k];
+            if (b != old[k] && b != fresh[k]) return false;
+        }
+        old += whole;
+        fresh += whole;
+    }
+    return static_cast<uint32_t>(kept) == getLittle(entry.at + kKeptCheckAt, 4);
+}
+
+// The pieces of the journal a redo entry writes: each run of sectors its mask names, with its new bytes.
+template <typename Put>
+void forEachPiece(int32_t n, uint32_t mask, const unsigned char* fresh, Put put) {
+    Sector sectors[kSectorsPerRecord];
+    const size_t count = sectorsOf(offsetOf(n), sectors);
+    for (size_t i = 0; i < count;) {
+        if ((mask & (1u << i)) == 0) {
+            ++i;
+            continue;
+        }
+        const size_t begin = sectors[i].begin;
+        size_t end = sectors[i].end;
+        while (++i < count && (mask & (1u << i)) != 0) end = sectors[i].end;
+        put(offsetOf(n) + static_cast<int64_t>(begin), fresh, end - begin);
+        fresh += end - begin;
+    }
+}
+
+// Judges the redo file; with `content`, also gives back its bytes for the replay. `journalFd` is the
+// open entries.dat, or -1 where there is none.
+RedoVerdict examine(const std::string& folder, int journalFd, std::vector<unsigned char>* content) {
+    using Finding = RedoVerdict::Finding;
+    RedoVerdict verdict;
+    if (!isPresent(folder, kRedoName)) return verdict;
+    const std::string redoPath = pathIn(folder, kRedoName);
+    int64_t redoLength = 0;
+    const int redoFd = openChecked(redoPath, false, "read", verdict.detail, &redoLength);
+    if (redoFd < 0) {
+        verdict.finding = Finding::NotAFile;
+        return verdict;
+    }
+
+    std::vector<unsigned char> redo;
+    try {
+        unsigned char head[kHeaderLength] = {};
+        const size_t got = readAt(redoFd, redoPath, head, sizeof head, 0);
+        size_t need = 0;
+        if (got >= kMagicLength && std::memcmp(head, kMagic1, kMagicLength) == 0) {
+            verdict.version = 1;
+            // The earlier layout is one record long exactly.
+            if (redoLength == static_cast<int64_t>(kV1Length)) need = kV1Length;
+        } else if (got == kHeaderLength && std::memcmp(head, kMagic2, kMagicLength) == 0) {
+            verdict.version = 2;
+            const uint64_t count = getLittle(head + kCountAt, 4);
+            const uint64_t total = getLittle(head + kTotalAt, 4);
+            if (count >= 1 && count <= static_cast<uint64_t>(RedoBlock::kMaxRecords) &&
+                total >= kHeaderLength + kTrailerLength && total <= kMaxLength &&
+                redoLength >= static_cast<int64_t>(total))
+                need = total;
+        } else if (got >= kMagicLength &&
+                   std::all_of(head, head + kMagicLength, [](auto b) { return b == 0; })) {
+            verdict.finding = Finding::Spent;
+        }
+        if (need > 0) {
+            redo.resize(need);
+            if (readAt(redoFd, redoPath, redo.data(), need, 0) != need) redo.clear();
+        }
+    } catch (...) {
+        sysCalls().close(redoFd);
+        throw;
+    }
+    closeFile(redoFd, redoPath);
+    if (verdict.finding == Finding::Spent) return verdict;
+
+    // Whole: the layout's fields agree with each other and the check matches.
+    bool whole = false;
+    std::vector<int32_t> numbers;
+    std::vector<Entry> entries;
+    if (verdict.version == 1 && redo.size() == kV1Length) {
+        const auto n = static_cast<int32_t>(getLittle(redo.data() + kV1NumberAt, 4));
+        whole = getLittle(redo.data() + kV1CheckAt, 4) == crcOf(redo.data(), kV1CheckAt) && n >= 1 &&
+                static_cast<int64_t>(getLittle(redo.data() + kV1OffsetAt, 8)) == offsetOf(n);
+        numbers.push_back(n);
+    } else if (verdict.version == 2 && !redo.empty()) {
+        const size_t trailer = redo.size() - kTrailerLength;
+        whole = getLittle(redo.data() + kIdAt, 8) == getLittle(redo.data() + trailer, 8) &&
+                getLittle(redo.data() + trailer + 8, 4) == crcOf(redo.data(), trailer + 8) &&
+                entriesOf(redo, entries);
+        for (const Entry& e : entries) numbers.push_back(e.n);
+    }
+    if (!whole) {
+        verdict.finding = Finding::Unfinished;
+        return verdict;
+    }
+    verdict.records = static_cast<int32_t>(numbers.size());
+    verdict.first = numbers.front();
+    verdict.last = numbers.back();
+    if (journalFd < 0) {
+        verdict.finding = Finding::NoJournal;
+        return verdict;
+    }
+
+    const std::string journalPath = pathIn(folder, kJournalName);
+    struct stat info {};
+    if (sysCalls().fstat(journalFd, &info) != 0) {
+        const int error = errno;
+        throw StoreError(journalPath, "read the length of", error);
+    }
+    const auto inode = static_cast<uint64_t>(info.st_ino);
+    const auto length = static_cast<int64_t>(info.st_size);
+    const size_t inodeAt = verdict.version == 1 ? kV1InodeAt : kInodeAt;
+    if (getLittle(redo.data() + inodeAt, 8) != inode) {
+        verdict.finding = Finding::OtherJournal;
+        return verdict;
+    }
+
+    verdict.finding = Finding::JournalChanged;
+    if (verdict.version == 1) {
+        // The earlier layout keeps neither the length nor the record before the write: all that can be
+        // checked is that the record is no further than the one append at the end of the file.
+        if (offsetOf(verdict.first) > length) {
+            verdict.detail = "entry " + std::to_string(verdict.first) + " would lie beyond the end of " +
+                             kJournalName + " (" + bytesText(length) + ")";
+            return verdict;
+        }
+    } else {
+        const auto before = static_cast<int64_t>(getLittle(redo.data() + kLengthAt, 8));
+        const int64_t after = std::max(before, offsetOf(verdict.last) + kEntryRecordLength);
+        if (length < before || length > after) {
+            verdict.detail = std::string(kJournalName) + " is " + bytesText(length) +
+                             " long, and the write found it " + bytesText(before) +
+                             (before == after ? "" : " and would have made it " + bytesText(after));
+            return verdict;
+        }
+        EntryBytes inFile;
+        for (const Entry& entry : entries) {
+            const size_t present =
+                readAt(journalFd, journalPath, inFile.data(), inFile.size(), offsetOf(entry.n));
+            if (!oldOrNew(entry, inFile.data(), present)) {
+                verdict.detail = "entry " + std::to_string(entry.n) +
+                                 " holds bytes that are neither those it had before the write nor those "
+                                 "it was written with";
+                return verdict;
+            }
+        }
+    }
+    verdict.finding = Finding::Pending;
+    if (content != nullptr) *content = std::move(redo);
+    return verdict;
+}
+
+// The journal as the start will find it: entries.dat, or the entries.tmp that the start makes entries.dat
+// when a deletion was cut off after removing the old one.
+int openJournalToRead(const std::string& folder) {
+    const char* name = isPresent(folder, kJournalName)   ? kJournalName
+                       : isPresent(folder, kScratchName) ? kScratchName
+                                                         : nullptr;
+    if (name == nullptr) return -1;
+    const std::string path = pathIn(folder, name);
+    for (;;) {
+        const int fd = sysCalls().open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+        if (fd >= 0) return fd;
+        if (errno != EINTR) {
+            const int error = errno;
+            throw StoreError(path, "open", error);
+        }
+    }
+}
+
+}  // namespace
+
+int openRedoFile(const std::string& path, bool forWriting, const char* operation, uint64_t* inode) {
+    std::string refusal;
+    const int fd = openChecked(path, forWriting, operation, refusal, nullptr, inode);
+    if (fd < 0) refuse(path, operation, refusal);
+    return fd;
+}
+
+void RedoBlock::start(uint64_t journalInode, int64_t journalLength) {
+    bytes_.resize(kHeaderLength);
+    std::memcpy(bytes_.data(), kMagic2, kMagicLength);
+    putLittle(bytes_.data() + kInodeAt, journalInode, 8);
+    putLittle(bytes_.data() + kLengthAt, static_cast<uint64_t>(journalLength), 8);
+    pieces_.clear();
+    count_ = 0;
+    firstNumber_ = 0;
+    lastNumber_ = 0;
+    journalLength_ = journalLength;
+}
+
+void RedoBlock::add(int32_t n, const unsigned char* held, size_t present, const EntryBytes& bytes) {
+    // Each sector whose bytes change, or that lies past the end of the journal, is written; its old bytes
+    // are kept beside its new ones, to tell at the start what a cut write can have left from anything
+    // else. The sectors that stay as they are are not written; one check of them all tells that they did.
+    const int64_t offset = offsetOf(n);
+    Sector sectors[kSectorsPerRecord];
+    const size_t count = sectorsOf(offset, sectors);
+    uint32_t mask = 0;
+    size_t written = 0;
+    uLong kept = ::crc32(0L, Z_NULL, 0);
+    size_t runBegin = 0;  // the sectors that stay, checked a run at a time
+    size_t runEnd = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t begin = sectors[i].begin;
+        const size_t whole = sectors[i].end - begin;
+        const bool wholeInFile =
+            begin + whole <= present && offset + static_cast<int64_t>(sectors[i].end) <= journalLength_;
+        if (wholeInFile && std::memcmp(held + begin, bytes.data() + begin, whole) == 0) {
+            if (runEnd != begin) {
+                kept = ::crc32(kept, held + runBegin, static_cast<uInt>(runEnd - runBegin));
+                runBegin = begin;
+            }
+            runEnd = begin + whole;
+            continue;
+        }
+        mask |= 1u << i;
+        written += whole;
+    }
+    kept = ::crc32(kept, held + runBegin, static_cast<uInt>(runEnd - runBegin));
+
+    const size_t at = bytes_.size();
+    bytes_.resize(at + kEntryHeaderLength + 2 * written);
+    unsigned char* entry = bytes_.data() + at;
+    putLittle(entry, static_cast<uint32_t>(n), 4);
+    putLittle(entry + kMaskAt, mask, 4);
+    putLittle(entry + kKeptCheckAt, static_cast<uint32_t>(kept), 4);
+    size_t old = at + kEntryHeaderLength;
+    size_t fresh = old + written;
+    for (size_t i = 0; i < count; ++i) {
+        if ((mask & (1u << i)) == 0) continue;
+        const size_t begin = sectors[i].begin;
+        const size_t whole = sectors[i].end - begin;
+        // The old bytes: what the file held there, zeros past its end (the vector's growth gave zeros).
+        const size_t inFile = begin < present ? std::min(whole, present - begin) : 0;
+        std::memcpy(bytes_.data() + old, held + begin, inFile);
+        std::memcpy(bytes_.data() + fresh, bytes.data() + begin, whole);
+        if (!pieces_.empty() && pieces_.back().at + pieces_.back().length == fresh &&
+            pieces_.back().journalOffset + static_cast<int64_t>(pieces_.back().length) ==
+                offset + static_cast<int64_t>(begin)) {
+            pieces_.back().length += whole;
+        } else {
+            pieces_.push_back(Piece{offset + static_cast<int64_t>(begin), fresh, whole});
+        }
+        old += whole;
+        fresh += whole;
+    }
+    if (count_ == 0) firstNumber_ = n;
+    ++count_;
+    lastNumber_ = n;
+}
+
+bool RedoBlock::full() const {
+    return count_ == kMaxRecords || bytes_.size() + kLargestEntry + kTrailerLength > kMaxBytes;
+}
+
+const std::vector<unsigned char>& RedoBlock::seal() {
+    const uint64_t id = randomId();
+    putLittle(bytes_.data() + kIdAt, id, 8);
+    putLittle(bytes_.data() + kCountAt, static_cast<uint32_t>(count_), 4);
+    const size_t at = bytes_.size();
+    putLittle(bytes_.data() + kTotalAt, at + kTrailerLength, 4);
+    bytes_.resize(at + kTrailerLength);
+    putLittle(bytes_.data() + at, id, 8);
+    putLittle(bytes_.data() + at + 8, crcOf(bytes_.data(), at + 8), 4);
+    return bytes_;
+}
+
+bool spendRedo(int fd) {
+    static constexpr unsigned char kSpent[kMagicLength] = {};
+    return sysCalls().pwrite(fd, kSpent, kMagicLength, 0) == static_cast<ssize_t>(kMagicLength);
+}
+
+RedoVerdict judgeRedo(const std::string& folder) {
+    if (!isPresent(folder, kRedoName)) return {};
+    const int journalFd = openJournalToRead(folder);
+    RedoVerdict verdict;
+    try {
+        verdict = examine(folder, journalFd, nullptr);
+    } catch (...) {
+        if (journalFd >= 0) sysCalls().close(journalFd);
+        throw;
+    }
+    if (journalFd >= 0) sysCalls().close(journalFd);  // only read from
+    return verdict;
+}
+
+bool redoIsPending(const std::string& folder) {
+    return judgeRedo(folder).finding == RedoVerdict::Finding::Pending;
+}
+
+void replayRedo(const std::string& folder) {
+    if (!isPresent(folder, kRedoName)) return;
+    const std::string redoPath = pathIn(folder, kRedoName);
+    const std::string journalPath = pathIn(folder, kJournalName);
+    const int journalFd = isPresent(folder, kJournalName) ? openFile(journalPath) : -1;
+    try {
+        std::vector<unsigned char> redo;
+        const RedoVerdict verdict = examine(folder, journalFd, &redo);
+        if (verdict.finding == RedoVerdict::Finding::NotAFile) refuse(redoPath, "read", verdict.detail);
+        if (verdict.finding == RedoVerdict::Finding::Pending) {
+            if (verdict.version == 1) {
+                writeAt(journalFd, journalPath, redo.data() + kV1RecordAt, kEntryRecordLength,
+                        offsetOf(verdict.first));
+            } else {
+                std::vector<Entry> entries;
+                entriesOf(redo, entries);
+                for (const Entry& entry : entries) {
+                    forEachPiece(entry.n, static_cast<uint32_t>(getLittle(entry.at + kMaskAt, 4)),
+                                 entry.fresh, [&](int64_t offset, const unsigned char* bytes, size_t length) {
+                                     writeAt(journalFd, journalPath, bytes, length, offset);
+                                 });
+                }
+            }
+            syncData(journalFd, journalPath);
+        }
+    } catch (...) {
+        if (journalFd >= 0) sysCalls().close(journalFd);
+        throw;
+    }
+    if (journalFd >= 0) closeFile(journalFd, journalPath);
+    // Not flushed: should the removal be lost, the records are written once more, onto themselves, and a
+    // journal changed since in any other way is not a state the write could have left.
+    removeFile(redoPath);
+}
+
+}  // namespace store

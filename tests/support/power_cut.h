@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/fault_injection.h"
+
+namespace testing_support {
+
+// What a power cut can leave on the disk of one folder. Every call of the store's table goes through to
+// the real files, as into the page cache, and the model beside it keeps, per file of the folder, what is
+// on the disk for sure and the writes made since the file's last flush; a flush of the folder makes the
+// names created and removed in it durable. Before call number `cutAt` (from 1, counting every call) the
+// model takes a picture; from it any number of disks can be made afterwards, each with its own choice of
+// which unflushed writes reached the disk: dropped, kept, or torn at 4 KiB pages.
+//
+// The folder's files at the start are taken as on the disk. One at a time: the model is shared.
+class PowerCut {
+public:
+    // A disk: the files of the folder by name, with their bytes.
+    using Disk = std::map<std::string, std::string>;
+    // Whether page `page` (of the file, offset / 4096) of unflushed write number `write` (counted over the
+    // whole folder, from 0) reached the disk.
+    using PageChoice = std::function<bool(size_t write, size_t page)>;
+
+    // `cutAt` 0 takes no picture before any call; the one at the end (picture()) still can be had.
+    PowerCut(const std::string& folder, int cutAt);
+    ~PowerCut();
+    PowerCut(const PowerCut&) = delete;
+    PowerCut& operator=(const PowerCut&) = delete;
+
+    int calls() const;
+    // Takes the picture now unless it was taken at the cut: for a cut after the last call.
+    void takePicture();
+
+    // The disk from the picture, with `keep` choosing the pages of each unflushed write and `namesKept`
+    // whether the names created or removed since the folder's last flush are as the program left them
+    // (true) or as they were (false).
+    Disk disk(const PageChoice& keep, bool namesKept) const;
+    // How many unflushed writes the picture holds, for the choices.
+    size_t unflushedWrites() const;
+
+    // A few choices of pages that cover the usual ways: none, all, the first or the last half of each
+    // write's pages, and some drawn at random from `seed`.
+    static std::vector<std::pair<std::string, PageChoice>> choices(unsigned seed);
+
+    // Replaces the files of `folder` by those of `disk`; a file of the same name is written over, so that
+    // it keeps its inode, as the file on the disk after a power cut is still the same file.
+    static void materialize(const Disk& disk, const std::string& folder);
+
+private:
+    ScopedSysCalls restore_;
+};
+
+}  // namespace testing_support
