@@ -158,8 +158,7 @@ void BM_LifeGraphFirstPass(benchmark::State& state) {
 // Whether the first pass writes this record back: an unrated day takes the carried rating, a text with
 // blanks in front loses them.
 bool passChanges(const unsigned char* record) {
-    const auto rating =
-        static_cast<int16_t>(record[store::kRatingOffset] | record[store::kRatingOffset + 1] << 8);
+    const int rating = store::ratingOf(record);
     return rating < 1 || rating > 5 || record[store::kEntryTextOffset] == ' ';
 }
 

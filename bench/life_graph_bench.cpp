@@ -103,8 +103,7 @@ void BM_LifeGraphAgain(benchmark::State& state) {
 // Whether the first pass writes this record back: an unrated day takes the carried rating, and a text with
 // blanks in front loses them. (The day and the date of these journals never start with a blank.)
 bool passChanges(const unsigned char* record) {
-    const int rating =
-        static_cast<int16_t>(record[store::kRatingOffset] | record[store::kRatingOffset + 1] << 8);
+    const int rating = store::ratingOf(record);
     return rating < 1 || rating > 5 || record[store::kEntryTextOffset] == ' ';
 }
 

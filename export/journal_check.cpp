@@ -10,6 +10,7 @@
 #include "store/entry_file.h"
 #include "store/entry_record.h"
 #include "store/file_io.h"
+#include "store/journal_files.h"
 #include "store/journal_rebuild.h"
 #include "store/journal_survey.h"
 #include "store/redo_file.h"
@@ -126,9 +127,10 @@ int checkJournal(const std::string& folder, bool showProgress) {
     }
 
     reportRedo(report, store::judgeRedo(folder));
-    if (store::isPresent(folder, "password.dat")) {
-        const int64_t length = lengthOf(store::pathIn(folder, "password.dat"));
-        report.info("password.dat: present (" + bytes(length) + "): the journal asks for a password");
+    if (store::isPresent(folder, store::kPasswordName)) {
+        const int64_t length = lengthOf(store::pathIn(folder, store::kPasswordName));
+        report.info(std::string(store::kPasswordName) + ": present (" + bytes(length) +
+                    "): the journal asks for a password");
     }
 
     if (report.odd() == 0) {

@@ -16,12 +16,6 @@
 #include "store/store_error.h"
 
 namespace journal_export {
-namespace {
-
-// 173 records are 1,047,861 bytes: large reads, and a buffer small beside any journal worth streaming.
-constexpr int32_t kBlockRecords = 173;
-
-}  // namespace
 
 JournalFile::~JournalFile() {
     if (fd >= 0) ::close(fd);
@@ -32,7 +26,7 @@ int openPlainFile(const std::string& path, int64_t& length) {
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) throw store::StoreError(path, "open", errno);
+    if (fd < 0) store::failWithErrno(path, "open");
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         const int error = errno;
@@ -60,35 +54,17 @@ void openJournal(JournalFile& journal, const std::string& path) {
 }
 
 RecordStream::RecordStream(const JournalFile& journal)
-    : journal_(journal),
-      buffer_(static_cast<size_t>(std::min(journal.entryCount, kBlockRecords)) * store::kEntryRecordLength) {}
-
-void RecordStream::readBlock() {
-    blockFirst_ = next_;
-    blockCount_ = std::min(kBlockRecords, journal_.entryCount - next_ + 1);
-    const size_t wanted = static_cast<size_t>(blockCount_) * store::kEntryRecordLength;
-    const int64_t offset = int64_t{blockFirst_ - 1} * store::kEntryRecordLength;
-    const size_t got = store::readAt(journal_.fd, journal_.path, buffer_.data(), wanted, offset);
-    // Whatever the file did not hold reads as fill: spaces in the texts, zero bytes for Rating.
-    for (size_t at = got; at < wanted; ++at) {
-        const size_t inRecord = at % store::kEntryRecordLength;
-        buffer_[at] = inRecord >= store::kRatingOffset ? 0 : ' ';
-    }
-}
+    : records_(journal.fd, journal.path, 1, journal.entryCount) {}
 
 bool RecordStream::next(EntryView& entry) {
-    if (next_ > journal_.entryCount) return false;
-    if (next_ >= blockFirst_ + blockCount_) readBlock();
-    const unsigned char* record =
-        buffer_.data() + static_cast<size_t>(next_ - blockFirst_) * store::kEntryRecordLength;
-    const char* bytes = reinterpret_cast<const char*>(record);
-    entry.number = next_;
-    entry.day = store::trimSpaces({bytes + store::kDayNameOffset, store::EntryRecord::kDayNameWidth});
-    entry.date = store::trimSpaces({bytes + store::kDateTextOffset, store::EntryRecord::kDateTextWidth});
-    entry.text = store::trimSpaces({bytes + store::kEntryTextOffset, store::EntryRecord::kEntryTextWidth});
-    entry.rating =
-        static_cast<int16_t>(record[store::kRatingOffset] | (record[store::kRatingOffset + 1] << 8));
-    ++next_;
+    const unsigned char* record = records_.next();
+    if (record == nullptr) return false;
+    entry.number = records_.number();
+    entry.day = store::trimSpaces(store::dayNameBytes(record));
+    entry.date = store::trimSpaces(store::dateTextBytes(record));
+    entry.text = store::trimSpaces(store::entryTextBytes(record));
+    entry.rating = store::ratingOf(record);
+    done_ = entry.number;
     return true;
 }
 

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/record_blocks.h"
+
 namespace journal_export {
 
 // The journal file opened for reading only: the export never creates, writes or locks anything in the
@@ -53,26 +55,22 @@ struct EntryView {
     int16_t rating = 0;
 };
 
-// Walks the journal's records in order, reading them in blocks of about a megabyte into one buffer that
-// is reused, so the memory stays the same for any length of journal. What the file does not hold of a
-// record (the tail of a last record held in part, or records of a file that shrank while it was read)
-// reads as the empty entry does: spaces in the texts, 0 in Rating.
+// Walks the journal's entries in order through the store's block reader, the one the program's search
+// uses: blocks of about a megabyte into one buffer, so the memory stays the same for any length of
+// journal. What the file does not hold of a record (the tail of a last record held in part, or records
+// of a file that shrank while it was read) reads as the empty entry does: spaces in the texts, 0 in
+// Rating.
 class RecordStream {
 public:
     explicit RecordStream(const JournalFile& journal);
 
     // The next entry, or false after the last. The views stay valid until the next call.
     bool next(EntryView& entry);
-    int32_t done() const { return next_ - 1; }
+    int32_t done() const { return done_; }
 
 private:
-    void readBlock();
-
-    const JournalFile& journal_;
-    std::vector<unsigned char> buffer_;
-    int32_t next_ = 1;        // the number of the entry next() gives next
-    int32_t blockFirst_ = 1;  // the number of the first entry in the buffer
-    int32_t blockCount_ = 0;  // the entries in the buffer
+    store::RecordBlockReader records_;
+    int32_t done_ = 0;
 };
 
 }  // namespace journal_export

@@ -6,16 +6,32 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <random>
 
+#include "store/file_io.h"
 #include "store/store_error.h"
+#include "store/sys_calls.h"
 
 namespace journal_export {
 namespace {
 
-std::string folderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+// The file beside `path` that the export is written into until it is whole: a name of its own, made
+// afresh (O_EXCL, owner-only) with another random tail where one of that name is there.
+int createPartial(const std::string& path, std::string& partial) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<size_t> letter(0, sizeof kLetters - 2);
+    for (int attempt = 0;; ++attempt) {
+        partial = store::folderOf(path) + ".wendle-journal-export-";
+        for (int i = 0; i < 6; ++i) partial.push_back(kLetters[letter(random)]);
+        try {
+            return store::openNewFile(partial);
+        } catch (const store::StoreError& error) {
+            if (error.errorNumber() == EEXIST && attempt < 100) continue;
+            throw store::StoreError(path, "create", error.errorNumber());
+        }
+    }
 }
 
 }  // namespace
@@ -27,30 +43,35 @@ Output::Output(const std::string& path) : name_(path) {
     if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
         if (S_ISDIR(info.st_mode)) throw store::StoreError(path, "write", EISDIR);
         fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd_ < 0) throw store::StoreError(path, "open", errno);
+        if (fd_ < 0) store::failWithErrno(path, "open");
         ownsFd_ = true;
         return;
     }
-    std::string pattern = folderOf(path) + "/.wendle-journal-export-XXXXXX";
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ < 0) throw store::StoreError(path, "create", errno);
+    // A file of the export's own is written through the store's calls, as the journal's files are.
+    fd_ = createPartial(path, partial_);
     ownsFd_ = true;
-    partial_ = pattern;
     target_ = path;
 }
 
 Output::~Output() {
-    if (ownsFd_ && fd_ >= 0) ::close(fd_);
-    if (!partial_.empty()) ::unlink(partial_.c_str());
+    if (ownsFd_ && fd_ >= 0) store::sysCalls().close(fd_);
+    if (!partial_.empty()) store::sysCalls().unlink(partial_.c_str());
 }
 
 void Output::flush() {
+    if (!partial_.empty()) {
+        store::writeAt(fd_, name_, buffer_.get(), used_, written_);
+        written_ += static_cast<int64_t>(used_);
+        used_ = 0;
+        return;
+    }
+    // Standard output, a pipe or a device: written where it stands.
     size_t done = 0;
     while (done < used_) {
         const ssize_t put = ::write(fd_, buffer_.get() + done, used_ - done);
         if (put < 0) {
             if (errno == EINTR) continue;
-            throw store::StoreError(name_, "write", errno);
+            store::failWithErrno(name_, "write");
         }
         done += static_cast<size_t>(put);
     }
@@ -62,23 +83,26 @@ void Output::finish() {
     if (!ownsFd_) return;
     const int fd = fd_;
     fd_ = -1;
+    if (partial_.empty()) {
+        if (::close(fd) != 0 && errno != EINTR) store::failWithErrno(name_, "write");
+        return;
+    }
     // The export is on the disk before its name can stand for it: a power cut just after the rename
     // must not leave an empty or short file in the place of an older, whole one.
-    if (!partial_.empty() && ::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        throw store::StoreError(name_, "flush", error);
+    try {
+        store::syncFile(fd, name_);
+    } catch (...) {
+        store::sysCalls().close(fd);
+        throw;
     }
-    if (::close(fd) != 0 && errno != EINTR) throw store::StoreError(name_, "write", errno);
-    if (!partial_.empty()) {
-        if (::rename(partial_.c_str(), target_.c_str()) != 0) throw store::StoreError(name_, "create", errno);
-        partial_.clear();
-        // And the new name on the disk too; a folder that cannot be flushed leaves a whole file all the same.
-        const int folder = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            ::fsync(folder);
-            ::close(folder);
-        }
+    if (store::sysCalls().close(fd) != 0 && errno != EINTR) store::failWithErrno(name_, "write");
+    if (store::sysCalls().rename(partial_.c_str(), target_.c_str()) != 0)
+        store::failWithErrno(name_, "create");
+    partial_.clear();
+    // And the new name on the disk too; a folder that cannot be flushed leaves a whole file all the same.
+    try {
+        store::syncFolder(store::folderOf(target_));
+    } catch (const store::StoreError&) {
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -51,6 +52,7 @@ private:
     bool ownsFd_ = false;
     std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
     size_t used_ = 0;
+    int64_t written_ = 0;  // bytes of the export's own file written so far
 };
 
 }  // namespace journal_export

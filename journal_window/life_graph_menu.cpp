@@ -69,7 +69,6 @@ int16_t Form1::selectedRating() const {
 // itself, with the selection the walk would have carried into it, so the window ends exactly as the walk
 // leaves it.
 graph::JournalView::ShownSelections Form1::showEveryEntry() {
-    if (ended_) throw ProgramEnded{};  // closed while the busy cursor was put up
     // What was typed is stored before the walk fills the window from entry 1, as Next would store it.
     StoreEntry();
     ShownSelections shown{};

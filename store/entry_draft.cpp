@@ -57,11 +57,6 @@ uint64_t getLittle(const unsigned char* at, size_t size) {
     return value;
 }
 
-std::string folderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 struct stat statOf(int fd, const std::string& path) {
     struct stat info {};
     if (sysCalls().fstat(fd, &info) != 0) failWithErrno(path, "read the length of");

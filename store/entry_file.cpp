@@ -17,20 +17,12 @@ namespace {
 
 int64_t recordOffset(int32_t n) { return static_cast<int64_t>(n - 1) * kEntryRecordLength; }
 
-std::string folderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 std::string redoPathFor(const std::string& journalPath) { return pathIn(folderOf(journalPath), kRedoName); }
 
 // Starts a redo block for the journal as it stands now.
 void startBlock(const EntryFile& file, RedoBlock& block) {
     struct stat info {};
-    if (sysCalls().fstat(file.fd(), &info) != 0) {
-        const int error = errno;
-        throw StoreError(file.path(), "read the length of", error);
-    }
+    if (sysCalls().fstat(file.fd(), &info) != 0) failWithErrno(file.path(), "read the length of");
     block.start(static_cast<uint64_t>(info.st_ino), static_cast<int64_t>(info.st_size));
 }
 
@@ -146,10 +138,8 @@ void EntryFile::removeRedo(bool report) {
     // Not flushed: a redo file that comes back after a power cut only writes its records again onto the
     // same journal. A deletion, the one thing that moves records, closes the journal first and flushes
     // the folder after its rename, which makes this removal durable before the new journal stands.
-    if (sysCalls().unlink(redoPath.c_str()) != 0 && errno != ENOENT && report) {
-        const int error = errno;
-        throw StoreError(redoPath, "delete", error);
-    }
+    if (sysCalls().unlink(redoPath.c_str()) != 0 && errno != ENOENT && report)
+        failWithErrno(redoPath, "delete");
 }
 
 EntryFile OpenEntryFile(const std::string& path) {

@@ -25,8 +25,7 @@ EntryRecord decodeEntryRecord(const EntryBytes& bytes) {
     std::memcpy(record.DayName.data(), bytes.data() + kDayNameOffset, record.DayName.size());
     std::memcpy(record.DateText.data(), bytes.data() + kDateTextOffset, record.DateText.size());
     std::memcpy(record.EntryText.data(), bytes.data() + kEntryTextOffset, record.EntryText.size());
-    record.Rating = static_cast<int16_t>(static_cast<uint16_t>(bytes[kRatingOffset]) |
-                                         static_cast<uint16_t>(bytes[kRatingOffset + 1]) << 8);
+    record.Rating = ratingOf(bytes.data());
     return record;
 }
 

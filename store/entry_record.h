@@ -41,6 +41,21 @@ constexpr size_t kRatingOffset = 6055;
 
 using EntryBytes = std::array<unsigned char, kEntryRecordLength>;
 
+// The text fields and the rating of a record's bytes, as the store lays them out.
+inline std::string_view dayNameBytes(const unsigned char* record) {
+    return {reinterpret_cast<const char*>(record) + kDayNameOffset, EntryRecord::kDayNameWidth};
+}
+inline std::string_view dateTextBytes(const unsigned char* record) {
+    return {reinterpret_cast<const char*>(record) + kDateTextOffset, EntryRecord::kDateTextWidth};
+}
+inline std::string_view entryTextBytes(const unsigned char* record) {
+    return {reinterpret_cast<const char*>(record) + kEntryTextOffset, EntryRecord::kEntryTextWidth};
+}
+inline int16_t ratingOf(const unsigned char* record) {
+    return static_cast<int16_t>(static_cast<uint16_t>(record[kRatingOffset]) |
+                                static_cast<uint16_t>(record[kRatingOffset + 1]) << 8);
+}
+
 void encodeEntryRecord(const EntryRecord& record, EntryBytes& bytes);
 EntryRecord decodeEntryRecord(const EntryBytes& bytes);
 

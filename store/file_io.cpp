@@ -67,6 +67,11 @@ std::string pathIn(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 int openFile(const std::string& path) { return openChecked(path, O_RDWR | O_CREAT, "open"); }
 
 int openNewFile(const std::string& path) {

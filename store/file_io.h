@@ -13,6 +13,9 @@ namespace store {
 
 // The path of a plain file name in a folder.
 std::string pathIn(const std::string& folder, const std::string& name);
+// The folder part of a path, with its slash ("/home/a/" of "/home/a/entries.dat"); empty for a bare
+// name, which pathIn and syncFolder take as the current folder.
+std::string folderOf(const std::string& path);
 
 // Every file next to the journal is opened without following a symbolic link in its own name and
 // without waiting on a pipe, and is used only once it is known to be a plain file: a link, a pipe, a

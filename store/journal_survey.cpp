@@ -43,9 +43,7 @@ JournalSurvey surveyJournal(int fd, const std::string& path, int64_t length,
         std::fill(block.begin() + static_cast<std::ptrdiff_t>(got),
                   block.begin() + static_cast<std::ptrdiff_t>(wanted), 0);
         for (int32_t i = 0; i < records; ++i) {
-            const unsigned char* at =
-                block.data() + static_cast<size_t>(i) * kEntryRecordLength + kRatingOffset;
-            const auto rating = static_cast<int16_t>(at[0] | (at[1] << 8));
+            const int16_t rating = ratingOf(block.data() + static_cast<size_t>(i) * kEntryRecordLength);
             if (rating >= 0 && rating <= 5) continue;
             if (++survey.offScaleCount <= kListedOffScale) survey.offScale.push_back({first + i, rating});
         }

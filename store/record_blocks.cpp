@@ -1,13 +1,17 @@
 #include "store/record_blocks.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "store/file_io.h"
 
 namespace store {
 
-RecordBlockReader::RecordBlockReader(EntryFile& file, int32_t first, int32_t last)
-    : file_(file), next_(first), last_(last) {}
+RecordBlockReader::RecordBlockReader(const EntryFile& file, int32_t first, int32_t last)
+    : RecordBlockReader(file.fd(), file.path(), first, last) {}
+
+RecordBlockReader::RecordBlockReader(int fd, std::string path, int32_t first, int32_t last)
+    : fd_(fd), path_(std::move(path)), next_(first), last_(last) {}
 
 const unsigned char* RecordBlockReader::next() {
     if (next_ > last_) return nullptr;
@@ -23,8 +27,8 @@ void RecordBlockReader::readBlock() {
     blockCount_ = std::min<int64_t>(kRecordsPerBlock, int64_t{last_} - next_ + 1);
     const size_t bytes = static_cast<size_t>(blockCount_) * kEntryRecordLength;
     block_.resize(bytes);
-    blockHeld_ = readAt(file_.fd(), file_.path(), block_.data(), bytes,
-                        static_cast<int64_t>(blockFirst_ - 1) * kEntryRecordLength);
+    blockHeld_ =
+        readAt(fd_, path_, block_.data(), bytes, static_cast<int64_t>(blockFirst_ - 1) * kEntryRecordLength);
     if (blockHeld_ == bytes) return;
     // The file ends inside this block: the rest reads as the empty entry, byte for byte at its place.
     EntryBytes empty;

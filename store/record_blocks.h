@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,7 +22,9 @@ public:
     // to stay in the cache while the records are looked at.
     static constexpr int32_t kRecordsPerBlock = 173;
 
-    RecordBlockReader(EntryFile& file, int32_t first, int32_t last);
+    RecordBlockReader(const EntryFile& file, int32_t first, int32_t last);
+    // The same over any open descriptor of a journal, such as one opened read-only by a tool.
+    RecordBlockReader(int fd, std::string path, int32_t first, int32_t last);
 
     // The next record's 6057 bytes, valid until the next call, or null once `last` has been given.
     const unsigned char* next();
@@ -34,7 +37,8 @@ public:
 private:
     void readBlock();
 
-    EntryFile& file_;
+    int fd_;
+    std::string path_;
     int32_t next_;
     int32_t last_;
     int32_t number_ = 0;
@@ -44,20 +48,5 @@ private:
     int32_t blockCount_ = 0;  // records in block_
     size_t blockHeld_ = 0;    // bytes of block_ that came from the file
 };
-
-// The text fields and the rating of a record's bytes, as the store lays them out.
-inline std::string_view dayNameBytes(const unsigned char* record) {
-    return {reinterpret_cast<const char*>(record) + kDayNameOffset, EntryRecord::kDayNameWidth};
-}
-inline std::string_view dateTextBytes(const unsigned char* record) {
-    return {reinterpret_cast<const char*>(record) + kDateTextOffset, EntryRecord::kDateTextWidth};
-}
-inline std::string_view entryTextBytes(const unsigned char* record) {
-    return {reinterpret_cast<const char*>(record) + kEntryTextOffset, EntryRecord::kEntryTextWidth};
-}
-inline int16_t ratingOf(const unsigned char* record) {
-    return static_cast<int16_t>(static_cast<uint16_t>(record[kRatingOffset]) |
-                                static_cast<uint16_t>(record[kRatingOffset + 1]) << 8);
-}
 
 }  // namespace store

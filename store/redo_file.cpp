@@ -308,10 +308,7 @@ RedoVerdict examine(const std::string& folder, int journalFd, std::vector<unsign
 
     const std::string journalPath = pathIn(folder, kJournalName);
     struct stat info {};
-    if (sysCalls().fstat(journalFd, &info) != 0) {
-        const int error = errno;
-        throw StoreError(journalPath, "read the length of", error);
-    }
+    if (sysCalls().fstat(journalFd, &info) != 0) failWithErrno(journalPath, "read the length of");
     const auto inode = static_cast<uint64_t>(info.st_ino);
     const auto length = static_cast<int64_t>(info.st_size);
     const size_t inodeAt = verdict.version == 1 ? kV1InodeAt : kInodeAt;
@@ -366,10 +363,7 @@ int openJournalToRead(const std::string& folder) {
     for (;;) {
         const int fd = sysCalls().open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
         if (fd >= 0) return fd;
-        if (errno != EINTR) {
-            const int error = errno;
-            throw StoreError(path, "open", error);
-        }
+        if (errno != EINTR) failWithErrno(path, "open");
     }
 }
 

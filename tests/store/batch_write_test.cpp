@@ -12,6 +12,7 @@
 #include "store/journal_rebuild.h"
 #include "store/store_error.h"
 #include "tests/support/call_log.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/memory_folder.h"
 #include "tests/support/power_cut.h"
 #include "tests/support/temp_folder.h"
