@@ -19,14 +19,47 @@ struct Write {
     std::string bytes;
 };
 
+// A file itself, apart from its names: what is on the disk for sure and the writes since its last flush.
 struct FileModel {
-    bool durableName = true;  // the name is on the disk
-    bool cacheName = true;    // the name stands in the folder now
-    std::string durable;      // the bytes on the disk for sure
+    std::string durable;
     std::vector<Write> pending;
 };
 
-using Model = std::map<std::string, FileModel>;
+// A change of the folder's names since its last flush, in the order the program made them.
+struct NameChange {
+    enum Kind { Link, Unlink, Rename } kind;
+    std::string name;  // the name linked or removed, or renamed from
+    std::string to;    // the name renamed to
+    int file = 0;      // the file linked
+};
+
+struct Model {
+    std::map<int, FileModel> files;      // by a number of the model's own, as an inode
+    std::map<std::string, int> durable;  // the names on the disk for sure
+    std::map<std::string, int> names;    // the names as they stand now
+    std::vector<NameChange> changes;     // since the folder's last flush
+    int nextFile = 1;
+
+    int add(std::string content) {
+        files[nextFile] = FileModel{std::move(content), {}};
+        return nextFile++;
+    }
+    void change(const NameChange& c) {
+        apply(names, c);
+        changes.push_back(c);
+    }
+    static void apply(std::map<std::string, int>& folder, const NameChange& c) {
+        if (c.kind == NameChange::Link) {
+            folder[c.name] = c.file;
+        } else if (c.kind == NameChange::Unlink) {
+            folder.erase(c.name);
+        } else if (auto from = folder.find(c.name); from != folder.end()) {
+            const int file = from->second;
+            folder.erase(from);
+            folder[c.to] = file;
+        }
+    }
+};
 
 std::string gFolder;
 Model gNow;
@@ -34,7 +67,7 @@ Model gPicture;
 bool gTaken = false;
 int gCalls = 0;
 int gCutAt = 0;
-std::map<int, std::string> gFiles;
+std::map<int, int> gFiles;  // open descriptor to file of the model
 std::set<int> gFolderFds;
 
 const store::SysCalls& real() { return store::realSysCalls(); }
@@ -94,15 +127,19 @@ int cutOpen(const char* path, int flags, mode_t mode) {
         gFolderFds.insert(fd);
         return fd;
     }
-    auto known = gNow.find(name);
+    auto known = gNow.names.find(name);
     if (!existed) {
-        if (known != gNow.end() && known->second.durableName)
-            ADD_FAILURE() << name << " was made again before its removal was flushed; not modelled";
-        gNow[name] = FileModel{false, true, {}, {}};
-    } else if (known == gNow.end()) {
-        gNow[name] = FileModel{true, true, contentOf(path), {}};
+        const int file = gNow.add({});
+        gNow.change({NameChange::Link, name, {}, file});
+        gFiles[fd] = file;
+    } else if (known == gNow.names.end()) {
+        // Made outside the calls of the table: taken as on the disk.
+        const int file = gNow.add(contentOf(path));
+        gNow.names[name] = gNow.durable[name] = file;
+        gFiles[fd] = file;
+    } else {
+        gFiles[fd] = known->second;
     }
-    gFiles[fd] = name;
     return fd;
 }
 
@@ -116,7 +153,7 @@ ssize_t cutPwrite(int fd, const void* b, size_t c, off_t o) {
     const ssize_t put = real().pwrite(fd, b, c, o);
     auto file = gFiles.find(fd);
     if (put > 0 && file != gFiles.end()) {
-        gNow[file->second].pending.push_back(
+        gNow.files[file->second].pending.push_back(
             Write{false, o, std::string(static_cast<const char*>(b), static_cast<size_t>(put))});
     }
     return put;
@@ -124,12 +161,13 @@ ssize_t cutPwrite(int fd, const void* b, size_t c, off_t o) {
 
 void flushed(int fd) {
     if (auto file = gFiles.find(fd); file != gFiles.end()) {
-        FileModel& model = gNow[file->second];
+        FileModel& model = gNow.files[file->second];
         for (const Write& w : model.pending) apply(model.durable, w, [](size_t) { return true; });
         model.pending.clear();
     }
     if (gFolderFds.count(fd) != 0) {
-        for (auto& [name, model] : gNow) model.durableName = model.cacheName;
+        gNow.durable = gNow.names;
+        gNow.changes.clear();
     }
 }
 
@@ -161,17 +199,23 @@ int cutClose(int fd) {
 
 int cutRename(const char* a, const char* b) {
     count();
-    if (!nameIn(a).empty() || !nameIn(b).empty()) ADD_FAILURE() << "a rename in the folder is not modelled";
-    return real().rename(a, b);
+    const std::string from = nameIn(a), to = nameIn(b);
+    const int result = real().rename(a, b);
+    if (result != 0 || (from.empty() && to.empty())) return result;
+    if (from.empty() || to.empty() || gNow.names.count(from) == 0) {
+        ADD_FAILURE() << "a rename into or out of the folder is not modelled";
+    } else {
+        gNow.change({NameChange::Rename, from, to, 0});
+    }
+    return result;
 }
 
 int cutUnlink(const char* p) {
     count();
     const int result = real().unlink(p);
     const std::string name = nameIn(p);
-    if (result == 0 && !name.empty()) {
-        if (auto known = gNow.find(name); known != gNow.end()) known->second.cacheName = false;
-    }
+    if (result == 0 && !name.empty() && gNow.names.count(name) != 0)
+        gNow.change({NameChange::Unlink, name, {}, 0});
     return result;
 }
 
@@ -194,14 +238,23 @@ int cutFtruncate(int fd, off_t l) {
     count();
     const int result = real().ftruncate(fd, l);
     auto file = gFiles.find(fd);
-    if (result == 0 && file != gFiles.end()) gNow[file->second].pending.push_back(Write{true, l, {}});
+    if (result == 0 && file != gFiles.end()) gNow.files[file->second].pending.push_back(Write{true, l, {}});
     return result;
 }
 
+// A copy into a file of the folder is a write of the bytes it copied, read back from where they landed.
 ssize_t cutCopyFileRange(int a, off_t* ao, int b, off_t* bo, size_t c, unsigned f) {
     count();
-    if (gFiles.count(b) != 0) ADD_FAILURE() << "copy_file_range into the folder is not modelled";
-    return real().copy_file_range(a, ao, b, bo, c, f);
+    auto file = gFiles.find(b);
+    const off_t at = file == gFiles.end() ? 0 : bo != nullptr ? *bo : ::lseek(b, 0, SEEK_CUR);
+    const ssize_t copied = real().copy_file_range(a, ao, b, bo, c, f);
+    if (copied > 0 && file != gFiles.end()) {
+        std::string bytes(static_cast<size_t>(copied), '\0');
+        if (real().pread(b, bytes.data(), bytes.size(), at) != copied)
+            ADD_FAILURE() << "cannot read a copy back";
+        gNow.files[file->second].pending.push_back(Write{false, at, std::move(bytes)});
+    }
+    return copied;
 }
 
 int cutFlock(int fd, int op) {
@@ -239,17 +292,18 @@ DIR* cutFdopendir(int d) {
 
 PowerCut::PowerCut(const std::string& folder, int cutAt) {
     gFolder = withoutSlashes(folder);
-    gNow.clear();
-    gPicture.clear();
+    gNow = Model{};
+    gPicture = Model{};
     gTaken = false;
     gCalls = 0;
     gCutAt = cutAt;
     gFiles.clear();
     gFolderFds.clear();
     for (const auto& entry : std::filesystem::directory_iterator(gFolder)) {
-        if (entry.is_regular_file())
-            gNow[entry.path().filename().string()] =
-                FileModel{true, true, contentOf(entry.path().string()), {}};
+        if (entry.is_regular_file()) {
+            const std::string name = entry.path().filename().string();
+            gNow.names[name] = gNow.durable[name] = gNow.add(contentOf(entry.path().string()));
+        }
     }
     // Files the program holds open already, such as the journal, are followed from here on too.
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
@@ -260,8 +314,8 @@ PowerCut::PowerCut(const std::string& folder, int cutAt) {
         const int fd = std::stoi(entry.path().filename().string());
         if (name == "/") {
             gFolderFds.insert(fd);
-        } else if (gNow.count(name) != 0) {
-            gFiles[fd] = name;
+        } else if (auto known = gNow.names.find(name); known != gNow.names.end()) {
+            gFiles[fd] = known->second;
         }
     }
     store::sysCalls() = store::SysCalls{
@@ -281,28 +335,36 @@ void PowerCut::takePicture() {
 }
 
 PowerCut::Disk PowerCut::disk(const PageChoice& keep, bool namesKept) const {
+    return disk(keep, namesKept ? unflushedNameChanges() : 0);
+}
+
+PowerCut::Disk PowerCut::disk(const PageChoice& keep, size_t namesKept) const {
     EXPECT_TRUE(gTaken) << "no picture taken";
-    Disk disk;
+    std::map<std::string, int> folder = gPicture.durable;
+    for (size_t i = 0; i < namesKept && i < gPicture.changes.size(); ++i)
+        Model::apply(folder, gPicture.changes[i]);
+    std::map<int, std::string> contents;
     size_t write = 0;
-    for (const auto& [name, model] : gPicture) {
+    for (const auto& [number, model] : gPicture.files) {
         std::string bytes = model.durable;
         for (const Write& w : model.pending) {
             const size_t index = write++;
             apply(bytes, w, [&](size_t page) { return keep(index, page); });
         }
-        const bool there = model.durableName == model.cacheName
-                               ? model.cacheName
-                               : (namesKept ? model.cacheName : model.durableName);
-        if (there) disk[name] = std::move(bytes);
+        contents[number] = std::move(bytes);
     }
+    Disk disk;
+    for (const auto& [name, number] : folder) disk[name] = contents[number];
     return disk;
 }
 
 size_t PowerCut::unflushedWrites() const {
     size_t n = 0;
-    for (const auto& [name, model] : gPicture) n += model.pending.size();
+    for (const auto& [number, model] : gPicture.files) n += model.pending.size();
     return n;
 }
+
+size_t PowerCut::unflushedNameChanges() const { return gPicture.changes.size(); }
 
 std::vector<std::pair<std::string, PowerCut::PageChoice>> PowerCut::choices(unsigned seed) {
     std::vector<std::pair<std::string, PageChoice>> all = {

@@ -13,8 +13,8 @@ namespace testing_support {
 // What a power cut can leave on the disk of one folder. Every call of the store's table goes through to
 // the real files, as into the page cache, and the model beside it keeps, per file of the folder, what is
 // on the disk for sure and the writes made since the file's last flush; a flush of the folder makes the
-// names created and removed in it durable. Before call number `cutAt` (from 1, counting every call) the
-// model takes a picture; from it any number of disks can be made afterwards, each with its own choice of
+// names created, removed and renamed in it durable. Before call number `cutAt` (from 1, counting every call)
+// the model takes a picture; from it any number of disks can be made afterwards, each with its own choice of
 // which unflushed writes reached the disk: dropped, kept, or torn at 4 KiB pages.
 //
 // The folder's files at the start are taken as on the disk. One at a time: the model is shared.
@@ -40,6 +40,11 @@ public:
     // whether the names created or removed since the folder's last flush are as the program left them
     // (true) or as they were (false).
     Disk disk(const PageChoice& keep, bool namesKept) const;
+    // The same with the first `namesKept` of the changes of names since the folder's last flush (files
+    // made, removed, renamed) as the program made them and the rest lost: a folder's changes reach the
+    // disk in their order.
+    Disk disk(const PageChoice& keep, size_t namesKept) const;
+    size_t unflushedNameChanges() const;
     // How many unflushed writes the picture holds, for the choices.
     size_t unflushedWrites() const;
 
