@@ -73,31 +73,29 @@ struct JournalWindowOf {
 };
 using JournalWindow = JournalWindowOf<>;
 
-// A journal window on a scripted host in a fresh folder, started as OK starts it: made, then loaded.
-class JournalTest : public testing::Test {
+// The same as a gtest fixture, for tests that start the window more than once on one folder, as the next
+// start of the program would: start() makes a fresh window and loads it.
+class JournalTest : public testing::Test, protected JournalWindowOf<ScriptedHost> {
 protected:
-    std::string journalPath() const { return folder_.file("entries.dat"); }
-    std::string journal() const { return readBytes(journalPath()); }
-    void writeJournal(std::string_view bytes) const { writeBytes(journalPath(), bytes); }
-
     // A new journal window loaded from the folder, as the next start of the program would make it.
     std::unique_ptr<journal_window::Form1> start() {
-        auto form = std::make_unique<journal_window::Form1>(host_);
-        EXPECT_TRUE(form->Load());
-        return form;
+        auto window = std::make_unique<journal_window::Form1>(host);
+        EXPECT_TRUE(window->Load());
+        return window;
     }
 
     template <typename T>
-    static T* control(const journal_window::Form1& form, const char* name) {
-        return testing_support::control<T>(form, name);
+    static T* control(const journal_window::Form1& window, const char* name) {
+        return testing_support::control<T>(window, name);
     }
 
-    static QString shownText(const journal_window::Form1& form) {
-        return control<QPlainTextEdit>(form, "Text3")->toPlainText();
+    static QString shownText(const journal_window::Form1& window) {
+        return control<QPlainTextEdit>(window, "Text3")->toPlainText();
     }
 
-    TempFolder folder_;
-    ScriptedHost host_{QString::fromStdString(folder_.path())};
+    // The folder and the host under the names these tests use.
+    TempFolder& folder_ = folder;
+    ScriptedHost& host_ = host;
 };
 
 // The text field of record n as it lies in the journal's bytes.
