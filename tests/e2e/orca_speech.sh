@@ -162,8 +162,12 @@ wait_exit
 over=$(spoken | grep -E '^[0-9]+ percent\.$' | awk '$1 > 100' || true)
 [ -z "$over" ] || fail "Orca heard a bar beyond its end: $over"
 # The toolkit hands every key to Orca before it takes it, and says so on standard error when Orca, busy,
-# answers too late; that line is the toolkit's. Anything else fails.
-if grep -v '^QSpiApplication::keyEventError ' "$e2e_dir/app.log" >"$e2e_dir/app-warnings.log"; then
+# answers too late: the timed-out call ("keyEventError"), and, when the late answer still comes after the
+# toolkit has taken the key on its own, that answer finding no key waiting ("no queued key"). Both lines
+# are the toolkit's, of one slow answer. Anything else fails.
+if grep -v -e '^QSpiApplication::keyEventError ' \
+    -e '^QSpiApplication::notifyKeyboardListenerCallback with no queued key called$' \
+    "$e2e_dir/app.log" >"$e2e_dir/app-warnings.log"; then
     cat "$e2e_dir/app-warnings.log" >&2
     fail "the program wrote to its standard error while Orca read it"
 fi
