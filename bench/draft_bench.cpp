@@ -33,7 +33,7 @@ struct OneEntryJournal {
         store::EntryRecord record;
         store::putFixedText(record.DayName, "Monday");
         store::putFixedText(record.DateText, "March 02, 2026");
-        store::putFixedText(record.EntryText, bench_support::entryText(1).substr(0, full ? 6000 : 300));
+        store::putFixedText(record.EntryText, testing_support::proseText(1, full ? 6000 : 300));
         record.Rating = 3;
         store::WriteEntryRecord(file, 1, record);
         store::CloseEntryFile(file);

@@ -76,16 +76,16 @@ void BM_LifeGraphFirstTime(benchmark::State& state) {
         bench_support::sharedJournal(static_cast<int32_t>(state.range(0)), JournalShape::AsKept) +
         "/entries.dat";
     testing_support::TempFolder work;
+    // Kept across iterations, so that the last window closes outside the clock, before the next copy.
+    std::optional<GraphWindow> w;
     for (auto _ : state) {
         state.PauseTiming();
+        w.reset();
         bench_support::freshCopy(pristine, work.file("entries.dat"));
-        GraphWindow w(work.path());
-        if (!w.loaded || w.lifeGraph == nullptr) return state.SkipWithError("the journal did not load");
+        w.emplace(work.path());
+        if (!w->loaded || w->lifeGraph == nullptr) return state.SkipWithError("the journal did not load");
         state.ResumeTiming();
-        if (!clickLifeGraph(state, w)) break;
-        state.PauseTiming();
-        w.window.reset();
-        state.ResumeTiming();
+        if (!clickLifeGraph(state, *w)) break;
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
