@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "store/byte_fields.h"
 #include "store/file_io.h"
 #include "store/journal_rebuild.h"
 #include "store/store_error.h"
@@ -30,33 +31,6 @@ constexpr size_t kSlotLength = kCheckAt + 4;
 
 using SlotBytes = std::array<unsigned char, kSlotLength>;
 
-constexpr std::array<uint32_t, 256> crcTable() {
-    std::array<uint32_t, 256> table{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[i] = c;
-    }
-    return table;
-}
-
-uint32_t crc32(const unsigned char* bytes, size_t count) {
-    static constexpr std::array<uint32_t, 256> kTable = crcTable();
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < count; ++i) c = kTable[(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
-void putLittle(unsigned char* at, uint64_t value, size_t size) {
-    for (size_t i = 0; i < size; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-uint64_t getLittle(const unsigned char* at, size_t size) {
-    uint64_t value = 0;
-    for (size_t i = 0; i < size; ++i) value |= uint64_t{at[i]} << (8 * i);
-    return value;
-}
-
 struct stat statOf(int fd, const std::string& path) {
     struct stat info {};
     if (sysCalls().fstat(fd, &info) != 0) failWithErrno(path, "read the length of");
@@ -75,7 +49,7 @@ int openNoFollow(const std::string& path, int flags) {
 // The record of a whole slot, checked: its marker and its checksum.
 bool slotIsWhole(const SlotBytes& slot) {
     return std::memcmp(slot.data(), kDraftMagic, kMagicLength) == 0 &&
-           getLittle(slot.data() + kCheckAt, 4) == crc32(slot.data(), kCheckAt);
+           getLittle(slot.data() + kCheckAt, 4) == crc32Of(slot.data(), kCheckAt);
 }
 
 // The newer of the whole slots of the file, if any.
@@ -137,7 +111,7 @@ void EntryDraft::keep(EntryFile& journal, int32_t n, const EntryRecord& record) 
     std::memcpy(slot.data() + kBaseAt, bytes.data(), bytes.size());
     encodeEntryRecord(record, bytes);
     std::memcpy(slot.data() + kRecordAt, bytes.data(), bytes.size());
-    putLittle(slot.data() + kCheckAt, crc32(slot.data(), kCheckAt), 4);
+    putLittle(slot.data() + kCheckAt, crc32Of(slot.data(), kCheckAt), 4);
 
     holds_ = true;
     writeAt(fd_, path_, slot.data(), slot.size(), int64_t{sequence % 2} * int64_t{kSlotLength});

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "store/byte_fields.h"
 #include "store/entry_file.h"
 #include "store/file_io.h"
 #include "store/journal_rebuild.h"
@@ -47,20 +48,6 @@ constexpr size_t kTrailerLength = 12;
 // The longest redo record, and the most a record can add to one.
 constexpr size_t kMaxLength = RedoBlock::kMaxBytes;
 constexpr size_t kLargestEntry = kEntryHeaderLength + 2 * kEntryRecordLength;
-
-void putLittle(unsigned char* at, uint64_t value, size_t size) {
-    for (size_t i = 0; i < size; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-uint64_t getLittle(const unsigned char* at, size_t size) {
-    uint64_t value = 0;
-    for (size_t i = 0; i < size; ++i) value |= uint64_t{at[i]} << (8 * i);
-    return value;
-}
-
-uint32_t crcOf(const unsigned char* bytes, size_t count) {
-    return static_cast<uint32_t>(::crc32(::crc32(0L, Z_NULL, 0), bytes, static_cast<uInt>(count)));
-}
 
 int64_t offsetOf(int32_t n) { return static_cast<int64_t>(n - 1) * kEntryRecordLength; }
 
@@ -284,13 +271,13 @@ RedoVerdict examine(const std::string& folder, int journalFd, std::vector<unsign
     std::vector<Entry> entries;
     if (verdict.version == 1 && redo.size() == kV1Length) {
         const auto n = static_cast<int32_t>(getLittle(redo.data() + kV1NumberAt, 4));
-        whole = getLittle(redo.data() + kV1CheckAt, 4) == crcOf(redo.data(), kV1CheckAt) && n >= 1 &&
+        whole = getLittle(redo.data() + kV1CheckAt, 4) == crc32Of(redo.data(), kV1CheckAt) && n >= 1 &&
                 static_cast<int64_t>(getLittle(redo.data() + kV1OffsetAt, 8)) == offsetOf(n);
         numbers.push_back(n);
     } else if (verdict.version == 2 && !redo.empty()) {
         const size_t trailer = redo.size() - kTrailerLength;
         whole = getLittle(redo.data() + kIdAt, 8) == getLittle(redo.data() + trailer, 8) &&
-                getLittle(redo.data() + trailer + 8, 4) == crcOf(redo.data(), trailer + 8) &&
+                getLittle(redo.data() + trailer + 8, 4) == crc32Of(redo.data(), trailer + 8) &&
                 entriesOf(redo, entries);
         for (const Entry& e : entries) numbers.push_back(e.n);
     }
@@ -461,7 +448,7 @@ const std::vector<unsigned char>& RedoBlock::seal() {
     putLittle(bytes_.data() + kTotalAt, at + kTrailerLength, 4);
     bytes_.resize(at + kTrailerLength);
     putLittle(bytes_.data() + at, id, 8);
-    putLittle(bytes_.data() + at + 8, crcOf(bytes_.data(), at + 8), 4);
+    putLittle(bytes_.data() + at + 8, crc32Of(bytes_.data(), at + 8), 4);
     return bytes_;
 }
 
