@@ -67,28 +67,18 @@ std::string notFolderReason(int folderFd, const std::string& name) {
 // a plain file. -1 where there is nothing of that name (and O_CREAT is not asked for).
 int openIn(int folderFd, const std::string& folderPath, const std::string& name, int flags, bool asFolder) {
     const std::string path = pathIn(folderPath, name);
-    const int extra = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | (asFolder ? O_DIRECTORY : 0);
-    int fd = -1;
+    if (!asFolder) return openFileIn(folderFd, name, path, flags);
     for (;;) {
-        fd = sysCalls().openat(folderFd, name.c_str(), flags | extra, 0600);
-        if (fd >= 0) break;
+        const int fd =
+            sysCalls().openat(folderFd, name.c_str(),
+                              flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_DIRECTORY, 0600);
+        if (fd >= 0) return fd;
         const int error = errno;
         if (error == EINTR) continue;
         if (error == ENOENT && (flags & O_CREAT) == 0) return -1;
-        if (asFolder && error == ENOTDIR)
-            throw StoreError(path, "open", error, notFolderReason(folderFd, name));
-        if (error == ELOOP) throw StoreError(path, "open", error, "it is a symbolic link, not a plain file");
-        if (error == EISDIR) throw StoreError(path, "open", error, notPlainFileReason(S_IFDIR));
-        throw StoreError(path, "open", error);
+        if (error == ENOTDIR) throw StoreError(path, "open", error, notFolderReason(folderFd, name));
+        failOpen(path, "open", error);
     }
-    if (asFolder || (flags & O_EXCL) != 0) return fd;
-    try {
-        requirePlainFile(fd, path);
-    } catch (...) {
-        sysCalls().close(fd);
-        throw;
-    }
-    return fd;
 }
 
 // Removes a name of the folder whatever stands there; nothing there is fine.

@@ -72,21 +72,17 @@ EntryDraft::~EntryDraft() {
 
 void EntryDraft::open(const std::string& folder) {
     path_ = pathIn(folder, kDraftName);
-    bool created = false;
-    int fd = openNoFollow(path_, O_RDWR);
-    if (fd < 0 && errno == ENOENT) {
-        fd = openNoFollow(path_, O_RDWR | O_CREAT | O_EXCL);
-        created = fd >= 0;
-    }
-    if (fd < 0) failWithErrno(path_, "open");
-    try {
-        // A FIFO, a device or a folder in the draft's place is never written through.
-        if (!S_ISREG(statOf(fd, path_).st_mode)) throw StoreError(path_, "open", EINVAL);
-        // A file's flush does not make its name durable; a draft is relied on only once both are.
-        if (created) syncFolder(folder);
-    } catch (...) {
-        sysCalls().close(fd);
-        throw;
+    // A link, a FIFO, a device or a folder in the draft's place is never written through.
+    int fd = openExistingFile(path_);
+    if (fd < 0) {
+        fd = openNewFile(path_);
+        try {
+            // A file's flush does not make its name durable; a draft is relied on only once both are.
+            syncFolder(folder);
+        } catch (...) {
+            sysCalls().close(fd);
+            throw;
+        }
     }
     fd_ = fd;
 }

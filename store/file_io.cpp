@@ -11,26 +11,20 @@
 namespace store {
 namespace {
 
-// An open that failed: a link where the name was (O_NOFOLLOW) or a folder opened for writing is said as
-// what it is; anything else with the system's reason.
-[[noreturn]] void failOpen(const std::string& file, const char* operation) {
-    const int error = errno;
-    if (error == ELOOP) throw StoreError(file, operation, error, "it is a symbolic link, not a plain file");
-    if (error == EISDIR) throw StoreError(file, operation, error, notPlainFileReason(S_IFDIR));
-    throw StoreError(file, operation, error);
-}
-
 // O_NONBLOCK only keeps the open itself from waiting for a writer on a pipe; on the plain file that is
 // then required it changes nothing. O_NOCTTY, so that a terminal device never becomes the program's.
 constexpr int kSafeOpen = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
 
-int openChecked(const std::string& path, int flags, const char* operation) {
+// The one way a file next to the journal is opened, by its path or by its name in an open folder: `open`
+// makes the call with the flags given.
+template <typename Open>
+int openChecked(const std::string& path, int flags, const char* operation, Open open) {
     int fd = -1;
     for (;;) {
-        fd = sysCalls().open(path.c_str(), flags | kSafeOpen, 0600);
+        fd = open(flags | kSafeOpen);
         if (fd >= 0) break;
         if (errno == ENOENT && (flags & O_CREAT) == 0) return -1;
-        if (errno != EINTR) failOpen(path, operation);
+        if (errno != EINTR) failOpen(path, operation, errno);
     }
     // A file that O_EXCL has just created is a plain file of ours; anything else is looked at first.
     if ((flags & O_EXCL) != 0) return fd;
@@ -43,7 +37,18 @@ int openChecked(const std::string& path, int flags, const char* operation) {
     return fd;
 }
 
+int openChecked(const std::string& path, int flags, const char* operation) {
+    return openChecked(path, flags, operation,
+                       [&](int all) { return sysCalls().open(path.c_str(), all, 0600); });
+}
+
 }  // namespace
+
+void failOpen(const std::string& file, const char* operation, int error) {
+    if (error == ELOOP) throw StoreError(file, operation, error, "it is a symbolic link, not a plain file");
+    if (error == EISDIR) throw StoreError(file, operation, error, notPlainFileReason(S_IFDIR));
+    throw StoreError(file, operation, error);
+}
 
 std::string notPlainFileReason(mode_t mode) {
     if (S_ISREG(mode)) return {};
@@ -80,6 +85,13 @@ int openNewFile(const std::string& path) {
 }
 
 int openForReading(const std::string& path) { return openChecked(path, O_RDONLY, "open"); }
+
+int openExistingFile(const std::string& path) { return openChecked(path, O_RDWR, "open"); }
+
+int openFileIn(int folderFd, const std::string& name, const std::string& path, int flags) {
+    return openChecked(path, flags, "open",
+                       [&](int all) { return sysCalls().openat(folderFd, name.c_str(), all, 0600); });
+}
 
 void closeFile(int fd, const std::string& path) {
     // close(2) must not be retried on EINTR: the descriptor is gone either way.

@@ -29,6 +29,15 @@ int openFile(const std::string& path);
 int openNewFile(const std::string& path);
 // Opens an existing plain file for reading only; -1 where there is none of that name.
 int openForReading(const std::string& path);
+// Opens an existing plain file for reading and writing; -1 where there is none of that name.
+int openExistingFile(const std::string& path);
+// Opens `name` in the open folder `folderFd` (whose path `path` names it in messages) as the opens above
+// do: `flags` as for open(2); -1 where there is nothing of that name and O_CREAT is not asked for.
+int openFileIn(int folderFd, const std::string& name, const std::string& path, int flags);
+// Throws the failure of an open of `file` that failed with `error`: a link in the name's place
+// (O_NOFOLLOW) or a folder opened for writing is said as what it is, anything else with the system's
+// reason.
+[[noreturn]] void failOpen(const std::string& file, const char* operation, int error);
 // Throws, naming the file, unless the open descriptor is a plain file.
 void requirePlainFile(int fd, const std::string& path);
 // What a file of this mode is, said as the reason it cannot be taken as one of the journal's files:
