@@ -59,8 +59,8 @@ std::string notFolderReason(int folderFd, const std::string& name) {
     if (!known) return "it is not a folder";
     if (S_ISLNK(info.st_mode)) return "it is a symbolic link, not a folder";
     if (S_ISREG(info.st_mode)) return "it is a plain file, not a folder";
-    const std::string what = notPlainFileReason(info.st_mode);
-    return what.substr(0, what.find(", not")) + ", not a folder";
+    const char* kind = fileKindName(info.st_mode);
+    return kind != nullptr ? std::string("it is ") + kind + ", not a folder" : "it is not a folder";
 }
 
 // Opens `name` in the open folder, never through a link and never waiting on a pipe: as a folder, or as

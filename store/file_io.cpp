@@ -50,14 +50,19 @@ void failOpen(const std::string& file, const char* operation, int error) {
     throw StoreError(file, operation, error);
 }
 
+const char* fileKindName(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    if (S_ISSOCK(mode)) return "a socket";
+    return nullptr;
+}
+
 std::string notPlainFileReason(mode_t mode) {
     if (S_ISREG(mode)) return {};
-    if (S_ISDIR(mode)) return "it is a folder, not a plain file";
-    if (S_ISFIFO(mode)) return "it is a named pipe, not a plain file";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a plain file";
-    if (S_ISLNK(mode)) return "it is a symbolic link, not a plain file";
-    if (S_ISSOCK(mode)) return "it is a socket, not a plain file";
-    return "it is not a plain file";
+    const char* kind = fileKindName(mode);
+    return kind != nullptr ? std::string("it is ") + kind + ", not a plain file" : "it is not a plain file";
 }
 
 void requirePlainFile(int fd, const std::string& path) {

@@ -43,6 +43,9 @@ void requirePlainFile(int fd, const std::string& path);
 // What a file of this mode is, said as the reason it cannot be taken as one of the journal's files:
 // "it is a named pipe, not a plain file". Empty for a plain file.
 std::string notPlainFileReason(mode_t mode);
+// What a file of this mode is when it is not a plain file, "a named pipe"; null for a plain file and for
+// a kind that has no name here.
+const char* fileKindName(mode_t mode);
 void closeFile(int fd, const std::string& path);
 
 // Reads up to `count` bytes at `offset`; fewer only where the file ends. Returns the bytes read.

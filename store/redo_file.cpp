@@ -115,19 +115,10 @@ int openChecked(const std::string& path, bool forWriting, const char* operation,
         return fd;
     }
     sysCalls().close(fd);
-    if (S_ISFIFO(info.st_mode)) {
-        refusal = "a named pipe";
-    } else if (S_ISDIR(info.st_mode)) {
-        refusal = "a folder";
-    } else if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
-        refusal = "a device";
-    } else if (S_ISSOCK(info.st_mode)) {
-        refusal = "a socket";
-    } else if (S_ISREG(info.st_mode)) {
-        refusal = "a second name (a hard link) of a file that has others";
-    } else {
-        refusal = "not a plain file";
-    }
+    const char* kind = fileKindName(info.st_mode);
+    refusal = S_ISREG(info.st_mode) ? "a second name (a hard link) of a file that has others"
+              : kind != nullptr     ? kind
+                                    : "not a plain file";
     return -1;
 }
 
