@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "store/code_page.h"
+#include "store/descriptor.h"
 #include "store/file_io.h"
 #include "store/record_file.h"
 #include "store/store_error.h"
@@ -143,24 +144,6 @@ private:
     std::array<uint64_t, 9> firstMask_{}, firstValue_{};
 };
 
-// A descriptor closed on a way out that already failed, without a report: the error on its way is the
-// one to tell. The normal ways out close it themselves, with a report.
-class ScratchDescriptor {
-public:
-    explicit ScratchDescriptor(int fd) : fd_(fd) {}
-    ~ScratchDescriptor() {
-        if (fd_ >= 0) store::sysCalls().close(fd_);
-    }
-    ScratchDescriptor(const ScratchDescriptor&) = delete;
-    ScratchDescriptor& operator=(const ScratchDescriptor&) = delete;
-
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
 // Removes what an earlier set that was cut off left behind; nothing there is fine.
 void removeLeftover(const std::string& path) {
     if (store::sysCalls().unlink(path.c_str()) == 0 || errno == ENOENT) return;
@@ -175,26 +158,26 @@ int openOldFile(const std::string& path) { return store::openForReading(path); }
 // including a last record it holds only in part. Flushed and closed.
 void buildNewFile(const std::string& folder, const std::string& tempPath, const PasswordRecord& record) {
     const std::string oldPath = store::pathIn(folder, store::kPasswordName);
-    ScratchDescriptor temp(store::openNewFile(tempPath));
-    ScratchDescriptor old(openOldFile(oldPath));
+    store::Descriptor temp(store::openNewFile(tempPath));
+    store::Descriptor old(openOldFile(oldPath));
 
-    store::writeAt(temp.get(), tempPath, record.PasswordText.data(), record.PasswordText.size(), 0);
-    if (old.get() >= 0) {
+    store::writeAt(temp.fd(), tempPath, record.PasswordText.data(), record.PasswordText.size(), 0);
+    if (old.fd() >= 0) {
         // As far as the file's length goes and no further: a name that leads to a device that never
         // ends (a link to /dev/zero) must not fill the disk.
-        const int64_t length = store::fileLength(old.get(), oldPath);
+        const int64_t length = store::fileLength(old.fd(), oldPath);
         const std::unique_ptr<char[]> buffer(new char[kCopyBytes]);
         for (int64_t offset = kPasswordRecordLength; offset < length;) {
             const auto wanted = static_cast<size_t>(std::min<int64_t>(kCopyBytes, length - offset));
-            const size_t got = store::readAt(old.get(), oldPath, buffer.get(), wanted, offset);
+            const size_t got = store::readAt(old.fd(), oldPath, buffer.get(), wanted, offset);
             if (got == 0) break;
-            store::writeAt(temp.get(), tempPath, buffer.get(), got, offset);
+            store::writeAt(temp.fd(), tempPath, buffer.get(), got, offset);
             offset += static_cast<int64_t>(got);
         }
         // Only read from: closing it cannot lose anything, so its close has nothing to report.
         store::sysCalls().close(old.release());
     }
-    store::syncFile(temp.get(), tempPath);
+    store::syncFile(temp.fd(), tempPath);
     store::closeFile(temp.release(), tempPath);
 }
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "store/descriptor.h"
 #include "store/entry_file.h"
 #include "store/file_io.h"
 #include "store/journal_lock.h"
@@ -24,31 +25,7 @@ constexpr std::string_view kPartial = ".partial";
 // leftover goes with the other partial copies.
 constexpr char kRestorePartial[] = "restore.partial";
 
-// A descriptor that closes itself, without a report, on a way out that already failed.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) sysCalls().close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            if (fd_ >= 0) sysCalls().close(fd_);
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-
-    int get() const { return fd_; }
-    bool open() const { return fd_ >= 0; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
+using Fd = Descriptor;
 
 // What stands under a name that should be a folder, said as the reason it is not taken for one.
 std::string notFolderReason(int folderFd, const std::string& name) {
@@ -125,10 +102,10 @@ void removeTree(int folderFd, const std::string& folderPath, const std::string& 
         return;
     }
     Fd held(fd);
-    for (const std::string& inside : namesIn(held.get(), path)) {
-        if (sysCalls().unlinkat(held.get(), inside.c_str(), 0) == 0) continue;
+    for (const std::string& inside : namesIn(held.fd(), path)) {
+        if (sysCalls().unlinkat(held.fd(), inside.c_str(), 0) == 0) continue;
         if (errno == EISDIR || errno == EPERM) {
-            removeTree(held.get(), path, inside);
+            removeTree(held.fd(), path, inside);
         } else if (errno != ENOENT) {
             failWithErrno(pathIn(path, inside), "delete");
         }
@@ -175,8 +152,8 @@ void copyInto(int from, const std::string& fromPath, int folderFd, const std::st
     const int64_t length = fileLength(from, fromPath);
     const std::string path = pathIn(folderPath, name);
     Fd out(openIn(folderFd, folderPath, name, O_RDWR | O_CREAT | O_EXCL, false));
-    copyBytes(from, fromPath, out.get(), path, length);
-    syncFile(out.get(), path);
+    copyBytes(from, fromPath, out.fd(), path, length);
+    syncFile(out.fd(), path);
     closeFile(out.release(), path);
 }
 
@@ -199,9 +176,9 @@ struct stat statOf(int fd, const std::string& path) {
 std::string readStamp(int folderFd, const std::string& folderPath) {
     const std::string path = pathIn(folderPath, kStampName);
     Fd fd(openIn(folderFd, folderPath, kStampName, O_RDONLY, false));
-    if (!fd.open()) return {};
+    if (!fd.isOpen()) return {};
     std::string stamp(256, '\0');
-    stamp.resize(readAt(fd.get(), path, stamp.data(), stamp.size(), 0));
+    stamp.resize(readAt(fd.fd(), path, stamp.data(), stamp.size(), 0));
     return stamp;
 }
 
@@ -219,10 +196,10 @@ bool linkUnchanged(int backupsFd, const std::string& backupsPath, const std::str
     try {
         const std::string newestPath = pathIn(backupsPath, newest);
         Fd folder(openIn(backupsFd, backupsPath, newest, O_RDONLY, true));
-        if (!folder.open() || readStamp(folder.get(), newestPath) != stamp) return false;
-        Fd copy(openIn(folder.get(), newestPath, kJournalName, O_RDONLY, false));
-        if (!copy.open() || fileLength(copy.get(), pathIn(newestPath, kJournalName)) != length) return false;
-        return sysCalls().linkat(folder.get(), kJournalName, intoFd, kJournalName, 0) == 0;
+        if (!folder.isOpen() || readStamp(folder.fd(), newestPath) != stamp) return false;
+        Fd copy(openIn(folder.fd(), newestPath, kJournalName, O_RDONLY, false));
+        if (!copy.isOpen() || fileLength(copy.fd(), pathIn(newestPath, kJournalName)) != length) return false;
+        return sysCalls().linkat(folder.fd(), kJournalName, intoFd, kJournalName, 0) == 0;
     } catch (const StoreError&) {
         return false;
     }
@@ -234,8 +211,8 @@ BackupMade takeBackup(int folderFd, const std::string& folder, int backupsFd, co
                       const std::string& name, bool withDraft) {
     const std::string journalPath = pathIn(folder, kJournalName);
     Fd journal(openIn(folderFd, folder, kJournalName, O_RDONLY, false));
-    if (!journal.open()) return BackupMade::NothingToKeep;
-    const struct stat before = statOf(journal.get(), journalPath);
+    if (!journal.isOpen()) return BackupMade::NothingToKeep;
+    const struct stat before = statOf(journal.fd(), journalPath);
     if (before.st_size == 0) return BackupMade::NothingToKeep;
 
     const std::string partial = name + std::string(kPartial);
@@ -246,25 +223,25 @@ BackupMade takeBackup(int folderFd, const std::string& folder, int backupsFd, co
     try {
         Fd into(openIn(backupsFd, backupsPath, partial, O_RDONLY, true));
         const std::string stamp = stampOf(before);
-        const bool linked = linkUnchanged(backupsFd, backupsPath, name, stamp, before.st_size, into.get());
-        if (!linked) copyInto(journal.get(), journalPath, into.get(), partialPath, kJournalName);
+        const bool linked = linkUnchanged(backupsFd, backupsPath, name, stamp, before.st_size, into.fd());
+        if (!linked) copyInto(journal.fd(), journalPath, into.fd(), partialPath, kJournalName);
         // Stamped only where the journal did not change while it was copied, so that a stamp always
         // stands for the bytes beside it.
-        if (stampOf(statOf(journal.get(), journalPath)) == stamp) {
+        if (stampOf(statOf(journal.fd(), journalPath)) == stamp) {
             const std::string stampPath = pathIn(partialPath, kStampName);
-            Fd out(openIn(into.get(), partialPath, kStampName, O_RDWR | O_CREAT | O_EXCL, false));
-            writeAt(out.get(), stampPath, stamp.data(), stamp.size(), 0);
-            syncFile(out.get(), stampPath);
+            Fd out(openIn(into.fd(), partialPath, kStampName, O_RDWR | O_CREAT | O_EXCL, false));
+            writeAt(out.fd(), stampPath, stamp.data(), stamp.size(), 0);
+            syncFile(out.fd(), stampPath);
             closeFile(out.release(), stampPath);
         }
         for (const char* side : {kPasswordName, kDraftName}) {
             if (side == kDraftName && !withDraft) continue;
             Fd file(openIn(folderFd, folder, side, O_RDONLY, false));
-            if (file.open()) copyInto(file.get(), pathIn(folder, side), into.get(), partialPath, side);
+            if (file.isOpen()) copyInto(file.fd(), pathIn(folder, side), into.fd(), partialPath, side);
         }
         // On the disk before it counts as a backup, so that a power cut cannot leave empty files under
         // the day's name.
-        syncFile(into.get(), partialPath);
+        syncFile(into.fd(), partialPath);
         if (sysCalls().renameat(backupsFd, partial.c_str(), backupsFd, name.c_str()) != 0)
             failWithErrno(partialPath, "rename");
         syncFile(backupsFd, backupsPath);
@@ -341,18 +318,18 @@ BackupMade makeDailyBackup(const std::string& folder, const std::string& day) {
     const int folderFd = lock.folderFd();
     {
         Fd journal(openIn(folderFd, folder, kJournalName, O_RDONLY, false));
-        if (!journal.open() || fileLength(journal.get(), pathIn(folder, kJournalName)) == 0)
+        if (!journal.isOpen() || fileLength(journal.fd(), pathIn(folder, kJournalName)) == 0)
             return BackupMade::NothingToKeep;
     }
     const std::string backupsPath = pathIn(folder, kBackupsName);
     Fd backups(openBackups(folderFd, folder, true));
-    Fd today(openIn(backups.get(), backupsPath, day, O_RDONLY, true));
-    if (today.open()) return BackupMade::AlreadyMade;
-    for (const std::string& name : namesIn(backups.get(), backupsPath)) {
-        if (name.ends_with(kPartial)) removeTree(backups.get(), backupsPath, name);
+    Fd today(openIn(backups.fd(), backupsPath, day, O_RDONLY, true));
+    if (today.isOpen()) return BackupMade::AlreadyMade;
+    for (const std::string& name : namesIn(backups.fd(), backupsPath)) {
+        if (name.ends_with(kPartial)) removeTree(backups.fd(), backupsPath, name);
     }
-    const BackupMade made = takeBackup(folderFd, folder, backups.get(), backupsPath, day, false);
-    removeOldBackups(backups.get(), backupsPath);
+    const BackupMade made = takeBackup(folderFd, folder, backups.fd(), backupsPath, day, false);
+    removeOldBackups(backups.fd(), backupsPath);
     return made;
 }
 
@@ -360,14 +337,14 @@ std::vector<BackupInfo> listBackups(const std::string& folder) {
     std::vector<BackupInfo> found;
     const std::string backupsPath = pathIn(folder, kBackupsName);
     Fd folderFd(sysCalls().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-    if (!folderFd.open()) {
+    if (!folderFd.isOpen()) {
         if (errno == ENOENT) return found;
         failWithErrno(folder, "open the folder");
     }
-    Fd backups(openBackups(folderFd.get(), folder, false));
-    if (!backups.open()) return found;
+    Fd backups(openBackups(folderFd.fd(), folder, false));
+    if (!backups.isOpen()) return found;
     std::vector<std::string> names;
-    for (const std::string& name : namesIn(backups.get(), backupsPath)) {
+    for (const std::string& name : namesIn(backups.fd(), backupsPath)) {
         if (isBackupName(name)) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
@@ -376,12 +353,12 @@ std::vector<BackupInfo> listBackups(const std::string& folder) {
         info.name = name;
         const std::string path = pathIn(backupsPath, name);
         try {
-            Fd backup(openIn(backups.get(), backupsPath, name, O_RDONLY, true));
-            Fd journal(openIn(backup.get(), path, kJournalName, O_RDONLY, false));
-            if (!journal.open()) {
+            Fd backup(openIn(backups.fd(), backupsPath, name, O_RDONLY, true));
+            Fd journal(openIn(backup.fd(), path, kJournalName, O_RDONLY, false));
+            if (!journal.isOpen()) {
                 info.problem = "it has no entries.dat";
             } else {
-                info.length = fileLength(journal.get(), pathIn(path, kJournalName));
+                info.length = fileLength(journal.fd(), pathIn(path, kJournalName));
                 const JournalShape shape = journalShape(info.length);
                 info.entryCount = shape.entryCount;
                 if (info.length > 0 &&
@@ -389,8 +366,8 @@ std::vector<BackupInfo> listBackups(const std::string& folder) {
                     info.problem = "its entries.dat does not end at a whole entry";
                 }
             }
-            Fd password(openIn(backup.get(), path, kPasswordName, O_RDONLY, false));
-            info.hasPassword = password.open();
+            Fd password(openIn(backup.fd(), path, kPasswordName, O_RDONLY, false));
+            info.hasPassword = password.isOpen();
         } catch (const StoreError& error) {
             info.problem =
                 error.file().substr(folder.size() + (folder.ends_with('/') ? 0 : 1)) + ": " + error.reason();
@@ -411,21 +388,20 @@ RestoreOutcome restoreBackup(const std::string& folder, const std::string& name,
     const int folderFd = lock.folderFd();
     const std::string backupsPath = pathIn(folder, kBackupsName);
     Fd backups(openBackups(folderFd, folder, false));
-    if (!backups.open()) return outcome;
+    if (!backups.isOpen()) return outcome;
     const std::string backupPath = pathIn(backupsPath, name);
-    Fd backup(openIn(backups.get(), backupsPath, name, O_RDONLY, true));
-    if (!backup.open()) return outcome;
+    Fd backup(openIn(backups.fd(), backupsPath, name, O_RDONLY, true));
+    if (!backup.isOpen()) return outcome;
 
     // The backup is judged before anything of the journal changes.
     const std::string sourcePath = pathIn(backupPath, kJournalName);
-    Fd source(openIn(backup.get(), backupPath, kJournalName, O_RDONLY, false));
-    if (!source.open()) {
+    Fd source(openIn(backup.fd(), backupPath, kJournalName, O_RDONLY, false));
+    if (!source.isOpen()) {
         outcome.result = RestoreResult::DamagedBackup;
         outcome.problems.push_back(std::string(kJournalName) + ": missing");
         return outcome;
     }
-    const JournalSurvey survey =
-        surveyJournal(source.get(), sourcePath, fileLength(source.get(), sourcePath));
+    const JournalSurvey survey = surveyJournal(source.fd(), sourcePath, fileLength(source.fd(), sourcePath));
     if (!journalIsSound(survey)) {
         outcome.result = RestoreResult::DamagedBackup;
         for (const Finding& finding : describeJournal(survey, kJournalName)) {
@@ -433,27 +409,26 @@ RestoreOutcome restoreBackup(const std::string& folder, const std::string& name,
         }
         return outcome;
     }
-    Fd password(openIn(backup.get(), backupPath, kPasswordName, O_RDONLY, false));
+    Fd password(openIn(backup.fd(), backupPath, kPasswordName, O_RDONLY, false));
 
     // The journal as it is, made whole as its next start would make it, is kept before it is replaced.
     recoverJournal(folder);
     replayRedo(folder);
     std::string keptAs = today + std::string(kBeforeRestore);
-    for (int n = 2; Fd(openIn(backups.get(), backupsPath, keptAs, O_RDONLY, true)).open(); ++n)
+    for (int n = 2; Fd(openIn(backups.fd(), backupsPath, keptAs, O_RDONLY, true)).isOpen(); ++n)
         keptAs = today + std::string(kBeforeRestore) + "-" + std::to_string(n);
-    if (takeBackup(folderFd, folder, backups.get(), backupsPath, keptAs, true) != BackupMade::NothingToKeep)
+    if (takeBackup(folderFd, folder, backups.fd(), backupsPath, keptAs, true) != BackupMade::NothingToKeep)
         outcome.keptAs = keptAs;
 
     const std::string partialPath = pathIn(backupsPath, kRestorePartial);
-    removeTree(backups.get(), backupsPath, kRestorePartial);
-    if (sysCalls().mkdirat(backups.get(), kRestorePartial, 0700) != 0)
+    removeTree(backups.fd(), backupsPath, kRestorePartial);
+    if (sysCalls().mkdirat(backups.fd(), kRestorePartial, 0700) != 0)
         failWithErrno(partialPath, "create the folder");
-    Fd partial(openIn(backups.get(), backupsPath, kRestorePartial, O_RDONLY, true));
-    copyInto(source.get(), sourcePath, partial.get(), partialPath, kJournalName);
-    if (password.open())
-        copyInto(password.get(), pathIn(backupPath, kPasswordName), partial.get(), partialPath,
-                 kPasswordName);
-    syncFile(partial.get(), partialPath);
+    Fd partial(openIn(backups.fd(), backupsPath, kRestorePartial, O_RDONLY, true));
+    copyInto(source.fd(), sourcePath, partial.fd(), partialPath, kJournalName);
+    if (password.isOpen())
+        copyInto(password.fd(), pathIn(backupPath, kPasswordName), partial.fd(), partialPath, kPasswordName);
+    syncFile(partial.fd(), partialPath);
 
     // What the replaced journal left beside it goes first, and for good, so that none of it can reach the
     // restored one; the kept copy has the draft.
@@ -461,10 +436,10 @@ RestoreOutcome restoreBackup(const std::string& folder, const std::string& name,
     removeIfThere(folderFd, folder, kRedoName);
     syncFile(folderFd, folder);
     // The one step: before it the folder holds the old journal, after it the restored one.
-    if (sysCalls().renameat(partial.get(), kJournalName, folderFd, kJournalName) != 0)
+    if (sysCalls().renameat(partial.fd(), kJournalName, folderFd, kJournalName) != 0)
         failWithErrno(pathIn(partialPath, kJournalName), "rename");
-    if (password.open()) {
-        if (sysCalls().renameat(partial.get(), kPasswordName, folderFd, kPasswordName) != 0)
+    if (password.isOpen()) {
+        if (sysCalls().renameat(partial.fd(), kPasswordName, folderFd, kPasswordName) != 0)
             failWithErrno(pathIn(partialPath, kPasswordName), "rename");
     } else {
         removeIfThere(folderFd, folder, kPasswordName);
@@ -472,7 +447,7 @@ RestoreOutcome restoreBackup(const std::string& folder, const std::string& name,
     syncFile(folderFd, folder);
     partial = Fd();
     // Empty now; a leftover is cleared by the next backup.
-    sysCalls().unlinkat(backups.get(), kRestorePartial, AT_REMOVEDIR);
+    sysCalls().unlinkat(backups.fd(), kRestorePartial, AT_REMOVEDIR);
 
     outcome.result = RestoreResult::Restored;
     outcome.entryCount = survey.shape.entryCount;

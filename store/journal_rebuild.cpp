@@ -60,20 +60,6 @@ private:
 
 }  // namespace
 
-RetiredJournal::RetiredJournal(RetiredJournal&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-RetiredJournal& RetiredJournal::operator=(RetiredJournal&& other) noexcept {
-    if (this != &other) {
-        close();
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-void RetiredJournal::close() {
-    if (fd_ >= 0) sysCalls().close(std::exchange(fd_, -1));
-}
-
 RetiredJournal rebuildJournalWithout(EntryFile& journal, const std::string& folder, int32_t entryCount,
                                      int32_t skipped) {
     const std::string journalPath = pathIn(folder, kJournalName);

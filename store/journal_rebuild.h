@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "store/descriptor.h"
 #include "store/entry_file.h"
 #include "store/journal_files.h"
 
@@ -12,21 +13,7 @@ namespace store {
 // when the last handle on it is closed, and on a large journal on a disk with discard that takes a good
 // part of a deletion's time: held here, it can be closed once the window shows the new entry. Nothing
 // can be lost by closing it, so a failure to close it is not reported. Closes it when it goes.
-class RetiredJournal {
-public:
-    RetiredJournal() = default;
-    explicit RetiredJournal(int fd) : fd_(fd) {}
-    RetiredJournal(RetiredJournal&& other) noexcept;
-    RetiredJournal& operator=(RetiredJournal&& other) noexcept;
-    ~RetiredJournal() { close(); }
-
-    void close();
-    bool isOpen() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
-
-private:
-    int fd_ = -1;
-};
+using RetiredJournal = Descriptor;
 
 // Rebuilds the journal in `folder` without record `skipped`: records 1 to `entryCount` except `skipped`
 // are copied in their order, byte for byte, into a fresh entries.tmp, which then takes the place of
