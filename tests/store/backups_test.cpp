@@ -65,16 +65,16 @@ std::string nameOfFd(int fd) {
     return fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ignored).filename().string();
 }
 
-// A power cut in the middle of a Save of entry 3 of 3: a whole redo record beside a journal whose record
-// 3 is new in its first 4672 bytes and old after them.
-TEST(DailyBackup, AJournalLeftByAPowerCutIsBackedUpWhole) {
-    TempFolder folder;
+// The journal a power cut in the middle of a Save of entry 3 of 3 leaves in `journalFolder`: a whole redo
+// record beside a journal whose record 3 is new in its first 4672 bytes and old after them. Gives the
+// journal as the Save makes it.
+std::string leaveTornSave(const std::string& journalFolder) {
+    const std::string path = journalFolder + "/entries.dat";
     const std::string old = journalOf(3, "as it was");
-    const std::string saved =
-        journalOf(3, "as it was").substr(0, 2 * 6057) + journalOf(3, "saved").substr(2 * 6057);
-    writeBytes(folder.file("entries.dat"), old);
+    const std::string saved = old.substr(0, 2 * 6057) + journalOf(3, "saved").substr(2 * 6057);
+    writeBytes(path, old);
     {
-        store::EntryFile journal = store::OpenEntryFile(folder.file("entries.dat"));
+        store::EntryFile journal = store::OpenEntryFile(path);
         ScopedSysCalls restore;
         // The write into the journal itself never happens: the redo record stays, whole.
         store::sysCalls().pwrite = [](int fd, const void* b, size_t c, off_t o) -> ssize_t {
@@ -84,16 +84,20 @@ TEST(DailyBackup, AJournalLeftByAPowerCutIsBackedUpWhole) {
             }
             return store::realSysCalls().pwrite(fd, b, c, o);
         };
-        store::EntryRecord record;
         store::EntryBytes bytes;
         std::copy(saved.begin() + 2 * 6057, saved.end(), bytes.begin());
-        record = store::decodeEntryRecord(bytes);
-        EXPECT_THROW(store::WriteEntryRecord(journal, 3, record), store::StoreError);
+        EXPECT_THROW(store::WriteEntryRecord(journal, 3, store::decodeEntryRecord(bytes)), store::StoreError);
     }
-    ASSERT_TRUE(exists(folder.file("entries.redo")));
+    EXPECT_TRUE(fs::exists(journalFolder + "/entries.redo"));
     std::string torn = old;
     std::copy(saved.begin() + 2 * 6057, saved.begin() + 2 * 6057 + 4672, torn.begin() + 2 * 6057);
-    writeBytes(folder.file("entries.dat"), torn);
+    writeBytes(path, torn);
+    return saved;
+}
+
+TEST(DailyBackup, AJournalLeftByAPowerCutIsBackedUpWhole) {
+    TempFolder folder;
+    const std::string saved = leaveTornSave(folder.path());
 
     EXPECT_EQ(store::makeDailyBackup(folder.path(), "2026-03-05"), store::BackupMade::Copied);
     EXPECT_EQ(readBytes(folder.file("backups/2026-03-05/entries.dat")), saved);
@@ -107,26 +111,7 @@ TEST(DailyBackup, TheLauncherBacksUpAfterTheReplay) {
     TempFolder home;
     const std::string journal = home.file("data/wendle-journal");
     fs::create_directories(journal);
-    const std::string old = journalOf(3, "as it was");
-    const std::string saved = old.substr(0, 2 * 6057) + journalOf(3, "saved").substr(2 * 6057);
-    writeBytes(journal + "/entries.dat", old);
-    {
-        store::EntryFile file = store::OpenEntryFile(journal + "/entries.dat");
-        ScopedSysCalls restore;
-        store::sysCalls().pwrite = [](int fd, const void* b, size_t c, off_t o) -> ssize_t {
-            if (nameOfFd(fd) == "entries.dat") {
-                errno = EIO;
-                return -1;
-            }
-            return store::realSysCalls().pwrite(fd, b, c, o);
-        };
-        store::EntryBytes bytes;
-        std::copy(saved.begin() + 2 * 6057, saved.end(), bytes.begin());
-        EXPECT_THROW(store::WriteEntryRecord(file, 3, store::decodeEntryRecord(bytes)), store::StoreError);
-    }
-    std::string torn = old;
-    std::copy(saved.begin() + 2 * 6057, saved.begin() + 2 * 6057 + 4672, torn.begin() + 2 * 6057);
-    writeBytes(journal + "/entries.dat", torn);
+    const std::string saved = leaveTornSave(journal);
 
     const std::string command =
         "env -i PATH=\"$PATH\" HOME=" + home.path() + " XDG_DATA_HOME=" + home.file("data") +

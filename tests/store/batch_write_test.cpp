@@ -24,6 +24,8 @@ using store::EntryRecord;
 using testing_support::MemoryFolder;
 using testing_support::PowerCut;
 using testing_support::readBytes;
+using testing_support::recordOf;
+using testing_support::withRecord;
 using testing_support::writeBytes;
 
 constexpr size_t kLength = 6057;
@@ -41,19 +43,6 @@ std::string journalOf(int32_t records) {
     std::string bytes;
     for (int32_t n = 1; n <= records; ++n) bytes += version(n, 0);
     return bytes;
-}
-
-EntryRecord recordOf(const std::string& bytes) {
-    store::EntryBytes raw;
-    std::copy(bytes.begin(), bytes.end(), raw.begin());
-    return store::decodeEntryRecord(raw);
-}
-
-std::string withRecord(std::string journal, int32_t n, const std::string& bytes) {
-    const size_t at = static_cast<size_t>(n - 1) * kLength;
-    if (journal.size() < at + kLength) journal.resize(at + kLength);
-    journal.replace(at, kLength, bytes);
-    return journal;
 }
 
 // --- A power cut at every call. ---

@@ -31,6 +31,7 @@ using store::EntryFile;
 using store::EntryRecord;
 using testing_support::readBytes;
 using testing_support::recordBytes;
+using testing_support::recordOf;
 using testing_support::sameBytes;
 using testing_support::TempFolder;
 using testing_support::writeBytes;
@@ -57,12 +58,6 @@ std::string bytesOf(const EntryRecord& record) {
     store::EntryBytes bytes;
     store::encodeEntryRecord(record, bytes);
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-EntryRecord recordOf(const std::string& bytes) {
-    store::EntryBytes raw;
-    std::copy(bytes.begin(), bytes.end(), raw.begin());
-    return store::decodeEntryRecord(raw);
 }
 
 // A record that the file holds only up to `present` bytes reads as those bytes, then the empty entry's.

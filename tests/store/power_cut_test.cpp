@@ -27,6 +27,8 @@ namespace {
 using testing_support::MemoryFolder;
 using testing_support::PowerCut;
 using testing_support::readBytes;
+using testing_support::recordOf;
+using testing_support::withRecord;
 using testing_support::writeBytes;
 
 constexpr size_t kLength = store::kEntryRecordLength;
@@ -42,19 +44,6 @@ std::string journalOf(int32_t records, int v = 0) {
     std::string bytes;
     for (int32_t n = 1; n <= records; ++n) bytes += version(n, v);
     return bytes;
-}
-
-std::string withRecord(std::string journal, int32_t n, const std::string& bytes) {
-    const size_t at = static_cast<size_t>(n - 1) * kLength;
-    if (journal.size() < at + kLength) journal.resize(at + kLength);
-    journal.replace(at, kLength, bytes);
-    return journal;
-}
-
-store::EntryRecord recordOf(const std::string& bytes) {
-    store::EntryBytes raw;
-    std::copy(bytes.begin(), bytes.end(), raw.begin());
-    return store::decodeEntryRecord(raw);
 }
 
 password::PasswordRecord passwordRecord(const std::string& text) {

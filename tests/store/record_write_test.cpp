@@ -34,6 +34,8 @@ using testing_support::CallLog;
 using testing_support::fileExists;
 using testing_support::readBytes;
 using testing_support::recordBytes;
+using testing_support::recordOf;
+using testing_support::withRecord;
 using testing_support::writeBytes;
 
 constexpr size_t kLength = 6057;
@@ -51,19 +53,6 @@ const std::string kThree = record("Wednesday", "The third entry, as it was.", 3)
 const std::string kEdited = record("Tuesday", "The second entry, edited and saved.", 5);
 const std::string kAdded = record("Thursday", "A new entry at the end.", 4);
 const std::string kJournal = kOne + kTwo + kThree;
-
-EntryRecord recordOf(const std::string& bytes) {
-    store::EntryBytes raw;
-    std::copy(bytes.begin(), bytes.end(), raw.begin());
-    return store::decodeEntryRecord(raw);
-}
-
-std::string withRecord(std::string journal, int32_t n, const std::string& bytes) {
-    const size_t at = static_cast<size_t>(n - 1) * kLength;
-    if (journal.size() < at + kLength) journal.resize(at + kLength);
-    journal.replace(at, kLength, bytes);
-    return journal;
-}
 
 uint64_t inodeOf(const std::string& path) {
     struct stat info {};

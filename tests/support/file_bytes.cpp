@@ -66,4 +66,17 @@ testing::AssertionResult sameBytes(const std::string& actual, const std::string&
     return failure;
 }
 
+store::EntryRecord recordOf(const std::string& bytes) {
+    store::EntryBytes raw;
+    std::copy(bytes.begin(), bytes.end(), raw.begin());
+    return store::decodeEntryRecord(raw);
+}
+
+std::string withRecord(std::string journal, int32_t n, const std::string& bytes) {
+    const size_t at = static_cast<size_t>(n - 1) * store::kEntryRecordLength;
+    if (journal.size() < at + store::kEntryRecordLength) journal.resize(at + store::kEntryRecordLength);
+    journal.replace(at, store::kEntryRecordLength, bytes);
+    return journal;
+}
+
 }  // namespace testing_support
