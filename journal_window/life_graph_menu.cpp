@@ -1,6 +1,5 @@
 // The Life-Graph command of the journal window, and what the graph uses of the window.
 #include <QRadioButton>
-#include <algorithm>
 #include <cstring>
 
 #include "graph/form2.h"
@@ -13,8 +12,6 @@
 namespace journal_window {
 namespace {
 
-// The text a field holds after the window has shown it and stored it again: without the spaces at both
-// ends, through the window's conversion (which gives back every byte as it came), filled up again.
 // Whether showing and storing changes the field: only spaces in front of some other character do, since
 // the spaces at the end go back as the fill they were.
 bool shownTextDiffers(std::string_view stored) {
@@ -22,20 +19,18 @@ bool shownTextDiffers(std::string_view stored) {
            stored.find_first_not_of(' ') != std::string_view::npos;
 }
 
+// The text a field holds after the window has shown it and stored it again: without the spaces at both
+// ends, through the window's conversion (which gives back every byte as it came), filled up again.
 template <size_t N>
 void putShownText(std::array<char, N>& field, std::string_view stored) {
-    // Most records written back change only in their rating; their texts go back as they are.
-    if (!shownTextDiffers(stored)) {
-        std::copy(stored.begin(), stored.end(), field.begin());
-        return;
-    }
     store::putFixedText(field, fieldFromText(textFromField(store::trimSpaces(stored))));
 }
 
-// The same into a record's bytes, at the field's place.
+// The same into a record's bytes, at the field's place, which hold the stored text already: most records
+// written back change only in their rating, and their texts stay as they are.
 template <size_t N>
 void putShownBytes(unsigned char* at, std::string_view stored) {
-    if (!shownTextDiffers(stored)) return;  // the bytes copied already
+    if (!shownTextDiffers(stored)) return;
     std::array<char, N> field;
     putShownText(field, stored);
     std::memcpy(at, field.data(), N);
@@ -101,8 +96,7 @@ graph::JournalView::ShownSelections Form1::showEveryEntry() {
         putShownBytes<store::EntryRecord::kDayNameWidth>(written.data() + store::kDayNameOffset, day);
         putShownBytes<store::EntryRecord::kDateTextWidth>(written.data() + store::kDateTextOffset, date);
         putShownBytes<store::EntryRecord::kEntryTextWidth>(written.data() + store::kEntryTextOffset, text);
-        written[store::kRatingOffset] = static_cast<unsigned char>(static_cast<uint16_t>(stored) & 0xFF);
-        written[store::kRatingOffset + 1] = static_cast<unsigned char>(static_cast<uint16_t>(stored) >> 8);
+        store::putRating(written.data(), stored);
         changed.add(records.number(), written, bytes);
     }
     changed.finish();

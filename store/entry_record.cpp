@@ -15,9 +15,7 @@ void encodeEntryRecord(const EntryRecord& record, EntryBytes& bytes) {
     std::memcpy(bytes.data() + kDayNameOffset, record.DayName.data(), record.DayName.size());
     std::memcpy(bytes.data() + kDateTextOffset, record.DateText.data(), record.DateText.size());
     std::memcpy(bytes.data() + kEntryTextOffset, record.EntryText.data(), record.EntryText.size());
-    const auto rating = static_cast<uint16_t>(record.Rating);
-    bytes[kRatingOffset] = static_cast<unsigned char>(rating & 0xFF);
-    bytes[kRatingOffset + 1] = static_cast<unsigned char>(rating >> 8);
+    putRating(bytes.data(), record.Rating);
 }
 
 EntryRecord decodeEntryRecord(const EntryBytes& bytes) {

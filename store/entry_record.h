@@ -55,6 +55,11 @@ inline int16_t ratingOf(const unsigned char* record) {
     return static_cast<int16_t>(static_cast<uint16_t>(record[kRatingOffset]) |
                                 static_cast<uint16_t>(record[kRatingOffset + 1]) << 8);
 }
+inline void putRating(unsigned char* record, int16_t rating) {
+    const auto bits = static_cast<uint16_t>(rating);
+    record[kRatingOffset] = static_cast<unsigned char>(bits & 0xFF);
+    record[kRatingOffset + 1] = static_cast<unsigned char>(bits >> 8);
+}
 
 void encodeEntryRecord(const EntryRecord& record, EntryBytes& bytes);
 EntryRecord decodeEntryRecord(const EntryBytes& bytes);
