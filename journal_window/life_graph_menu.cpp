@@ -1,11 +1,11 @@
 // The Life-Graph command of the journal window, and what the graph uses of the window.
 #include <QRadioButton>
 #include <cstring>
+#include <span>
 
 #include "graph/form2.h"
 #include "graph/life_graph.h"
 #include "journal_window/form1.h"
-#include "journal_window/record_text.h"
 #include "store/fixed_text.h"
 #include "store/record_blocks.h"
 
@@ -20,20 +20,20 @@ bool shownTextDiffers(std::string_view stored) {
 }
 
 // The text a field holds after the window has shown it and stored it again: without the spaces at both
-// ends, through the window's conversion (which gives back every byte as it came), filled up again.
-template <size_t N>
-void putShownText(std::array<char, N>& field, std::string_view stored) {
-    store::putFixedText(field, fieldFromText(textFromField(store::trimSpaces(stored))));
+// ends, filled up again. The window's conversion between the field and the text box gives back every byte
+// as it came, so the trimmed bytes stand for what it would store, without turning thousands of texts into
+// the box's characters and back.
+void putShownText(std::span<char> field, std::string_view stored) {
+    const std::string_view shown = store::trimSpaces(stored);
+    // memmove: the field may be the very bytes `stored` views, the text moving to its front.
+    std::memmove(field.data(), shown.data(), shown.size());
+    std::memset(field.data() + shown.size(), ' ', field.size() - shown.size());
 }
 
 // The same into a record's bytes, at the field's place, which hold the stored text already: most records
 // written back change only in their rating, and their texts stay as they are.
-template <size_t N>
 void putShownBytes(unsigned char* at, std::string_view stored) {
-    if (!shownTextDiffers(stored)) return;
-    std::array<char, N> field;
-    putShownText(field, stored);
-    std::memcpy(at, field.data(), N);
+    if (shownTextDiffers(stored)) putShownText({reinterpret_cast<char*>(at), stored.size()}, stored);
 }
 
 }  // namespace
@@ -93,9 +93,9 @@ graph::JournalView::ShownSelections Form1::showEveryEntry() {
             continue;
         }
         std::memcpy(written.data(), bytes, written.size());
-        putShownBytes<store::EntryRecord::kDayNameWidth>(written.data() + store::kDayNameOffset, day);
-        putShownBytes<store::EntryRecord::kDateTextWidth>(written.data() + store::kDateTextOffset, date);
-        putShownBytes<store::EntryRecord::kEntryTextWidth>(written.data() + store::kEntryTextOffset, text);
+        putShownBytes(written.data() + store::kDayNameOffset, day);
+        putShownBytes(written.data() + store::kDateTextOffset, date);
+        putShownBytes(written.data() + store::kEntryTextOffset, text);
         store::putRating(written.data(), stored);
         changed.add(records.number(), written, bytes);
     }

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -169,7 +168,7 @@ bool oldOrNew(const Entry& entry, const unsigned char* inFile, size_t present) {
     const auto mask = static_cast<uint32_t>(getLittle(entry.at + kMaskAt, 4));
     Sector sectors[kSectorsPerRecord];
     const size_t count = sectorsOf(offsetOf(entry.n), sectors);
-    uLong kept = ::crc32(0L, Z_NULL, 0);
+    uint32_t kept = 0;
     const unsigned char* old = entry.old;
     const unsigned char* fresh = entry.fresh;
     for (size_t i = 0; i < count; ++i) {
@@ -179,7 +178,7 @@ bool oldOrNew(const Entry& entry, const unsigned char* inFile, size_t present) {
         if ((mask & (1u << i)) == 0) {
             // Never written: all of it is in the file, which is no shorter than before the write.
             if (held < whole) return false;
-            kept = ::crc32(kept, inFile + begin, static_cast<uInt>(whole));
+            kept = crc32Of(inFile + begin, whole, kept);
             continue;
         }
         for (size_t k = 0; k < held; ++k) {
@@ -189,7 +188,7 @@ bool oldOrNew(const Entry& entry, const unsigned char* inFile, size_t present) {
         old += whole;
         fresh += whole;
     }
-    return static_cast<uint32_t>(kept) == getLittle(entry.at + kKeptCheckAt, 4);
+    return kept == getLittle(entry.at + kKeptCheckAt, 4);
 }
 
 // The pieces of the journal a redo entry writes: each run of sectors its mask names, with its new bytes.
@@ -375,7 +374,7 @@ void RedoBlock::add(int32_t n, const unsigned char* held, size_t present, const 
     const size_t count = sectorsOf(offset, sectors);
     uint32_t mask = 0;
     size_t written = 0;
-    uLong kept = ::crc32(0L, Z_NULL, 0);
+    uint32_t kept = 0;
     size_t runBegin = 0;  // the sectors that stay, checked a run at a time
     size_t runEnd = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -385,7 +384,7 @@ void RedoBlock::add(int32_t n, const unsigned char* held, size_t present, const 
             begin + whole <= present && offset + static_cast<int64_t>(sectors[i].end) <= journalLength_;
         if (wholeInFile && std::memcmp(held + begin, bytes.data() + begin, whole) == 0) {
             if (runEnd != begin) {
-                kept = ::crc32(kept, held + runBegin, static_cast<uInt>(runEnd - runBegin));
+                kept = crc32Of(held + runBegin, runEnd - runBegin, kept);
                 runBegin = begin;
             }
             runEnd = begin + whole;
@@ -394,14 +393,14 @@ void RedoBlock::add(int32_t n, const unsigned char* held, size_t present, const 
         mask |= 1u << i;
         written += whole;
     }
-    kept = ::crc32(kept, held + runBegin, static_cast<uInt>(runEnd - runBegin));
+    kept = crc32Of(held + runBegin, runEnd - runBegin, kept);
 
     const size_t at = bytes_.size();
     bytes_.resize(at + kEntryHeaderLength + 2 * written);
     unsigned char* entry = bytes_.data() + at;
     putLittle(entry, static_cast<uint32_t>(n), 4);
     putLittle(entry + kMaskAt, mask, 4);
-    putLittle(entry + kKeptCheckAt, static_cast<uint32_t>(kept), 4);
+    putLittle(entry + kKeptCheckAt, kept, 4);
     size_t old = at + kEntryHeaderLength;
     size_t fresh = old + written;
     for (size_t i = 0; i < count; ++i) {
