@@ -1,8 +1,9 @@
 // Deleting an entry rewrites the whole journal and makes the result durable. Its physical limit is the
 // plainest durable copy of the same bytes: the file after its first record copied into a fresh file by a
-// loop of 1 MiB pread and write, and one fsync. Deleting entry 1 is timed against that on a person's
-// journal (tests/support/prose_journal.h) of 10,000 and 100,000 entries, and as the user runs it, from
-// the menu item to the window painted with the entry that took its place.
+// loop of 1 MiB pread and write, and one fsync; and the same copy with the disk writing while it goes on.
+// Deleting entry 1 is timed against that on a person's journal (tests/support/prose_journal.h) of 10,000 and
+// 100,000 entries, and as the user runs it, from the menu item to the window painted with the entry that took
+// its place.
 //
 // Each deletion takes entry 1 of the journal the one before left, so no journal has to be put back between
 // the runs: the journal shrinks by one record of thousands each time. The replaced file is closed after
@@ -74,8 +75,10 @@ void BM_Delete(benchmark::State& state) {
 }
 
 // The baseline: the same file from its second record on, copied into a fresh file through a buffer of a
-// megabyte, then flushed once. The copy is removed outside the clock.
-void BM_BlockCopyFsync(benchmark::State& state) {
+// megabyte, then flushed once. The copy is removed outside the clock. With `writeback`, the kernel is
+// asked to start writing every 8 MiB as they are written (sync_file_range), so that the disk writes while
+// the copy goes on: the tighter limit, which a deletion can reach by doing the same.
+void blockCopyFsync(benchmark::State& state, bool writeback) {
     DiskJournal& journal = journalOf(static_cast<int32_t>(state.range(0)));
     const std::string target = journal.folder.file("copy.dat");
     std::vector<char> block(size_t{1} << 20);
@@ -86,6 +89,7 @@ void BM_BlockCopyFsync(benchmark::State& state) {
         const int in = ::open(journal.path().c_str(), O_RDONLY | O_CLOEXEC);
         const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (in < 0 || out < 0) fail("cannot open the copy");
+        off_t written = 0, started = 0;
         for (off_t offset = store::kEntryRecordLength;;) {
             const ssize_t got = ::pread(in, block.data(), block.size(), offset);
             if (got < 0) fail("pread");
@@ -96,6 +100,11 @@ void BM_BlockCopyFsync(benchmark::State& state) {
                 if (put <= 0) fail("write");
                 done += put;
             }
+            written += got;
+            if (writeback && written - started >= (off_t{8} << 20)) {
+                ::sync_file_range(out, started, written - started, SYNC_FILE_RANGE_WRITE);
+                started = written;
+            }
         }
         if (::fsync(out) != 0) fail("fsync");
         ::close(in);
@@ -104,11 +113,14 @@ void BM_BlockCopyFsync(benchmark::State& state) {
     ::unlink(target.c_str());
 }
 
+void BM_BlockCopyFsync(benchmark::State& state) { blockCopyFsync(state, false); }
+void BM_BlockCopyWritebackFsync(benchmark::State& state) { blockCopyFsync(state, true); }
+
 // The whole user action: Delete Entry on the first entry, the confirmation answered Yes at once, up to the
 // window painted with the new entry 1 (the events the deletion posted, which paint the window, handled).
 // The replaced file is closed after that, outside the clock, as the person sees the new entry first.
 void BM_DeleteAsTheUserDoes(benchmark::State& state) {
-    const DiskJournal journal(static_cast<int32_t>(state.range(0)));
+    DiskJournal& journal = journalOf(static_cast<int32_t>(state.range(0)));
     testing_support::AnsweringHost host(journal.folder.path());
     journal_window::Form1 window(host);
     if (!window.Load()) return state.SkipWithError("the journal did not load");
@@ -128,6 +140,7 @@ void BM_DeleteAsTheUserDoes(benchmark::State& state) {
         command += std::chrono::duration<double>(done - start).count();
         if (window.entryCount() != before - 1 || host.ended())
             return state.SkipWithError("nothing was deleted");
+        journal.count = window.entryCount();
         state.PauseTiming();
         QApplication::processEvents();  // the replaced file is closed
         state.ResumeTiming();
@@ -144,6 +157,12 @@ BENCHMARK(BM_BlockCopyFsync)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+BENCHMARK(BM_BlockCopyWritebackFsync)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 BENCHMARK(BM_Delete)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_DeleteAsTheUserDoes)
     ->Arg(10000)
@@ -155,6 +174,8 @@ WENDLE_BENCH_RATIO("delete entry 1 vs 1 MiB pread/write copy + fsync, 100,000 en
                    "BM_BlockCopyFsync/100000", 1.2);
 WENDLE_BENCH_RATIO("delete entry 1 vs 1 MiB pread/write copy + fsync, 10,000 entries", "BM_Delete/10000",
                    "BM_BlockCopyFsync/10000", 1.2);
+WENDLE_BENCH_RATIO("delete entry 1 vs the same copy writing back as it goes + fsync, 100,000 entries",
+                   "BM_Delete/100000", "BM_BlockCopyWritebackFsync/100000", 1.2);
 WENDLE_BENCH_RATIO("delete entry 1, 100,000 entries vs 10,000", "BM_Delete/100000", "BM_Delete/10000", 11.0);
 WENDLE_BENCH_RATIO("delete entry 1 as the user does, 100,000 entries vs 10,000",
                    "BM_DeleteAsTheUserDoes/100000", "BM_DeleteAsTheUserDoes/10000", 11.0);

@@ -116,18 +116,21 @@ void removeTree(int folderFd, const std::string& folderPath, const std::string& 
 }
 
 // The kernel copies where it can (copy_file_range: a file system with reflinks shares the blocks instead
-// of copying them); where it cannot between these two files, large blocks are read and written.
+// of copying them); where it cannot between these two files, large blocks are read and written. Either
+// way the copy goes a few megabytes at a time, each sent on to the disk before the next.
 void copyBytes(int from, const std::string& fromPath, int to, const std::string& toPath, int64_t length) {
     int64_t done = 0;
     bool kernel = true;
     std::vector<unsigned char> block;
+    EarlyWriteback writeback(to);
     while (done < length) {
         if (kernel) {
             off_t in = static_cast<off_t>(done), out = static_cast<off_t>(done);
-            const ssize_t moved =
-                sysCalls().copy_file_range(from, &in, to, &out, static_cast<size_t>(length - done), 0);
+            const auto step = static_cast<size_t>(std::min(length - done, EarlyWriteback::kStep));
+            const ssize_t moved = sysCalls().copy_file_range(from, &in, to, &out, step, 0);
             if (moved > 0) {
                 done += moved;
+                writeback.wroteUpTo(done);
                 continue;
             }
             if (moved == 0) return;  // the file is shorter than it was
@@ -143,6 +146,7 @@ void copyBytes(int from, const std::string& fromPath, int to, const std::string&
         if (got == 0) return;
         writeAt(to, toPath, block.data(), got, done);
         done += static_cast<int64_t>(got);
+        writeback.wroteUpTo(done);
     }
 }
 

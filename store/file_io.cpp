@@ -147,6 +147,12 @@ void syncFile(int fd, const std::string& path) {
     }
 }
 
+void EarlyWriteback::wroteUpTo(int64_t end) {
+    if (end - started_ < kStep) return;
+    sysCalls().sync_file_range(fd_, started_, end - started_, SYNC_FILE_RANGE_WRITE);
+    started_ = end;
+}
+
 void syncData(int fd, const std::string& path) {
     for (;;) {
         if (sysCalls().fdatasync(fd) == 0) return;

@@ -57,6 +57,25 @@ int64_t fileLength(int fd, const std::string& path);
 void syncFile(int fd, const std::string& path);
 // Flushes the file's data, and its length where that changed, to the disk (fdatasync).
 void syncData(int fd, const std::string& path);
+// A long copy into a file that is flushed at its end sends its bytes to the disk while it goes on: each
+// time another few megabytes have been written, the kernel is asked to start writing them out, without
+// waiting for it. The flush at the end then waits for the last of them, not for all; a copy of hundreds of
+// megabytes takes the longer of the copy and the disk's writing, not both one after the other. Nothing is
+// made durable here, and a failure to start is left for that flush to report.
+class EarlyWriteback {
+public:
+    // How many bytes are sent to the disk at a time.
+    static constexpr int64_t kStep = int64_t{8} << 20;
+
+    explicit EarlyWriteback(int fd) : fd_(fd) {}
+    // The file has been written from offset 0 up to `end`.
+    void wroteUpTo(int64_t end);
+
+private:
+    int fd_;
+    int64_t started_ = 0;  // the bytes before this are on their way to the disk
+};
+
 // Cuts the file back to `length` bytes.
 void truncateFile(int fd, const std::string& path, int64_t length);
 

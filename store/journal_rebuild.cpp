@@ -22,7 +22,12 @@ namespace {
 class BlockCopier {
 public:
     BlockCopier(int fromFd, const std::string& fromPath, int toFd, const std::string& toPath)
-        : fromFd_(fromFd), fromPath_(fromPath), toFd_(toFd), toPath_(toPath), block_(kBlock) {}
+        : fromFd_(fromFd),
+          fromPath_(fromPath),
+          toFd_(toFd),
+          toPath_(toPath),
+          block_(kBlock),
+          writeback_(toFd) {}
 
     // Copies `count` bytes at `fromOffset` to `toOffset`, which lies on a record boundary. Where the
     // journal ends before (a record it holds only in part or not at all), the rest is written as the
@@ -35,6 +40,7 @@ public:
             writeAt(toFd_, toPath_, block_.data(), got, toOffset);
             fromOffset += static_cast<int64_t>(got);
             toOffset += static_cast<int64_t>(got);
+            writeback_.wroteUpTo(toOffset);
             count -= static_cast<int64_t>(got);
         }
     }
@@ -56,6 +62,7 @@ private:
     int toFd_;
     const std::string& toPath_;
     std::vector<unsigned char> block_;
+    EarlyWriteback writeback_;
 };
 
 }  // namespace

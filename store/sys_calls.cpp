@@ -17,11 +17,14 @@ ssize_t realCopyFileRange(int fromFd, off_t* fromOffset, int toFd, off_t* toOffs
 int realOpenat(int folderFd, const char* name, int flags, mode_t mode) {
     return ::openat(folderFd, name, flags, mode);
 }
+int realSyncFileRange(int fd, off_t offset, off_t count, unsigned flags) {
+    return ::sync_file_range(fd, offset, count, flags);
+}
 
 const SysCalls kReal{
-    realOpen, ::pread,    ::pwrite,  ::fsync,    ::fstat,     ::close,     ::rename,
-    ::unlink, ::opendir,  ::readdir, ::closedir, ::fdatasync, ::ftruncate, realCopyFileRange,
-    ::flock,  realOpenat, ::mkdirat, ::renameat, ::unlinkat,  ::linkat,    ::fdopendir,
+    realOpen,  ::pread,    ::pwrite,   ::fsync,     ::fstat,     ::close,           ::rename, ::unlink,
+    ::opendir, ::readdir,  ::closedir, ::fdatasync, ::ftruncate, realCopyFileRange, ::flock,  realOpenat,
+    ::mkdirat, ::renameat, ::unlinkat, ::linkat,    ::fdopendir, realSyncFileRange,
 };
 
 }  // namespace

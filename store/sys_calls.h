@@ -35,6 +35,8 @@ struct SysCalls {
     int (*linkat)(int fromFolderFd, const char* from, int toFolderFd, const char* to, int flags);
     // Takes over the descriptor, which closedir then closes.
     DIR* (*fdopendir)(int folderFd);
+    // Starts writing a range of a file to the disk without waiting for it; makes nothing durable.
+    int (*sync_file_range)(int fd, off_t offset, off_t count, unsigned flags);
 };
 
 // The table in use. Tests replace entries through ScopedSysCalls (tests/support), never by hand.

@@ -62,6 +62,9 @@ int countedLinkat(int a, const char* p, int b, const char* q, int f) {
     return failThis() ? -1 : real().linkat(a, p, b, q, f);
 }
 DIR* countedFdopendir(int d) { return failThis() ? nullptr : real().fdopendir(d); }
+int countedSyncFileRange(int fd, off_t o, off_t c, unsigned f) {
+    return failThis() ? -1 : real().sync_file_range(fd, o, c, f);
+}
 
 }  // namespace
 
@@ -71,11 +74,11 @@ FailNthCall::FailNthCall(int failAt, int error) {
     gError = error;
     gFailed = false;
     store::sysCalls() = store::SysCalls{
-        countedOpen,     countedPread,     countedPwrite,    countedFsync,         countedFstat,
-        countedClose,    countedRename,    countedUnlink,    countedOpendir,       countedReaddir,
-        countedClosedir, countedFdatasync, countedFtruncate, countedCopyFileRange, countedFlock,
-        countedOpenat,   countedMkdirat,   countedRenameat,  countedUnlinkat,      countedLinkat,
-        countedFdopendir};
+        countedOpen,      countedPread,        countedPwrite,    countedFsync,         countedFstat,
+        countedClose,     countedRename,       countedUnlink,    countedOpendir,       countedReaddir,
+        countedClosedir,  countedFdatasync,    countedFtruncate, countedCopyFileRange, countedFlock,
+        countedOpenat,    countedMkdirat,      countedRenameat,  countedUnlinkat,      countedLinkat,
+        countedFdopendir, countedSyncFileRange};
 }
 
 FailNthCall::~FailNthCall() = default;

@@ -288,6 +288,12 @@ DIR* cutFdopendir(int d) {
     return real().fdopendir(d);
 }
 
+// Writing back early makes nothing durable: the disk may still hold any of the pending writes or none.
+int cutSyncFileRange(int fd, off_t o, off_t c, unsigned f) {
+    count();
+    return real().sync_file_range(fd, o, c, f);
+}
+
 }  // namespace
 
 PowerCut::PowerCut(const std::string& folder, int cutAt) {
@@ -319,9 +325,10 @@ PowerCut::PowerCut(const std::string& folder, int cutAt) {
         }
     }
     store::sysCalls() = store::SysCalls{
-        cutOpen,   cutPread,   cutPwrite,  cutFsync,    cutFstat,     cutClose,     cutRename,
-        cutUnlink, cutOpendir, cutReaddir, cutClosedir, cutFdatasync, cutFtruncate, cutCopyFileRange,
-        cutFlock,  cutOpenat,  cutMkdirat, cutRenameat, cutUnlinkat,  cutLinkat,    cutFdopendir};
+        cutOpen,      cutPread,         cutPwrite,    cutFsync,        cutFstat,    cutClose,
+        cutRename,    cutUnlink,        cutOpendir,   cutReaddir,      cutClosedir, cutFdatasync,
+        cutFtruncate, cutCopyFileRange, cutFlock,     cutOpenat,       cutMkdirat,  cutRenameat,
+        cutUnlinkat,  cutLinkat,        cutFdopendir, cutSyncFileRange};
 }
 
 PowerCut::~PowerCut() = default;
