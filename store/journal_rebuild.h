@@ -18,8 +18,9 @@ using RetiredJournal = Descriptor;
 // Rebuilds the journal in `folder` without record `skipped`: records 1 to `entryCount` except `skipped`
 // are copied in their order, byte for byte, into a fresh entries.tmp, which then takes the place of
 // entries.dat. `journal` is the open entries.dat; it comes back open on the new file, on a fresh handle.
-// The copy reads and writes blocks of a megabyte; the replaced file comes back still open, for the caller
-// to close when it is done with what the person waits for.
+// The copy reads and writes blocks of a megabyte, and sends what it has written on to the disk as it goes
+// (EarlyWriteback); the replaced file comes back still open, for the caller to close when it is done with
+// what the person waits for.
 //
 // Replacing the journal is one rename(2) over it, after the copy is on disk and before the folder is
 // flushed, so at every instant the folder holds a whole entries.dat: the old one up to the rename, the
