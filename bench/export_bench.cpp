@@ -1,7 +1,8 @@
 // Exporting a journal of 10,000 entries (60.6 MB of varied prose) to Markdown in a file, the whole user
-// action: the program starts, reads every record, writes the file and ends. The baseline is the least that
-// work can cost: one read and one write of the same bytes, entries.dat copied into a file through a
-// buffer of a megabyte. The output file is removed before each run, outside the time measured.
+// action: the program starts, reads every record, writes the file, flushes it and its folder so that the
+// export stands on the disk, and ends. The baseline is the least that work can cost: one read and one
+// write of the same bytes, entries.dat copied into a file through a buffer of a megabyte, and the same two
+// flushes. The output file is removed before each run, outside the time measured.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,8 +30,13 @@ void copyThroughBuffer(const std::string& from, const std::string& to) {
             done += put;
         }
     }
+    if (::fsync(out) != 0) throw std::runtime_error("fsync failed");
     ::close(in);
     ::close(out);
+    const std::string folder = to.substr(0, to.rfind('/') + 1);
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0 || ::fsync(folderFd) != 0) throw std::runtime_error("cannot flush " + folder);
+    ::close(folderFd);
 }
 
 void BM_ExportMarkdown(benchmark::State& state) {
@@ -61,5 +67,5 @@ BENCHMARK(BM_CopyJournal)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTim
 
 }  // namespace
 
-WENDLE_BENCH_RATIO("export to Markdown vs one read and write of entries.dat, 10,000 entries",
+WENDLE_BENCH_RATIO("export to Markdown vs one read, write and flush of entries.dat, 10,000 entries",
                    "BM_ExportMarkdown/10000", "BM_CopyJournal/10000", 3.0);

@@ -202,6 +202,40 @@ void appendMarkdownByte(Output& out, unsigned char byte) {
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// The bytes that appendMarkdownByte writes as anything but themselves, and the ampersand, which may start
+// an entity: every other byte of a line goes out as it is.
+const std::array<bool, 256>& markdownSpecial() {
+    static const std::array<bool, 256> table = [] {
+        std::array<bool, 256> t{};
+        const std::array<Utf8, 256>& utf8 = utf8Table();
+        for (int b = 0; b < 256; ++b) t[b] = utf8[b].size != 1 || utf8[b].bytes[0] != static_cast<char>(b);
+        for (unsigned char c : std::string_view("<\\*_`[&")) t[c] = true;
+        return t;
+    }();
+    return table;
+}
+
+// Where the line at the start of `bytes` ends: its first CR or LF, or npos. Both lie below 0x20, so eight
+// bytes are passed over at once while none of them is below 0x20 or from 0x80 up, as appendText copies.
+size_t lineEnd(std::string_view bytes) {
+    constexpr uint64_t kHigh8 = 0x8080808080808080u;
+    constexpr uint64_t kSpaces = 0x2020202020202020u;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        if (bytes.size() - at >= 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes.data() + at, 8);
+            if ((((word - kSpaces) | word) & kHigh8) == 0) {
+                at += 8;
+                continue;
+            }
+        }
+        if (bytes[at] == '\r' || bytes[at] == '\n') return at;
+        ++at;
+    }
+    return std::string_view::npos;
+}
+
 // One line of an entry's text, without its line break.
 void appendMarkdownLine(Output& out, std::string_view line) {
     size_t at = 0;
@@ -239,15 +273,25 @@ void appendMarkdownLine(Output& out, std::string_view line) {
             }
         }
     }
+    const std::array<bool, 256>& special = markdownSpecial();
+    // Prose is nearly all bytes that go out as they are: those are written straight into the buffer.
+    char* to = out.cursor();
     for (; at < line.size(); ++at) {
         const char c = line[at];
+        if (!special[static_cast<unsigned char>(c)]) {
+            *to++ = c;
+            continue;
+        }
+        out.advanceTo(to);
         // An ampersand before a name or "#" would start an entity; elsewhere it is plain.
         if (c == '&' && at + 1 < line.size() && (isAsciiLetter(line[at + 1]) || line[at + 1] == '#')) {
             out.append("&amp;");
         } else {
             appendMarkdownByte(out, static_cast<unsigned char>(c));
         }
+        to = out.cursor();
     }
+    out.advanceTo(to);
 }
 
 // The text in Markdown, each line break (CR LF, lone CR, lone LF) one LF, or one space in a heading.
@@ -261,7 +305,7 @@ void appendMarkdown(Output& out, std::string_view bytes, bool heading) {
     bool lineBefore = false;  // a line with something on it comes before this one, in the same paragraph
     bool first = true;
     while (true) {
-        const size_t end = bytes.find_first_of("\r\n");
+        const size_t end = lineEnd(bytes);
         const std::string_view line = bytes.substr(0, end);
         if (heading) {
             if (!first) out.append(' ');
