@@ -60,9 +60,10 @@ int16_t Form1::selectedRating() const {
 // texts trimmed and the selected rating, or its own where none is selected. Only the records whose bytes
 // that changes are written, gathered into blocks that the store writes with two flushes each (a flush
 // takes milliseconds, and a journal of many unrated days changes thousands of records); every record is
-// still old or new after a power cut at any instant. The last entry is then shown through ShowEntry
-// itself, with the selection the walk would have carried into it, so the window ends exactly as the walk
-// leaves it.
+// still old or new after a power cut at any instant. The last entry, shown but not counted, is written
+// back in the same blocks; it is then shown through ShowEntry itself, with the selection the walk would
+// have carried into it, so the window ends exactly as the walk leaves it, and its store finds the record
+// as it would write it (rather than a write of its own, with two flushes more).
 graph::JournalView::ShownSelections Form1::showEveryEntry() {
     // What was typed is stored before the walk fills the window from entry 1, as Next would store it.
     StoreEntry();
@@ -70,11 +71,11 @@ graph::JournalView::ShownSelections Form1::showEveryEntry() {
     int16_t selected = selectedRating();
     store::EntryRecordBatch changed(JournalFileNo);
     store::EntryBytes written;
-    store::RecordBlockReader records(JournalFileNo, 1, EntryCount - 1);
+    store::RecordBlockReader records(JournalFileNo, 1, EntryCount);
     while (const unsigned char* bytes = records.next()) {
         const int16_t rating = store::ratingOf(bytes);
         if (rating >= 1 && rating <= 5) selected = rating;
-        ++shown[selected == 0 ? 0 : 6 - selected];
+        if (records.number() < EntryCount) ++shown[selected == 0 ? 0 : 6 - selected];
         const int16_t stored = selected != 0 ? selected : rating;
         const std::string_view day = store::dayNameBytes(bytes);
         const std::string_view date = store::dateTextBytes(bytes);

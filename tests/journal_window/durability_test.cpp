@@ -166,6 +166,33 @@ TEST_F(DurabilityTest, WalkingTheJournalWritesNothing) {
     EXPECT_FALSE(fileExists(folder_.file("entries.redo")));
 }
 
+// Life-Graph writes back every record it changes, the last entry's too, as one block: the redo record and
+// its flush, the records, one flush of the journal. Showing the last entry then finds it stored already.
+TEST_F(DurabilityTest, LifeGraphWritesEveryChangeWithTwoFlushes) {
+    std::string journal;
+    for (int n = 1; n <= 300; ++n)
+        journal += recordBytes("Friday", "March 06, 2026", "Entry " + std::to_string(n), n % 3 == 0 ? 0 : 4);
+    journal += recordBytes("Friday", "March 06, 2026", "  the last, unrated", 0);
+    writeBytes(journalPath(), journal);
+    auto form = start();
+    {
+        CallLog log(folder_.path());
+        click(*form, "cmdLifeGraph");
+        std::vector<std::string> flushes;
+        for (const std::string& call : log.take()) {
+            if (call.rfind("fdatasync ", 0) == 0) flushes.push_back(call);
+        }
+        EXPECT_EQ(flushes, (std::vector<std::string>{"fdatasync entries.redo", "fdatasync entries.dat"}));
+    }
+    const std::string stored = readBytes(journalPath());
+    ASSERT_EQ(stored.size(), journal.size());
+    for (int n : {3, 300, 301}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(stored[static_cast<size_t>(n) * 6057 - 2], 4);  // the rating carried into the unrated day
+    }
+    EXPECT_EQ(stored.substr(300 * 6057 + 55, 16), "the last, unrate");
+}
+
 // --- A full disk on New Entry. ---
 
 // No room for the redo file, and room for 1,648 bytes of the journal.
