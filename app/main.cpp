@@ -1,7 +1,6 @@
 // Wendle Journal: a diary kept in the working directory.
 #include <QApplication>
 #include <QFont>
-#include <QIcon>
 #include <QSessionManager>
 #include <QTimer>
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include "app/display_check.h"
 #include "controls/accessibility.h"
 #include "controls/label.h"
+#include "controls/picture_box.h"
 #include "journal_window/backup_notice.h"
 #include "journal_window/form3.h"
 #include "platform/end_requests.h"
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     // title bar read "Wendle Journal Entry  1/ 1 — Wendle Journal 95". Message boxes carry the title
     // themselves.
     QApplication::setDesktopFileName(QStringLiteral("wendle-journal"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/wendle-journal.svg")));
+    QApplication::setWindowIcon(controls::programIcon());
     QApplication::setFont(controls::sansFont(8.25));
     // The program ends by its own commands and by closing the journal window, never because the title
     // window was hidden before the journal window appeared.

@@ -6,6 +6,11 @@
 
 namespace controls {
 
+QIcon programIcon() {
+    static const QIcon icon(QStringLiteral(":/pictures/wendle-journal.svg"));
+    return icon;
+}
+
 PictureBox::PictureBox(const QString& picture, QWidget* parent)
     : QWidget(parent), renderer_(new QSvgRenderer(picture, this)) {
     setAutoFillBackground(true);

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 
 class QSvgRenderer;
 
 namespace controls {
+
+// The program's icon, for the frame of each of its windows. Every window shares the one icon: on X each
+// new window hands the window manager the icon drawn at several sizes, which from the picture takes
+// milliseconds, and the shared icon draws each size only the first time.
+QIcon programIcon();
 
 // Shows a picture at its natural size from the box's top-left corner, clipped by the box, on the box's
 // background colour. No border.

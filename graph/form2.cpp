@@ -27,7 +27,7 @@ Form2::Form2(JournalView& journal, QWidget* parent) : QWidget(parent, Qt::Window
     // Closing unloads the window; the journal window keeps only a guarded pointer to it.
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Wendle Journal 95 - Life-Graph"));
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/wendle-journal.svg")));
+    setWindowIcon(controls::programIcon());
     // The window's own font, whatever the application's: the captions are laid out for it.
     setFont(controls::sansFont(8.25, false));
     createControls();

@@ -41,7 +41,7 @@ Form1::Form1(platform::Host& host, QWidget* parent)
     // A fixed dialog frame: title bar, window menu and close box, no resizing, no minimise or maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/wendle-journal.svg")));
+    setWindowIcon(controls::programIcon());
     setFont(controls::sansFont(8.25, true));
     createControls();
     createMenus();

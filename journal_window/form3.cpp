@@ -39,7 +39,7 @@ Form3::Form3(platform::Host& host, QWidget* parent) : QWidget(parent), host_(hos
     setAccessibleName(QStringLiteral("Wendle Journal 95"));
     // No title bar and, as a utility window, no task-bar button.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::Tool);
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/wendle-journal.svg")));
+    setWindowIcon(controls::programIcon());
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(128, 128, 128));
