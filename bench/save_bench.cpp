@@ -1,8 +1,8 @@
 // Save of a changed entry of 6000 characters of prose, against the least a durable save can cost: one
 // pwrite of the record and one fdatasync of the same file. Save adds the redo record and its flush, so it
-// costs about two of those. Each step of the save is timed on its own through the store's call table and
-// shown in the counters: the redo record written and flushed, the record written in place and flushed,
-// the redo record marked spent, and the rest (reading the window and the record it replaces).
+// costs about two of those. In a second run each step of the save is timed on its own through the store's
+// call table and shown in the counters: the redo record written and flushed, the record written in place
+// and flushed, the redo record marked spent; the rest is reading the window and the record it replaces.
 // The journal lies in the system's temporary folder, so the flushes go to whatever disk holds it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -69,7 +69,9 @@ int timedFdatasync(int fd) {
 // whole record.
 QString prose(int32_t n) { return QString::fromLatin1(testing_support::proseText(n, 6000)); }
 
-void BM_Save(benchmark::State& state) {
+// `steps`: each step timed on its own, through wrappers of the call table that look up the file of every
+// descriptor; those lookups cost system calls of their own, so the ratio takes the run without them.
+void save(benchmark::State& state, bool steps) {
     testing_support::TempFolder folder;
     bench_support::writeJournal(folder.file("entries.dat"), kEntries);
     testing_support::AnsweringHost host(folder.path());
@@ -91,8 +93,10 @@ void BM_Save(benchmark::State& state) {
     gSteps = {};
     store::SysCalls& calls = store::sysCalls();
     const store::SysCalls saved = calls;
-    calls.pwrite = timedPwrite;
-    calls.fdatasync = timedFdatasync;
+    if (steps) {
+        calls.pwrite = timedPwrite;
+        calls.fdatasync = timedFdatasync;
+    }
     int64_t i = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -103,12 +107,17 @@ void BM_Save(benchmark::State& state) {
     calls = saved;
     if (host.ended() || host.dialogs().size() != static_cast<size_t>(state.iterations()) + 1)
         state.SkipWithError("a save failed");
+    if (!steps) return;
     const double n = static_cast<double>(state.iterations());
     state.counters["redo_write_flush_us"] = gSteps.redo / n * 1e6;
     state.counters["in_place_write_flush_us"] = gSteps.inPlace / n * 1e6;
     state.counters["retire_us"] = gSteps.retire / n * 1e6;
 }
+
+void BM_Save(benchmark::State& state) { save(state, false); }
+void BM_SaveSteps(benchmark::State& state) { save(state, true); }
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveSteps)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The baseline: one pwrite of a whole record into the same kind of journal, then one fdatasync.
 void BM_BarePwriteFdatasync(benchmark::State& state) {
@@ -138,7 +147,38 @@ void BM_BarePwriteFdatasync(benchmark::State& state) {
 }
 BENCHMARK(BM_BarePwriteFdatasync)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The least a save that survives a power cut at any instant can cost: the record written and flushed in a
+// second file, then in the journal and flushed, each flush waiting for the one before. On a disk whose
+// flush takes a tenth of a millisecond that alone is twice the bare write, and the ratio above cannot be
+// met; this one shows what the save adds to it.
+void BM_TwoFilesWrittenAndFlushedInTurn(benchmark::State& state) {
+    testing_support::TempFolder folder;
+    const std::string path = folder.file("entries.dat");
+    bench_support::writeJournal(path, kEntries);
+    const std::string second = folder.file("second.dat");
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    const int secondFd = ::open(second.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || secondFd < 0) throw std::runtime_error("cannot open " + path);
+    std::string record(store::kEntryRecordLength, ' ');
+    const off_t last = off_t{kEntries - 1} * store::kEntryRecordLength;
+    int64_t i = 0;
+    for (auto _ : state) {
+        record[0] = static_cast<char>('a' + ++i % 2);
+        if (::pwrite(secondFd, record.data(), record.size(), 0) != store::kEntryRecordLength ||
+            ::fdatasync(secondFd) != 0 ||
+            ::pwrite(fd, record.data(), record.size(), last) != store::kEntryRecordLength ||
+            ::fdatasync(fd) != 0) {
+            state.SkipWithError("the write failed");
+        }
+    }
+    ::close(fd);
+    ::close(secondFd);
+}
+BENCHMARK(BM_TwoFilesWrittenAndFlushedInTurn)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 WENDLE_BENCH_RATIO("Save of a changed entry vs one pwrite + fdatasync", "BM_Save", "BM_BarePwriteFdatasync",
                    2.5);
+WENDLE_BENCH_RATIO("Save of a changed entry vs two files written and flushed in turn", "BM_Save",
+                   "BM_TwoFilesWrittenAndFlushedInTurn", 2.0);
 
 }  // namespace
