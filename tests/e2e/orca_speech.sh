@@ -15,6 +15,18 @@ done >"$e2e_journal/entries.dat"
 
 start_x
 start_accessibility_bus
+# Qt's bridge to the accessibility bus hands each key to the screen reader and waits 100 ms for its answer.
+# When Orca answers later (as it does on a loaded machine) the key goes on to its widget; but a copy of a
+# key whose widget has gone meanwhile, such as that of a dialog closed by Enter, is never freed. The leak
+# check of a sanitized build would then fail the run on the toolkit's fault, whose stack shows no more
+# than libQt6Gui for the copy and QArrayData::allocate for its text: here, and only here, those leaks are
+# let pass.
+if [ -n "${LSAN_OPTIONS:-}" ]; then
+    supp="$e2e_dir/lsan-screen-reader.supp"
+    cat "$(dirname "${BASH_SOURCE[0]}")/../lsan.supp" >"$supp"
+    printf '%s\n' "leak:libQt6Gui.so" "leak:QArrayData::allocate" >>"$supp"
+    export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
+fi
 # Orca's settings of its own, in the test's folder: no speech server, so it only logs what it says.
 export HOME="$e2e_dir/home" GSETTINGS_BACKEND=memory
 mkdir -p "$HOME" "$e2e_dir/orca"
