@@ -16,8 +16,9 @@ done >"$e2e_journal/entries.dat"
 start_x
 start_accessibility_bus
 # Qt's bridge to the accessibility bus hands each key to the screen reader and waits 100 ms for its answer.
-# When Orca answers later (as it does on a loaded machine) the key goes on to its widget; but a copy of a
-# key whose widget has gone meanwhile, such as that of a dialog closed by Enter, is never freed. The leak
+# When Orca answers later (as it does on a loaded machine) the key goes on to its widget; but the copy of a
+# key whose widget has gone meanwhile, such as that of a dialog closed by Enter, or of one still waiting
+# for its answer when the program ends, is never freed. The leak
 # check of a sanitized build would then fail the run on the toolkit's fault, whose stack shows no more
 # than libQt6Gui for the copy and QArrayData::allocate for its text: here, and only here, those leaks are
 # let pass.
