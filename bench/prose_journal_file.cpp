@@ -1,5 +1,5 @@
 // Writes a person's journal (tests/support/prose_journal.h, as it is kept) of a given number of entries to
-// a file and flushes it, for the benchmarks that work the real program from outside.
+// a file and flushes it, for the benchmark scripts that work the real program from outside.
 //   prose_journal_file PATH ENTRIES
 #include <fcntl.h>
 #include <unistd.h>

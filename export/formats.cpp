@@ -84,6 +84,13 @@ void appendJsonEscape(Output& out, unsigned char byte) {
     out.append(std::string_view(code, sizeof code));
 }
 
+// Of eight bytes, the high bit of each that is below 0x20 or from 0x80 up: none for eight bytes of plain
+// prose. The lowest bit set always marks such a byte (a borrow of the subtraction only runs upwards); bits
+// above it may mark plain bytes too.
+constexpr uint64_t unplainBytes(uint64_t word) {
+    return ((word - 0x2020202020202020u) | word) & 0x8080808080808080u;
+}
+
 // The bytes of a field as UTF-8, with the line breaks as `breaks` says and the kEscaped bytes of `kinds`
 // escaped for JSON (json) or doubled (CSV's quote). Written straight into the output's buffer.
 void appendText(Output& out, std::string_view bytes, const KindTable& kinds, Breaks breaks, bool json) {
@@ -96,15 +103,12 @@ void appendText(Output& out, std::string_view bytes, const KindTable& kinds, Bre
     while (in < end) {
         if (plainKinds) {
             // Prose is nearly all plain bytes, so eight are copied at once while none of them is below
-            // 0x20 or from 0x80 up. The lowest byte the test flags is always such a byte (a borrow of the
-            // subtraction only runs upwards), so the bytes before it go out with the word.
-            constexpr uint64_t kHigh8 = 0x8080808080808080u;
-            constexpr uint64_t kSpaces = 0x2020202020202020u;
+            // 0x20 or from 0x80 up; the bytes before the first that is go out with the word.
             while (end - in >= 8) {
                 uint64_t word;
                 std::memcpy(&word, in, 8);
                 std::memcpy(to, &word, 8);  // the buffer has room beyond what this field can add
-                const uint64_t flagged = ((word - kSpaces) | word) & kHigh8;
+                const uint64_t flagged = unplainBytes(word);
                 if (flagged != 0) {
                     const int plain = std::countr_zero(flagged) / 8;
                     in += plain;
@@ -218,14 +222,12 @@ const std::array<bool, 256>& markdownSpecial() {
 // Where the line at the start of `bytes` ends: its first CR or LF, or npos. Both lie below 0x20, so eight
 // bytes are passed over at once while none of them is below 0x20 or from 0x80 up, as appendText copies.
 size_t lineEnd(std::string_view bytes) {
-    constexpr uint64_t kHigh8 = 0x8080808080808080u;
-    constexpr uint64_t kSpaces = 0x2020202020202020u;
     size_t at = 0;
     while (at < bytes.size()) {
         if (bytes.size() - at >= 8) {
             uint64_t word;
             std::memcpy(&word, bytes.data() + at, 8);
-            if ((((word - kSpaces) | word) & kHigh8) == 0) {
+            if (unplainBytes(word) == 0) {
                 at += 8;
                 continue;
             }

@@ -24,10 +24,7 @@ bool shownTextDiffers(std::string_view stored) {
 // as it came, so the trimmed bytes stand for what it would store, without turning thousands of texts into
 // the box's characters and back.
 void putShownText(std::span<char> field, std::string_view stored) {
-    const std::string_view shown = store::trimSpaces(stored);
-    // memmove: the field may be the very bytes `stored` views, the text moving to its front.
-    std::memmove(field.data(), shown.data(), shown.size());
-    std::memset(field.data() + shown.size(), ' ', field.size() - shown.size());
+    store::putFixedText(field, store::trimSpaces(stored));
 }
 
 // The same into a record's bytes, at the field's place, which hold the stored text already: most records
