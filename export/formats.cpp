@@ -8,7 +8,7 @@
 #include <string>
 
 #include "store/code_page.h"
-#include "store/stamp_date.h"
+#include "journal/stamp_date.h"
 
 namespace journal_export {
 namespace {
@@ -398,7 +398,7 @@ public:
         field(out, "day", entry.day);
         field(out, "date", entry.date);
         out.append(", \"iso_date\": ");
-        quotedOrNull(out, store::isoDateOf(entry.date, entry.day));
+        quotedOrNull(out, journal::isoDateOf(entry.date, entry.day));
         out.append(", \"rating\": ");
         if (entry.rating == 0) {
             out.append("null");
@@ -444,7 +444,7 @@ public:
         out.append(',');
         field(out, entry.date);
         out.append(',');
-        out.append(store::isoDateOf(entry.date, entry.day));
+        out.append(journal::isoDateOf(entry.date, entry.day));
         out.append(',');
         if (entry.rating != 0) appendNumber(out, entry.rating);
         out.append(',');

@@ -6,7 +6,6 @@
 #include "controls/text_box.h"
 #include "journal_window/form1.h"
 #include "platform/messages.h"
-#include "store/journal_rebuild.h"
 
 namespace journal_window {
 
@@ -19,17 +18,14 @@ void Form1::DeleteEntry() {
         return;
     }
     // The entry shown is not stored first: its unsaved changes go with it. Should the rebuild fail once the
-    // journal is closed, JournalFileNo stays closed and the failure ends the program, so nothing writes
+    // journal is closed, the journal stays closed and the failure ends the program, so nothing writes
     // through it again.
     auto replaced = std::make_shared<store::RetiredJournal>();
     {
         // The copy takes as long as the journal is big; the question has been answered.
         const BusyCommand busy(*this);
-        *replaced = store::rebuildJournalWithout(JournalFileNo, platform::folderPath(host_), EntryCount,
-                                                 CurrentEntry);
-        // A journal always has an entry 1, even when the only one was deleted.
-        EntryCount = std::max(EntryCount - 1, 1);
-        CurrentEntry = std::min(CurrentEntry, EntryCount);
+        *replaced = journal_.remove(CurrentEntry);
+        CurrentEntry = std::min(CurrentEntry, journal_.entryCount());
         ShowEntry();
     }
     Text3->setFocus();

@@ -1,9 +1,6 @@
 // What keeps the words typed into the entry: the draft written while they are typed, the draft stored at
 // the next start, the limit of the text box, and the requests from outside to end the program or to save.
 #include <QRadioButton>
-#include <QTimer>
-#include <algorithm>
-#include <chrono>
 
 #include "controls/text_box.h"
 #include "journal_window/date_text.h"
@@ -15,17 +12,6 @@
 
 namespace journal_window {
 namespace {
-
-// The draft holds what was typed at most this long after typing pauses, and at least this often while it
-// goes on.
-constexpr int64_t kDraftAfterPause = 1000;
-constexpr int64_t kDraftAtLeastEvery = 2000;
-
-int64_t steadyMilliseconds() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 QString cutMessage(qsizetype leftOut) {
     const QString count =
@@ -50,11 +36,6 @@ QString entryName(int32_t n, const store::EntryRecord& record) {
 }  // namespace
 
 void Form1::connectKeeping() {
-    draftClock_ = steadyMilliseconds;
-    draftTimer_ = new QTimer(this);
-    draftTimer_->setObjectName(QStringLiteral("draftTimer"));
-    draftTimer_->setSingleShot(true);
-    connect(draftTimer_, &QTimer::timeout, this, [this] { runEvent(&Form1::DraftTimer_Timer); });
     connect(Text3, &QPlainTextEdit::textChanged, this, &Form1::scheduleDraft);
     for (QRadioButton* option : options_)
         connect(option, &QRadioButton::toggled, this, &Form1::scheduleDraft);
@@ -74,23 +55,14 @@ void Form1::connectKeeping() {
 void Form1::Text3_Cut() { platform::warn(host_, this, cutMessage(charactersLeftOut_)); }
 
 void Form1::scheduleDraft() {
-    if (!draftsEnabled_ || ended_ || !JournalFileNo.isOpen()) return;
-    const int64_t now = draftClock_();
-    if (firstChange_ < 0) firstChange_ = now;
-    const int64_t due = std::min(now + kDraftAfterPause, firstChange_ + kDraftAtLeastEvery);
-    draftTimer_->start(static_cast<int>(std::max<int64_t>(0, due - now)));
-}
-
-void Form1::draftWritten() {
-    firstChange_ = -1;
-    draftTimer_->stop();
+    if (draftsEnabled_ && !journal_.ended() && journal_.isOpen()) draftSchedule_.changed();
 }
 
 void Form1::DraftTimer_Timer() {
-    draftWritten();
-    if (!JournalFileNo.isOpen()) return;
+    draftSchedule_.written();
+    if (!journal_.isOpen()) return;
     try {
-        draft_.keep(JournalFileNo, CurrentEntry, windowRecord());
+        journal_.keepDraft(CurrentEntry, windowRecord());
     } catch (const store::StoreError&) {
         // Where the copy cannot be made, the words go into the journal itself before the failure is told;
         // should that fail too, its failure is the one told.
@@ -99,8 +71,7 @@ void Form1::DraftTimer_Timer() {
     }
 }
 
-void Form1::recoverDraft() {
-    const store::RecoveredDraft found = store::recoverDraft(platform::folderPath(host_));
+void Form1::tellRecoveredDraft(const store::RecoveredDraft& found) {
     if (found.outcome != store::RecoveredDraft::Outcome::Stored) return;
     platform::inform(host_, this,
                      QStringLiteral("What was typed into %1 before Wendle Journal 95 last ended was not "
@@ -109,10 +80,9 @@ void Form1::recoverDraft() {
 }
 
 void Form1::endOnRequest() {
-    if (ended_) return;
+    if (journal_.ended()) return;
     if (failing_) {
         // The failure's message is open: the program ends with the status of the failure.
-        ended_ = true;
         host_.endProgramAfterFailure();
         return;
     }
@@ -121,7 +91,7 @@ void Form1::endOnRequest() {
 
 void Form1::leaveOnRequest() {
     // Before the journal is open (the password is being asked) there is nothing to store.
-    if (JournalFileNo.isOpen()) StoreEntry();
+    if (journal_.isOpen()) StoreEntry();
     endProgram();
 }
 
@@ -131,7 +101,7 @@ void Form1::storeOnRequest() {
 }
 
 void Form1::storeForSession() {
-    if (JournalFileNo.isOpen()) StoreEntry();
+    if (journal_.isOpen()) StoreEntry();
 }
 
 }  // namespace journal_window

@@ -28,15 +28,16 @@
 #include "journal_window/record_text.h"
 #include "password/password_gate.h"
 #include "platform/messages.h"
-#include "store/file_io.h"
 #include "store/fixed_text.h"
-#include "store/journal_rebuild.h"
 #include "store/store_error.h"
 
 namespace journal_window {
 
 Form1::Form1(platform::Host& host, QWidget* parent)
-    : QMainWindow(parent), endingHost_(host), host_(endingHost_) {
+    : QMainWindow(parent),
+      endingHost_(host, journal_),
+      host_(endingHost_),
+      draftSchedule_(this, [this] { runEvent(&Form1::DraftTimer_Timer); }) {
     setObjectName(QStringLiteral("Form1"));
     // A fixed dialog frame: title bar, window menu and close box, no resizing, no minimise or maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -130,26 +131,24 @@ void Form1::connectEvents() {
 
 bool Form1::Load() {
     runEvent(&Form1::Form_Load);
-    return !ended_;
+    return !journal_.ended();
 }
 
 void Form1::runEvent(void (Form1::*handler)()) {
-    if (ended_) return;
+    if (journal_.ended()) return;
     std::optional<store::StoreError> failure;
     try {
         (this->*handler)();
     } catch (const store::StoreError& error) {
         failure = error;
-    } catch (const ProgramEnded&) {
-    } catch (const EndedDuringDialog&) {
+    } catch (const journal::Ended&) {
     }
     // Told outside the catch: the program may end while the message is open, which leaves it by an
     // exception of its own.
     if (!failure) return;
     try {
         reportFailure(*failure);
-    } catch (const ProgramEnded&) {
-    } catch (const EndedDuringDialog&) {
+    } catch (const journal::Ended&) {
     }
 }
 
@@ -167,7 +166,6 @@ void Form1::reportFailure(const store::StoreError& error) {
 void Form1::endAfterFailure(const QString& message) {
     failing_ = true;
     platform::critical(host_, this, message);
-    ended_ = true;
     host_.endProgramAfterFailure();
 }
 
@@ -190,53 +188,38 @@ void Form1::bringToFront() {
 }
 
 void Form1::endProgram() {
-    ended_ = true;
     // Every way that ends the program normally has stored the entry: the draft is empty.
-    draft_.remove();
+    journal_.endNormally();
     host_.endProgram();
-    throw ProgramEnded{};
-}
-
-std::string Form1::journalPath(const char* name) const {
-    return store::pathIn(platform::folderPath(host_), name);
+    throw journal::Ended{};
 }
 
 void Form1::Form_Load() {
-    // Before anything of the journal is read or asked, even the password: two programs on one folder would
-    // each write back their own stale copy of the entries over the other's.
-    if (!journalLock_.tryLock(platform::folderPath(host_))) {
+    if (!journal_.lock(platform::folderPath(host_))) {
         // The program that holds it on this display brings its window to the front, and this one, having
         // read and written nothing, leaves quietly.
         if (WindowHandover::askToRaise(platform::folderPath(host_))) endProgram();
         endAfterFailure(QStringLiteral("The journal in %1 is already open in another Wendle Journal window. "
                                        "Switch to that window, or close it and start again.")
                             .arg(QDir::toNativeSeparators(host_.folder())));
-        throw ProgramEnded{};
+        throw journal::Ended{};
     }
     handover_.serve(platform::folderPath(host_));
     // The password comes first: a refused password ends the program before the journal is opened.
     if (!password::PasswordGate(host_, this, passwordState_)) {
-        ended_ = true;
-        throw ProgramEnded{};
+        journal_.end();
+        throw journal::Ended{};
     }
-    RecordLength = store::kEntryRecordLength;
-    // Recovers a journal whose earlier, non-atomic deletion was cut off between removing entries.dat and
-    // renaming its finished copy: that copy, entries.tmp, becomes the journal rather than an empty one.
-    store::recoverJournal(platform::folderPath(host_));
-    // A record write cut off by a kill or a power cut is finished from its redo record before the
-    // journal is counted, so that an entry added at that moment counts whole or not at all.
-    store::replayRedo(platform::folderPath(host_));
-    recoverDraft();
-    JournalFileNo = store::OpenEntryFile(journalPath(store::kJournalName));
-    EntryCount = store::CountEntries(JournalFileNo);
-    CurrentEntry = EntryCount;
+    // The start-up finishes what a kill or a power cut left, and stores a draft left behind.
+    tellRecoveredDraft(journal_.open());
+    CurrentEntry = journal_.entryCount();
     ShowEntry();
 }
 
 QString Form1::positionText() const {
     // Numbers are shown with the sign place of a non-negative number: one space in front.
     return QLatin1Char(' ') + QString::number(CurrentEntry) + QStringLiteral("/ ") +
-           QString::number(EntryCount);
+           QString::number(journal_.entryCount());
 }
 
 void Form1::selectRating(int16_t rating) {
@@ -245,7 +228,7 @@ void Form1::selectRating(int16_t rating) {
 }
 
 void Form1::ShowEntry() {
-    store::ReadEntryRecord(JournalFileNo, CurrentEntry, EntryBuffer);
+    journal_.read(CurrentEntry, EntryBuffer);
     // The search shows the entry once for every entry it tests, and filling the text box takes hundreds of
     // times longer than reading the record. When the record read is the one the window was last filled
     // from, storing that gave back the same bytes, and no control has changed since, filling the window
@@ -266,12 +249,12 @@ void Form1::ShowEntry() {
     }
     setWindowTitle(QStringLiteral("Wendle Journal Entry ") + positionText());
     announceEntry();
-    ProgressBar1->setMaximum(std::max(EntryCount, 1));
+    ProgressBar1->setMaximum(std::max(journal_.entryCount(), 1));
     ProgressBar1->setValue(CurrentEntry);
     // Written straight back, so the file holds exactly what the window shows.
     if (alreadyShown) {
         // StoreEntry, whose filling from the window would give EntryBuffer the bytes it holds already.
-        store::WriteEntryRecord(JournalFileNo, CurrentEntry, EntryBuffer);
+        journal_.store(CurrentEntry, EntryBuffer);
         cmdSave->setEnabled(true);
     } else {
         const store::EntryRecord read = EntryBuffer;
@@ -293,7 +276,7 @@ void Form1::ShowEntry() {
 void Form1::announceEntry() {
     // A screen reader reads neither the caption's change nor the day and date labels by itself; each
     // showing of another entry, or of the same entry at another number, is said in words.
-    QString text = QStringLiteral("Entry %1 of %2").arg(CurrentEntry).arg(EntryCount);
+    QString text = QStringLiteral("Entry %1 of %2").arg(CurrentEntry).arg(journal_.entryCount());
     for (const QLabel* label : {labelDay, labelDate}) {
         if (!label->text().isEmpty()) text += QStringLiteral(", ") + label->text();
     }
@@ -307,10 +290,10 @@ void Form1::StoreEntry() {
 
 void Form1::fillAndWriteEntry() {
     EntryBuffer = windowRecord();
-    store::WriteEntryRecord(JournalFileNo, CurrentEntry, EntryBuffer);
+    journal_.store(CurrentEntry, EntryBuffer);
     // The journal holds what the window shows.
-    draft_.clear();
-    draftWritten();
+    journal_.clearDraft();
+    draftSchedule_.written();
 }
 
 store::EntryRecord Form1::windowRecord() const {

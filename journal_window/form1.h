@@ -12,22 +12,21 @@
 
 #include "controls/busy_cursor.h"
 #include "graph/journal_view.h"
+#include "journal/journal.h"
+#include "journal_window/draft_schedule.h"
 #include "journal_window/ending_host.h"
 #include "journal_window/search_text.h"
 #include "journal_window/window_handover.h"
 #include "password/password_file.h"
 #include "platform/host.h"
 #include "store/entry_draft.h"
-#include "store/entry_file.h"
 #include "store/entry_record.h"
-#include "store/journal_lock.h"
 
 class QAction;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QRadioButton;
-class QTimer;
 
 namespace store {
 class StoreError;
@@ -67,9 +66,9 @@ public:
     bool Load();
 
     // The journal's numbers, for the commands of other windows and for tests.
-    int32_t currentEntry() const override { return CurrentEntry; }
-    int32_t entryCount() const override { return EntryCount; }
-    bool hasEnded() const { return ended_; }
+    int32_t currentEntry() const { return CurrentEntry; }
+    int32_t entryCount() const override { return journal_.entryCount(); }
+    bool hasEnded() const { return journal_.ended(); }
 
     // Reads record CurrentEntry into the window and writes it straight back in the form the window shows,
     // then shows the position in the caption, the position bar and the status bar.
@@ -84,13 +83,14 @@ public:
     void storeOnRequest();
     // For tests and benchmarks: the clock the draft's timer is set by, in milliseconds (a steady clock
     // unless set), and the draft on or off (on unless set).
-    void setDraftClock(std::function<int64_t()> clock) { draftClock_ = std::move(clock); }
+    void setDraftClock(std::function<int64_t()> clock) { draftSchedule_.setClock(std::move(clock)); }
     void setDraftsEnabled(bool enabled) { draftsEnabled_ = enabled; }
+    // For tests and benchmarks: entry n shown, as a move to it would show it (without storing the entry
+    // shown before).
+    void goToEntry(int32_t n) { CurrentEntry = n; }
+    void showCurrentEntry() { ShowEntry(); }
 
     // What the rating graph uses of the window (life_graph_menu.cpp).
-    void goToEntry(int32_t n) override;
-    void showCurrentEntry() override;
-    bool isOptionSelected(int option) const override;
     ShownSelections showEveryEntry() override;
     void whileBusy(const std::function<void()>& work) override;
     void hideJournal() override;
@@ -101,19 +101,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Thrown by endProgram() to leave the handler that ended the program; caught in runEvent().
-    struct ProgramEnded {};
-
     // What every long command takes around its work (a walk over the journal, a copy of it): the busy
     // cursor, and then the one check that the program still runs. Putting the cursor up lets the event
     // loop run once, and in it the window may be closed or the program asked to end (a logout, SIGTERM),
     // which stores the entry and ends the program; the command must then touch nothing more, so the
-    // guard leaves it by ProgramEnded. Messages that wait for the user come before or after it.
+    // guard leaves it by journal::Ended. Messages that wait for the user come before or after it.
     class BusyCommand {
     public:
-        explicit BusyCommand(const Form1& window) {
-            if (window.ended_) throw ProgramEnded{};
-        }
+        explicit BusyCommand(const Form1& window) { window.journal_.leaveIfEnded(); }
 
     private:
         controls::BusyCursor cursor_;
@@ -174,11 +169,11 @@ private:
     // The steps of the requests to end and to save, and of the start that stores a draft left behind.
     void leaveOnRequest();
     void storeForSession();
-    void recoverDraft();
+    // Tells what the start stored of a draft left behind.
+    void tellRecoveredDraft(const store::RecoveredDraft& found);
     // A control of the entry changed: the draft is written at most a second after the changes pause and
     // at least every two seconds while they go on.
     void scheduleDraft();
-    void draftWritten();
     void selectRating(int16_t rating);
     // The rating of the option selected, 0 when none is.
     int16_t selectedRating() const;
@@ -186,33 +181,26 @@ private:
     int32_t findEntry(const matcher::WildcardPattern& pattern);
     // The last search again from the entry shown, forward (step 1) or back (step -1).
     void FindAgain(int step);
-    // The nearest entry after (step 1) or before (step -1) the entry shown whose text matches, or 0.
-    int32_t findEntryFrom(const matcher::WildcardPattern& pattern, int step);
     void setCommandsEnabled(bool enabled);
     // Says the entry's number, weekday and date to a screen reader.
     void announceEntry();
     QString positionText() const;
-    std::string journalPath(const char* name) const;
 
+    // The open journal, for the whole run, with its folder's lock from the start of the load to the end of
+    // the program, so that no second program writes the same files.
+    journal::Journal journal_;
     // The host the window and its commands use: the one given, through which no dialog's answer is acted
     // on once the program has ended.
     EndingHost endingHost_;
     platform::Host& host_;
-    bool ended_ = false;
     // A failure is being told: nothing more is stored.
     bool failing_ = false;
 
-    // The journal folder, held from the start of the load to the end of the program, so that no second
-    // program writes the same files.
-    store::JournalLock journalLock_;
     // Brings this program's window to the front when the journal is started again on this display.
     WindowHandover handover_{[this] { bringToFront(); }};
-    // The open journal, for the whole run.
+    // The record the window is put into before it is written, and the entry shown.
     store::EntryRecord EntryBuffer;
-    store::EntryFile JournalFileNo;
-    int32_t RecordLength = 0;
     int32_t CurrentEntry = 0;
-    int32_t EntryCount = 0;
     // The record ShowEntry last filled the window from and wrote back unchanged, while no control of the
     // entry has changed since; ShowEntry of the same bytes then leaves the window as it is.
     std::optional<store::EntryRecord> windowShows_;
@@ -224,12 +212,9 @@ private:
     // the gate and those commands.
     password::PasswordState passwordState_;
 
-    // The copy of the record the window would store, while it differs from the journal's, and when it is
+    // When the copy of the record the window would store, while it differs from the journal's, is
     // written next.
-    store::EntryDraft draft_;
-    QTimer* draftTimer_ = nullptr;
-    std::function<int64_t()> draftClock_;
-    int64_t firstChange_ = -1;  // the first change the draft does not hold yet, -1 for none
+    DraftSchedule draftSchedule_;
     bool draftsEnabled_ = true;
     // What the text box left out of the last paste or drop.
     qsizetype charactersLeftOut_ = 0;

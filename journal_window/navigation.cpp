@@ -12,7 +12,7 @@
 namespace journal_window {
 
 void Form1::cmdNext_Click() {
-    if (CurrentEntry == EntryCount) {
+    if (CurrentEntry == journal_.entryCount()) {
         // Nothing is stored here: what was typed stays in the window until a later store.
         host_.beep();
         platform::warn(host_, this, QStringLiteral("No entries after this one!"));
@@ -44,15 +44,13 @@ void Form1::NewEntry() {
     StoreEntry();
     // Moving and adding by the controls wait for a Save; the menu items stay usable.
     setCommandsEnabled(false);
-    ++EntryCount;
     // One reading of the clock for both stamps, so that a new entry made at midnight never carries the
     // weekday of one day and the date of the next.
     const QDateTime now = host_.now();
     store::putFixedText(EntryBuffer.DayName, fieldFromText(stampWeekdayText(now)));
     store::putFixedText(EntryBuffer.DateText, fieldFromText(stampDateText(now)));
     store::putFixedText(EntryBuffer.EntryText, {});
-    store::WriteEntryRecord(JournalFileNo, EntryCount, EntryBuffer);
-    CurrentEntry = EntryCount;
+    CurrentEntry = journal_.append(EntryBuffer);
     ShowEntry();
     Text3->setFocus();
 }

@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "store/code_page.h"
-#include "store/fixed_text.h"
-#include "store/record_blocks.h"
 
 namespace journal_window {
 namespace {
@@ -110,16 +108,6 @@ SearchText searchTextFrom(const QString& typed) {
 
 QString notFoundText(const SearchText& search) {
     return QStringLiteral("Text : ") + search.shown + QStringLiteral(" not found!");
-}
-
-EntryMatcher::EntryMatcher(const matcher::WildcardPattern& pattern)
-    : pattern_(pattern), prefilter_(matcher::LiteralPrefilter::forPattern(pattern)) {}
-
-bool EntryMatcher::matches(const unsigned char* record) {
-    const std::string_view text = store::trimSpaces(store::entryTextBytes(record));
-    if (prefilter_ && !prefilter_->holdsWord(text)) return false;
-    store::upperCaseInto(text, upper_.data());
-    return pattern_.matches({upper_.data(), text.size()});
 }
 
 }  // namespace journal_window

@@ -1,14 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <array>
-#include <optional>
 #include <string>
 #include <string_view>
-
-#include "matcher/literal_prefilter.h"
-#include "matcher/wildcard_match.h"
-#include "store/entry_record.h"
 
 namespace journal_window {
 
@@ -30,20 +24,5 @@ SearchText searchTextFrom(const QString& typed);
 
 // The message when no entry holds the search text.
 QString notFoundText(const SearchText& search);
-
-// The search's test of one record: its entry text without the spaces at its ends, upper-cased, matched
-// against the pattern as a whole. A record that does not hold the pattern's longest word in any letter case
-// cannot match, and the quick test on its raw bytes passes over it without upper-casing it.
-class EntryMatcher {
-public:
-    explicit EntryMatcher(const matcher::WildcardPattern& pattern);
-    // Whether the record's 6057 bytes match.
-    bool matches(const unsigned char* record);
-
-private:
-    const matcher::WildcardPattern& pattern_;
-    std::optional<matcher::LiteralPrefilter> prefilter_;
-    std::array<char, store::EntryRecord::kEntryTextWidth> upper_;
-};
 
 }  // namespace journal_window

@@ -15,10 +15,6 @@ namespace {
 class NoJournal : public graph::JournalView {
 public:
     int32_t entryCount() const override { return 6; }
-    int32_t currentEntry() const override { return 6; }
-    void goToEntry(int32_t) override {}
-    void showCurrentEntry() override {}
-    bool isOptionSelected(int) const override { return false; }
     ShownSelections showEveryEntry() override { return {}; }
     void whileBusy(const std::function<void()>& work) override { work(); }
     void hideJournal() override {}

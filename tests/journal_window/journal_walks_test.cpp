@@ -195,7 +195,8 @@ int32_t lifeGraphStepByStep(Form1& form) {
     int32_t total = 1;
     while (form.currentEntry() < form.entryCount()) {
         for (int option = 1; option <= 5; ++option) {
-            if (form.isOptionSelected(option)) total += 6 - option;
+            const auto* button = form.findChild<QRadioButton*>(QStringLiteral("Option%1").arg(option));
+            if (button->isChecked()) total += 6 - option;
         }
         form.goToEntry(form.currentEntry() + 1);
         form.showCurrentEntry();

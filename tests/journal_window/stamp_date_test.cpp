@@ -1,6 +1,6 @@
 // The export gives the date of an entry as ISO 8601 where its date text is a stamp of the journal window:
 // every month the window stamps, in every language Qt has names for, reads back as its date.
-#include "store/stamp_date.h"
+#include "journal/stamp_date.h"
 
 #include <gtest/gtest.h>
 
@@ -76,12 +76,12 @@ TEST(StampDate, EveryStampOfEveryLocaleReadsBackAsItsDate) {
                 // A name too long for its field is cut: a weekday is then no weekday's name, a date loses
                 // its year and is no date.
                 if (day.size() == journal_window::fieldFromText(weekday).size()) {
-                    EXPECT_NE(store::weekdaysNamed(day) & (1u << date.dayOfWeek()), 0u)
+                    EXPECT_NE(journal::weekdaysNamed(day) & (1u << date.dayOfWeek()), 0u)
                         << locale.name().toStdString() << ": \"" << weekday.toStdString() << "\"";
                 }
                 const bool whole = text.size() == journal_window::fieldFromText(stamp).size();
                 const std::string expected = whole ? date.toString(Qt::ISODate).toStdString() : std::string();
-                EXPECT_EQ(store::isoDateOf(text, day), expected)
+                EXPECT_EQ(journal::isoDateOf(text, day), expected)
                     << locale.name().toStdString() << ": \"" << weekday.toStdString() << "\", \""
                     << stamp.toStdString() << "\"";
             }
@@ -116,13 +116,13 @@ TEST(StampDate, OnlyWholeStampsOfRealDays) {
         {"", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(store::isoDateOf(c.text), c.iso) << c.text;
+        EXPECT_EQ(journal::isoDateOf(c.text), c.iso) << c.text;
     }
     // November in Polish, October in Croatian: the weekday tells which.
-    EXPECT_EQ(store::isoDateOf("listopada 05, 2026", "czwartek"), "2026-11-05");
-    EXPECT_EQ(store::isoDateOf("listopada 05, 2026", "ponedjeljak"), "2026-10-05");
-    EXPECT_EQ(store::isoDateOf("listopada 05, 2026", ""), "");
-    EXPECT_EQ(store::isoDateOf("listopada 05, 2026", "wtorek"), "");  // neither day is a Tuesday
+    EXPECT_EQ(journal::isoDateOf("listopada 05, 2026", "czwartek"), "2026-11-05");
+    EXPECT_EQ(journal::isoDateOf("listopada 05, 2026", "ponedjeljak"), "2026-10-05");
+    EXPECT_EQ(journal::isoDateOf("listopada 05, 2026", ""), "");
+    EXPECT_EQ(journal::isoDateOf("listopada 05, 2026", "wtorek"), "");  // neither day is a Tuesday
 }
 
 }  // namespace

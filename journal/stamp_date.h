@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace store {
+namespace journal {
 
 // The date of an entry's DateText as the journal window stamps it, "mmmm dd, yyyy" (March 05, 1996), with
 // the month's name in any language the window stamps (Windows-1252 bytes, trimmed), as ISO 8601:
@@ -17,4 +17,4 @@ std::string isoDateOf(std::string_view dateText, std::string_view dayName = {});
 // 1 << 7 Sunday; 0 for a name that is no weekday's. Letters match in either case.
 unsigned weekdaysNamed(std::string_view dayName);
 
-}  // namespace store
+}  // namespace journal

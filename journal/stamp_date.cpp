@@ -1,11 +1,11 @@
-#include "store/stamp_date.h"
+#include "journal/stamp_date.h"
 
 #include <array>
 #include <unordered_map>
 
 #include "store/code_page.h"
 
-namespace store {
+namespace journal {
 namespace {
 
 // The month and weekday names the journal window stamps, in every language Qt has names for, as the
@@ -17,10 +17,10 @@ struct Names {
     std::u16string_view names;  // separated by "|"
 };
 constexpr Names kMonthNames[] = {
-#include "store/month_names.inc"
+#include "journal/month_names.inc"
 };
 constexpr Names kWeekdayNames[] = {
-#include "store/weekday_names.inc"
+#include "journal/weekday_names.inc"
 };
 
 using NameTable = std::unordered_map<std::string, unsigned>;
@@ -33,7 +33,7 @@ NameTable tableOf(const Names (&list)[N]) {
         std::u16string_view rest = entry.names;
         while (!rest.empty()) {
             const size_t bar = rest.find(u'|');
-            table[upperCaseBytes(encodeCodePage(rest.substr(0, bar)))] |= 1u << entry.number;
+            table[store::upperCaseBytes(store::encodeCodePage(rest.substr(0, bar)))] |= 1u << entry.number;
             rest = bar == std::u16string_view::npos ? std::u16string_view() : rest.substr(bar + 1);
         }
     }
@@ -41,7 +41,7 @@ NameTable tableOf(const Names (&list)[N]) {
 }
 
 unsigned lookUp(const NameTable& table, std::string_view name) {
-    const auto found = table.find(upperCaseBytes(name));
+    const auto found = table.find(store::upperCaseBytes(name));
     return found == table.end() ? 0 : found->second;
 }
 
@@ -103,4 +103,4 @@ std::string isoDateOf(std::string_view dateText, std::string_view dayName) {
     return iso;
 }
 
-}  // namespace store
+}  // namespace journal

@@ -1,0 +1,39 @@
+#include "journal/journal.h"
+
+#include <algorithm>
+
+#include "journal/legacy_records.h"
+
+namespace journal {
+
+bool Journal::lock(const std::string& folder) {
+    folder_ = folder;
+    return lock_.tryLock(folder);
+}
+
+store::RecoveredDraft Journal::open() {
+    RecordLength = store::kEntryRecordLength;
+    const StartReport start = startUp(folder_, StartSteps::Everything);
+    records_ = std::make_unique<LegacyRecords>(folder_);
+    EntryCount = records_->count();
+    return start.draft;
+}
+
+int32_t Journal::append(const store::EntryRecord& record) {
+    ++EntryCount;
+    records_->append(EntryCount, record);
+    return EntryCount;
+}
+
+store::RetiredJournal Journal::remove(int32_t n) {
+    store::RetiredJournal replaced = records_->remove(n, EntryCount);
+    EntryCount = std::max(EntryCount - 1, 1);
+    return replaced;
+}
+
+void Journal::endNormally() {
+    ended_ = true;
+    if (records_) records_->removeDraft();
+}
+
+}  // namespace journal

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "journal/record_format.h"
+#include "journal/start_up.h"
+#include "store/entry_record.h"
+#include "store/journal_lock.h"
+
+namespace matcher {
+class WildcardPattern;
+}
+
+namespace journal {
+
+// Thrown to leave a command once the program has ended: the window's handler that runs it catches it,
+// and nothing more of the journal is touched.
+struct Ended {};
+
+// For entries 1 to EntryCount - 1 of a Life-Graph walk: how many were shown with no rating selected ([0])
+// and with each rating Very Good to Very Bad selected ([1] to [5]).
+using ShownRatings = std::array<int32_t, 6>;
+
+struct LifeGraphWalk {
+    ShownRatings shown{};
+    // The rating selected once the last entry has been shown, 0 for none.
+    int16_t selected = 0;
+};
+
+// An open journal, below the windows: the folder's lock, the journal file with its redo file and its
+// draft, the start-up, the count, reading, storing, adding and deleting an entry, and every pass over all
+// entries (passes.cpp). The window that shows an entry keeps only which one it shows and what it shows.
+//
+// From the end of the program on (ended()), nothing is written any more: a command still running leaves
+// by Ended at its next step that asks for it.
+class Journal {
+public:
+    Journal() = default;
+    Journal(const Journal&) = delete;
+    Journal& operator=(const Journal&) = delete;
+
+    // Takes the folder's lock without waiting, before anything of the journal is read or asked, even the
+    // password: two programs on one folder would each write back their own stale copy of the entries over
+    // the other's. False when another program holds it.
+    bool lock(const std::string& folder);
+    // Under the lock: the start-up steps (start_up.h), then the journal opened and counted.
+    store::RecoveredDraft open();
+    bool isOpen() const { return records_ && records_->isOpen(); }
+
+    const std::string& folder() const { return folder_; }
+    int32_t entryCount() const { return EntryCount; }
+
+    void read(int32_t n, store::EntryRecord& record) { records_->read(n, record); }
+    // Writes record n, 1 <= n <= entryCount(): through the redo file, flushed, unless the file holds these
+    // very bytes already.
+    void store(int32_t n, const store::EntryRecord& record) { records_->write(n, record); }
+    // Adds the record as a new last entry and gives its number.
+    int32_t append(const store::EntryRecord& record);
+    // Deletes entry n; a journal always keeps an entry 1, even when the only one went. The file the
+    // deletion replaced comes back open, for the caller to close once the person sees the result.
+    store::RetiredJournal remove(int32_t n);
+
+    // The draft: what storing the window would write into record n, while it differs from it.
+    void keepDraft(int32_t n, const store::EntryRecord& record) { records_->keepDraft(n, record); }
+    void clearDraft() { records_->clearDraft(); }
+
+    // The program ends: from now on nothing is written. endNormally also removes the draft, which every
+    // normal way out has emptied by storing the entry; after a failure the draft stays for the next start.
+    void endNormally();
+    void end() { ended_ = true; }
+    bool ended() const { return ended_; }
+    // Leaves the command by Ended once the program has ended.
+    void leaveIfEnded() const {
+        if (ended_) throw Ended{};
+    }
+
+    // The passes over all entries, in passes.cpp.
+    //
+    // The first of entries 1 to entryCount() whose text matches, or 0.
+    int32_t findFirst(const matcher::WildcardPattern& pattern) const;
+    // The nearest entry after (step 1) or before (step -1) entry `from` whose text matches, or 0.
+    int32_t findFrom(const matcher::WildcardPattern& pattern, int32_t from, int step) const;
+    // What showing entries 1 to entryCount() one after the other in the journal window leaves behind,
+    // worked out from the records alone: each entry rated 1 to 5 selects that rating, any other keeps the
+    // selection of the entry before (at first `selected`), and each record is written back with its texts
+    // trimmed and the selected rating, or its own where none is selected.
+    LifeGraphWalk walkShown(int16_t selected);
+
+private:
+    std::string folder_;
+    store::JournalLock lock_;
+    std::unique_ptr<RecordFormat> records_;
+    int32_t RecordLength = 0;
+    int32_t EntryCount = 0;
+    bool ended_ = false;
+};
+
+}  // namespace journal

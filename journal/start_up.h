@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "store/entry_draft.h"
+#include "store/redo_file.h"
+
+namespace journal {
+
+// The order in which a start puts the journal's folder right before the journal is counted, written here
+// once for the program, the backup helper and the export's check:
+//
+//   1. a deletion cut off between removing entries.dat and renaming its finished copy: that copy,
+//      entries.tmp, becomes the journal rather than an empty one taking its place;
+//   2. a record write cut off by a kill or a power cut is finished from its redo record, so that an entry
+//      added at that moment counts whole or not at all;
+//   3. what was typed but not stored, kept in the draft, is stored into the journal.
+//
+// Each step runs under the folder's lock (JournalLock), which the caller holds, and relies on the one
+// before it.
+enum class StartSteps {
+    // Changes nothing: tells what steps 1 and 2 would find, as the export's check reports it.
+    LookOnly,
+    // Steps 1 and 2: the journal of whole records, as a backup copies it. The draft stays for the
+    // program's own start, which tells the person what it kept.
+    WholeRecords,
+    // Steps 1 to 3: the program's start.
+    Everything,
+};
+
+struct StartReport {
+    // Step 1: the journal is missing and its copy stands (taken as the journal unless looking only).
+    bool journalFromScratch = false;
+    // Step 2: the redo file as it was judged before the step.
+    store::RedoVerdict redo;
+    // Step 3: what came of the draft.
+    store::RecoveredDraft draft;
+};
+
+StartReport startUp(const std::string& folder, StartSteps steps);
+
+}  // namespace journal
