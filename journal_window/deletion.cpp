@@ -14,7 +14,7 @@ void Form1::mnuFileDelete_Click() { DeleteEntry(); }
 
 void Form1::DeleteEntry() {
     if (!platform::ask(host_, this, QStringLiteral("Delete this entry?"))) {
-        Text3->setFocus();
+        ui_.Text3->setFocus();
         return;
     }
     // The entry shown is not stored first: its unsaved changes go with it. Should the rebuild fail once the
@@ -28,7 +28,7 @@ void Form1::DeleteEntry() {
         CurrentEntry = std::min(CurrentEntry, journal_.entryCount());
         ShowEntry();
     }
-    Text3->setFocus();
+    ui_.Text3->setFocus();
     setCommandsEnabled(true);
     // Closing the replaced file frees its blocks, which takes long on a large journal. The window's paint
     // is posted by now, and the events posted are handled before a timer runs, so the person sees the new

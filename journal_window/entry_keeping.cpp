@@ -36,15 +36,15 @@ QString entryName(int32_t n, const store::EntryRecord& record) {
 }  // namespace
 
 void Form1::connectKeeping() {
-    connect(Text3, &QPlainTextEdit::textChanged, this, &Form1::scheduleDraft);
-    for (QRadioButton* option : options_)
+    connect(ui_.Text3, &QPlainTextEdit::textChanged, this, &Form1::scheduleDraft);
+    for (QRadioButton* option : ui_.options)
         connect(option, &QRadioButton::toggled, this, &Form1::scheduleDraft);
 
     // Typing past what the record holds adds nothing and beeps; a paste or a drop cut there is told once
     // it is in the box.
-    connect(Text3, &controls::TextBox::typedPastLimit, this, [this] { host_.beep(); });
+    connect(ui_.Text3, &controls::TextBox::typedPastLimit, this, [this] { host_.beep(); });
     connect(
-        Text3, &controls::TextBox::insertCut, this,
+        ui_.Text3, &controls::TextBox::insertCut, this,
         [this](qsizetype leftOut) {
             charactersLeftOut_ = leftOut;
             runEvent(&Form1::Text3_Cut);

@@ -44,8 +44,8 @@ Form1::Form1(platform::Host& host, QWidget* parent)
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowIcon(controls::programIcon());
     setFont(controls::sansFont(8.25, true));
-    createControls();
-    createMenus();
+    ui_ = createControls(*this);
+    ui_.background->installEventFilter(this);
     createHints();
     connectEvents();
     connectKeeping();
@@ -63,17 +63,17 @@ Form1::~Form1() { delete graphWindow_.data(); }
 
 void Form1::createHints() {
     hints_ = {
-        {cmdPrevious, QStringLiteral("Moves back one record in the Journal")},
-        {cmdNext, QStringLiteral("Moves to the next entry")},
-        {cmdAdd, QStringLiteral("Selecting this will add a new entry")},
-        {cmdDelete, QStringLiteral("Removes the current entry from the journal")},
-        {cmdSave, QStringLiteral("Saves changes made to this entry")},
-        {Image1, QStringLiteral("Password protects your journal for security")},
-        {cmdSearch, QStringLiteral("Searches all entries for specific text")},
-        {cmdExit, QStringLiteral("Saves the current entry (if not already saved) and exits.")},
-        {cmdLifeGraph,
+        {ui_.cmdPrevious, QStringLiteral("Moves back one record in the Journal")},
+        {ui_.cmdNext, QStringLiteral("Moves to the next entry")},
+        {ui_.cmdAdd, QStringLiteral("Selecting this will add a new entry")},
+        {ui_.cmdDelete, QStringLiteral("Removes the current entry from the journal")},
+        {ui_.cmdSave, QStringLiteral("Saves changes made to this entry")},
+        {ui_.Image1, QStringLiteral("Password protects your journal for security")},
+        {ui_.cmdSearch, QStringLiteral("Searches all entries for specific text")},
+        {ui_.cmdExit, QStringLiteral("Saves the current entry (if not already saved) and exits.")},
+        {ui_.cmdLifeGraph,
          QStringLiteral("Creates a chart showing day ratings.  Better to use with 5 entries or more!")},
-        {Picture1, QStringLiteral("Wendle Journal 95, version 2.00, made by the Wendle Journal team")},
+        {ui_.Picture1, QStringLiteral("Wendle Journal 95, version 2.00, made by the Wendle Journal team")},
     };
     for (const auto& [control, hint] : hints_) {
         auto* widget = static_cast<QWidget*>(control);
@@ -87,41 +87,41 @@ void Form1::connectEvents() {
     auto on = [this](auto* sender, auto signal, void (Form1::*handler)()) {
         connect(sender, signal, this, [this, handler] { runEvent(handler); });
     };
-    on(cmdPrevious, &controls::Command3D::clicked, &Form1::cmdPrevious_Click);
-    on(cmdNext, &controls::Command3D::clicked, &Form1::cmdNext_Click);
-    on(cmdLifeGraph, &controls::Command3D::clicked, &Form1::cmdLifeGraph_Click);
-    on(cmdAdd, &controls::ClickableImage::clicked, &Form1::cmdAdd_Click);
-    on(cmdDelete, &controls::ClickableImage::clicked, &Form1::cmdDelete_Click);
-    on(cmdSave, &controls::ClickableImage::clicked, &Form1::cmdSave_Click);
-    on(Image1, &controls::ClickableImage::clicked, &Form1::Image1_Click);
-    on(cmdSearch, &controls::ClickableImage::clicked, &Form1::cmdSearch_Click);
-    on(cmdExit, &controls::ClickableImage::clicked, &Form1::cmdExit_Click);
-    on(mnuFileNew, &QAction::triggered, &Form1::mnuFileNew_Click);
-    on(mnuFileSave, &QAction::triggered, &Form1::mnuFileSave_Click);
-    on(mnuFileDelete, &QAction::triggered, &Form1::mnuFileDelete_Click);
-    on(mnuFileExit, &QAction::triggered, &Form1::mnuFileExit_Click);
-    on(mnuPasswordDisablePassword, &QAction::triggered, &Form1::mnuPasswordDisablePassword_Click);
-    on(mnuPasswordSetPassword, &QAction::triggered, &Form1::mnuPasswordSetPassword_Click);
-    on(Text3, &QPlainTextEdit::textChanged, &Form1::Text3_Change);
+    on(ui_.cmdPrevious, &controls::Command3D::clicked, &Form1::cmdPrevious_Click);
+    on(ui_.cmdNext, &controls::Command3D::clicked, &Form1::cmdNext_Click);
+    on(ui_.cmdLifeGraph, &controls::Command3D::clicked, &Form1::cmdLifeGraph_Click);
+    on(ui_.cmdAdd, &controls::ClickableImage::clicked, &Form1::cmdAdd_Click);
+    on(ui_.cmdDelete, &controls::ClickableImage::clicked, &Form1::cmdDelete_Click);
+    on(ui_.cmdSave, &controls::ClickableImage::clicked, &Form1::cmdSave_Click);
+    on(ui_.Image1, &controls::ClickableImage::clicked, &Form1::Image1_Click);
+    on(ui_.cmdSearch, &controls::ClickableImage::clicked, &Form1::cmdSearch_Click);
+    on(ui_.cmdExit, &controls::ClickableImage::clicked, &Form1::cmdExit_Click);
+    on(ui_.mnuFileNew, &QAction::triggered, &Form1::mnuFileNew_Click);
+    on(ui_.mnuFileSave, &QAction::triggered, &Form1::mnuFileSave_Click);
+    on(ui_.mnuFileDelete, &QAction::triggered, &Form1::mnuFileDelete_Click);
+    on(ui_.mnuFileExit, &QAction::triggered, &Form1::mnuFileExit_Click);
+    on(ui_.mnuPasswordDisablePassword, &QAction::triggered, &Form1::mnuPasswordDisablePassword_Click);
+    on(ui_.mnuPasswordSetPassword, &QAction::triggered, &Form1::mnuPasswordSetPassword_Click);
+    on(ui_.Text3, &QPlainTextEdit::textChanged, &Form1::Text3_Change);
     // Typing or choosing a rating means the window no longer shows the record as ShowEntry left it.
     auto forgetShown = [this] { windowShows_.reset(); };
-    connect(Text3, &QPlainTextEdit::textChanged, this, forgetShown);
-    for (QRadioButton* option : options_) connect(option, &QRadioButton::toggled, this, forgetShown);
+    connect(ui_.Text3, &QPlainTextEdit::textChanged, this, forgetShown);
+    for (QRadioButton* option : ui_.options) connect(option, &QRadioButton::toggled, this, forgetShown);
     // The rating buttons are one stop of the tab order, and Tab enters the group at the rating chosen, as
     // in a dialog of option buttons; the arrow keys move within it. Qt would enter at the first button or
     // at the one focused last, whatever is chosen. With none chosen yet every button stays a stop.
     auto ratingTabStop = [this] {
-        const bool chosen =
-            std::any_of(options_.begin(), options_.end(), [](QRadioButton* o) { return o->isChecked(); });
+        const bool chosen = std::any_of(ui_.options.begin(), ui_.options.end(),
+                                        [](QRadioButton* o) { return o->isChecked(); });
         if (!chosen) return;
-        for (QRadioButton* option : options_)
+        for (QRadioButton* option : ui_.options)
             option->setFocusPolicy(option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
     };
-    for (QRadioButton* option : options_) connect(option, &QRadioButton::toggled, this, ratingTabStop);
+    for (QRadioButton* option : ui_.options) connect(option, &QRadioButton::toggled, this, ratingTabStop);
     // Search has no menu item and its image takes no focus: Ctrl+F reaches it from the keyboard, by the
     // same way as a click.
     auto* search = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-    connect(search, &QShortcut::activated, cmdSearch, &controls::ClickableImage::click);
+    connect(search, &QShortcut::activated, ui_.cmdSearch, &controls::ClickableImage::click);
     // The last search again, on from the entry shown or back from it.
     auto* next = new QShortcut(QKeySequence(Qt::Key_F3), this);
     connect(next, &QShortcut::activated, this, [this] { runEvent(&Form1::FindNext_Key); });
@@ -224,7 +224,7 @@ QString Form1::positionText() const {
 
 void Form1::selectRating(int16_t rating) {
     // No rating, or a value the program never writes, leaves the selection of the entry shown before.
-    if (rating >= 1 && rating <= 5) options_[5 - rating]->setChecked(true);
+    if (rating >= 1 && rating <= 5) ui_.options[5 - rating]->setChecked(true);
 }
 
 void Form1::ShowEntry() {
@@ -238,24 +238,24 @@ void Form1::ShowEntry() {
     const bool alreadyShown = windowShows_ && *windowShows_ == EntryBuffer;
     if (alreadyShown) {
         // Where setting the text would have put the cursor and the view.
-        const QTextCursor cursor = Text3->textCursor();
-        if (cursor.position() != 0 || cursor.hasSelection() || Text3->verticalScrollBar()->value() != 0)
-            Text3->moveCursor(QTextCursor::Start);
+        const QTextCursor cursor = ui_.Text3->textCursor();
+        if (cursor.position() != 0 || cursor.hasSelection() || ui_.Text3->verticalScrollBar()->value() != 0)
+            ui_.Text3->moveCursor(QTextCursor::Start);
     } else {
-        labelDay->setText(textFromField(store::trimSpaces(store::fieldText(EntryBuffer.DayName))));
-        labelDate->setText(textFromField(store::trimSpaces(store::fieldText(EntryBuffer.DateText))));
-        Text3->setPlainText(textFromField(store::trimSpaces(store::fieldText(EntryBuffer.EntryText))));
+        ui_.labelDay->setText(textFromField(store::trimSpaces(store::fieldText(EntryBuffer.DayName))));
+        ui_.labelDate->setText(textFromField(store::trimSpaces(store::fieldText(EntryBuffer.DateText))));
+        ui_.Text3->setPlainText(textFromField(store::trimSpaces(store::fieldText(EntryBuffer.EntryText))));
         selectRating(EntryBuffer.Rating);
     }
     setWindowTitle(QStringLiteral("Wendle Journal Entry ") + positionText());
     announceEntry();
-    ProgressBar1->setMaximum(std::max(journal_.entryCount(), 1));
-    ProgressBar1->setValue(CurrentEntry);
+    ui_.ProgressBar1->setMaximum(std::max(journal_.entryCount(), 1));
+    ui_.ProgressBar1->setValue(CurrentEntry);
     // Written straight back, so the file holds exactly what the window shows.
     if (alreadyShown) {
         // StoreEntry, whose filling from the window would give EntryBuffer the bytes it holds already.
         journal_.store(CurrentEntry, EntryBuffer);
-        cmdSave->setEnabled(true);
+        ui_.cmdSave->setEnabled(true);
     } else {
         const store::EntryRecord read = EntryBuffer;
         StoreEntry();
@@ -265,27 +265,27 @@ void Form1::ShowEntry() {
     // One reading of the clock for both panels, so that at midnight they never show the weekday of one
     // day and the date of the next.
     const QDateTime now = host_.now();
-    StatusBar1->setPanelText(1, positionText());
-    StatusBar1->setPanelBevel(1, controls::StatusBar::Bevel::Inset);
-    StatusBar1->setPanelText(2, weekdayText(now));
-    StatusBar1->setPanelBevel(2, controls::StatusBar::Bevel::Inset);
-    StatusBar1->setPanelText(3, shortDateText(now));
-    StatusBar1->setPanelBevel(3, controls::StatusBar::Bevel::Inset);
+    ui_.StatusBar1->setPanelText(1, positionText());
+    ui_.StatusBar1->setPanelBevel(1, controls::StatusBar::Bevel::Inset);
+    ui_.StatusBar1->setPanelText(2, weekdayText(now));
+    ui_.StatusBar1->setPanelBevel(2, controls::StatusBar::Bevel::Inset);
+    ui_.StatusBar1->setPanelText(3, shortDateText(now));
+    ui_.StatusBar1->setPanelBevel(3, controls::StatusBar::Bevel::Inset);
 }
 
 void Form1::announceEntry() {
     // A screen reader reads neither the caption's change nor the day and date labels by itself; each
     // showing of another entry, or of the same entry at another number, is said in words.
     QString text = QStringLiteral("Entry %1 of %2").arg(CurrentEntry).arg(journal_.entryCount());
-    for (const QLabel* label : {labelDay, labelDate}) {
+    for (const QLabel* label : {ui_.labelDay, ui_.labelDate}) {
         if (!label->text().isEmpty()) text += QStringLiteral(", ") + label->text();
     }
-    announcer_->announce(text);
+    ui_.announcer->announce(text);
 }
 
 void Form1::StoreEntry() {
     fillAndWriteEntry();
-    cmdSave->setEnabled(true);
+    ui_.cmdSave->setEnabled(true);
 }
 
 void Form1::fillAndWriteEntry() {
@@ -298,22 +298,22 @@ void Form1::fillAndWriteEntry() {
 
 store::EntryRecord Form1::windowRecord() const {
     store::EntryRecord record = EntryBuffer;
-    store::putFixedText(record.DayName, fieldFromText(labelDay->text()));
-    store::putFixedText(record.DateText, fieldFromText(labelDate->text()));
-    store::putFixedText(record.EntryText, fieldFromText(rawText(*Text3)));
+    store::putFixedText(record.DayName, fieldFromText(ui_.labelDay->text()));
+    store::putFixedText(record.DateText, fieldFromText(ui_.labelDate->text()));
+    store::putFixedText(record.EntryText, fieldFromText(rawText(*ui_.Text3)));
     // Each option is tested on its own; with none selected the rating read last stays.
     for (int i = 0; i < 5; ++i) {
-        if (options_[i]->isChecked()) record.Rating = static_cast<int16_t>(5 - i);
+        if (ui_.options[i]->isChecked()) record.Rating = static_cast<int16_t>(5 - i);
     }
     return record;
 }
 
-void Form1::Text3_Change() { cmdSave->setEnabled(true); }
+void Form1::Text3_Change() { ui_.cmdSave->setEnabled(true); }
 
 void Form1::setCommandsEnabled(bool enabled) {
-    cmdAdd->setEnabled(enabled);
-    cmdNext->setEnabled(enabled);
-    cmdPrevious->setEnabled(enabled);
+    ui_.cmdAdd->setEnabled(enabled);
+    ui_.cmdNext->setEnabled(enabled);
+    ui_.cmdPrevious->setEnabled(enabled);
 }
 
 void Form1::cmdExit_Click() { ExitJournal(); }
@@ -333,12 +333,12 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove) {
-        if (watched == background_) {
+        if (watched == ui_.background) {
             const auto* move = static_cast<QMouseEvent*>(event);
-            if (background_->childAt(move->position().toPoint()) == nullptr) Label1->clear();
+            if (ui_.background->childAt(move->position().toPoint()) == nullptr) ui_.Label1->clear();
         } else if (auto hint = hints_.find(watched); hint != hints_.end()) {
             // A disabled control takes no pointer movement, so it leaves the hint line as it is.
-            if (static_cast<QWidget*>(watched)->isEnabled()) Label1->setText(hint->second);
+            if (static_cast<QWidget*>(watched)->isEnabled()) ui_.Label1->setText(hint->second);
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -3,7 +3,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -15,6 +14,7 @@
 #include "journal/journal.h"
 #include "journal_window/draft_schedule.h"
 #include "journal_window/ending_host.h"
+#include "journal_window/form1_controls.h"
 #include "journal_window/search_text.h"
 #include "journal_window/window_handover.h"
 #include "password/password_file.h"
@@ -22,26 +22,9 @@
 #include "store/entry_draft.h"
 #include "store/entry_record.h"
 
-class QAction;
-class QLabel;
-class QMenu;
-class QPlainTextEdit;
-class QRadioButton;
-
 namespace store {
 class StoreError;
 }
-
-namespace controls {
-class Announcer;
-class ClickableImage;
-class Command3D;
-class Panel3D;
-class PictureBox;
-class ProgressBar;
-class StatusBar;
-class TextBox;
-}  // namespace controls
 
 namespace graph {
 class Form2;
@@ -114,9 +97,7 @@ private:
         controls::BusyCursor cursor_;
     };
 
-    // The controls from the layout table and the menu bar, in form1_layout.cpp.
-    void createControls();
-    void createMenus();
+    // The hint line's texts for the controls under the pointer.
     void createHints();
     void connectEvents();
     // The draft's timer, the limit of the text box and the requests to end, in entry_keeping.cpp.
@@ -219,44 +200,8 @@ private:
     // What the text box left out of the last paste or drop.
     qsizetype charactersLeftOut_ = 0;
 
-    QWidget* background_ = nullptr;
-    controls::PictureBox* Picture1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label9 = nullptr;
-    controls::Panel3D* Panel3D1 = nullptr;
-    QLabel* labelDay = nullptr;
-    QLabel* labelDate = nullptr;
-    controls::Panel3D* Panel3D2 = nullptr;
-    controls::TextBox* Text3 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label3 = nullptr;
-    std::array<QRadioButton*, 5> options_{};  // Option1 (Very Good) to Option5 (Very Bad)
-    std::array<QLabel*, 5> optionLabels_{};   // Label4 to Label8
-    controls::Command3D* cmdLifeGraph = nullptr;
-    controls::Panel3D* Panel3D4 = nullptr;
-    controls::Command3D* cmdPrevious = nullptr;
-    controls::Command3D* cmdNext = nullptr;
-    controls::Panel3D* SSPanel1 = nullptr;
-    controls::ClickableImage* cmdAdd = nullptr;
-    controls::ClickableImage* cmdDelete = nullptr;
-    controls::ClickableImage* cmdSave = nullptr;
-    controls::ClickableImage* Image1 = nullptr;
-    controls::ClickableImage* cmdSearch = nullptr;
-    controls::ClickableImage* cmdExit = nullptr;
-    controls::StatusBar* StatusBar1 = nullptr;
-    controls::ProgressBar* ProgressBar1 = nullptr;
-    // Says the entry shown to a screen reader after every move.
-    controls::Announcer* announcer_ = nullptr;
-
-    QMenu* mnuFile = nullptr;
-    QAction* mnuFileNew = nullptr;
-    QAction* mnuFileSave = nullptr;
-    QAction* mnuFileDelete = nullptr;
-    QAction* mnuFileExit = nullptr;
-    QMenu* mnuPassword = nullptr;
-    QAction* mnuPasswordDisablePassword = nullptr;
-    QAction* mnuPasswordSetPassword = nullptr;
-
+    // The controls and menu items of the layout table and the menu bar.
+    Form1Controls ui_;
     std::map<QObject*, QString> hints_;
 
     // The graph window while it is open; it deletes itself on closing.

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <map>
@@ -21,8 +22,9 @@
 #include "controls/status_bar.h"
 #include "controls/text_box.h"
 #include "controls/twips.h"
-#include "journal_window/form1.h"
+#include "journal_window/form1_controls.h"
 #include "journal_window/record_text.h"
+#include "store/entry_record.h"
 
 namespace journal_window {
 namespace {
@@ -183,100 +185,104 @@ QWidget* place(const Control& row, QWidget* parent, const QPalette& window) {
     return made;
 }
 
-}  // namespace
-
-void Form1::createControls() {
-    background_ = new QWidget(this);
-    background_->setObjectName(QStringLiteral("Form1Background"));
-    background_->setFixedSize(controls::twipsRect(0, 0, 9525, 6525).size());
-    controls::fillBackground(*background_, colourOf(WindowGrey, palette()));
-    background_->setMouseTracking(true);
-    announcer_ = new controls::Announcer(background_);
-    announcer_->setObjectName(QStringLiteral("announcer"));
-    background_->installEventFilter(this);
-    setCentralWidget(background_);
-
-    std::map<std::string_view, QWidget*> made;
-    for (const Control& row : kControls)
-        made[row.name] = place(row, row.parent ? made.at(row.parent) : background_, palette());
-    auto bind = [&made](auto*& member, const char* name) {
-        member = qobject_cast<std::remove_reference_t<decltype(member)>>(made.at(name));
-        Q_ASSERT(member != nullptr);
-    };
-    bind(Picture1, "Picture1");
-    bind(Label2, "Label2");
-    bind(Label9, "Label9");
-    bind(Panel3D1, "Panel3D1");
-    bind(labelDay, "labelDay");
-    bind(labelDate, "labelDate");
-    bind(Panel3D2, "Panel3D2");
-    bind(Text3, "Text3");
-    bind(Label1, "Label1");
-    bind(Label3, "Label3");
-    for (int i = 0; i < 5; ++i) {
-        bind(options_[i], ("Option" + std::to_string(i + 1)).c_str());
-        bind(optionLabels_[i], ("Label" + std::to_string(i + 4)).c_str());
-    }
-    bind(cmdLifeGraph, "cmdLifeGraph");
-    bind(Panel3D4, "Panel3D4");
-    bind(cmdPrevious, "cmdPrevious");
-    bind(cmdNext, "cmdNext");
-    bind(SSPanel1, "SSPanel1");
-    bind(cmdAdd, "cmdAdd");
-    bind(cmdDelete, "cmdDelete");
-    bind(cmdSave, "cmdSave");
-    bind(Image1, "Image1");
-    bind(cmdSearch, "cmdSearch");
-    bind(cmdExit, "cmdExit");
-    bind(StatusBar1, "StatusBar1");
-    bind(ProgressBar1, "ProgressBar1");
-
-    // The five options are one group for a screen reader, labelled by the caption above them.
-    new controls::OptionGroup(QStringLiteral("Rate the Day"), Label3,
-                              std::vector<QAbstractButton*>(options_.begin(), options_.end()));
-
-    // What is typed or pasted is shown as the record will hold it: CR LF line breaks, and only characters
-    // of the code page.
-    Text3->setInputFilter(textForEntry);
-    // The box holds what the record holds, so that nothing typed or pasted is cut off unseen at the store.
-    Text3->setLimit(store::EntryRecord::kEntryTextWidth, storedLength);
-    // Tab and Shift+Tab move on, as in every other control; a tab in a stored or pasted text stays.
-    Text3->setTabChangesFocus(true);
-    ProgressBar1->setMinimum(1);
-
-    setTabOrder(cmdPrevious, cmdNext);
-    setTabOrder(cmdNext, options_[0]);
-    for (int i = 0; i + 1 < 5; ++i) setTabOrder(options_[i], options_[i + 1]);
-    setTabOrder(options_[4], cmdLifeGraph);
-    setTabOrder(cmdLifeGraph, Text3);
-}
-
-void Form1::createMenus() {
+void createMenus(QMainWindow& window, Form1Controls& c) {
+    QMenuBar* bar = window.menuBar();
     // The menu bar belongs to the window's layout, so it stays in the window even on desktops with a
     // global menu.
-    menuBar()->setNativeMenuBar(false);
+    bar->setNativeMenuBar(false);
     // The menu bar is drawn in the platform's menu font, as its drop-down menus are, not in the window's
     // bold font that the controls take. Every property is marked as set, or the window's bold would be
     // merged back in.
-    QFont menuFont = QApplication::font(menuBar());
+    QFont menuFont = QApplication::font(bar);
     menuFont.setResolveMask(QFont::AllPropertiesResolved);
-    menuBar()->setFont(menuFont);
-    auto item = [this](QMenu* menu, const char* name, const QString& caption) {
+    bar->setFont(menuFont);
+    auto item = [](QMenu* menu, const char* name, const QString& caption) {
         QAction* action = menu->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
         return action;
     };
-    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuFileNew = item(mnuFile, "mnuFileNew", QStringLiteral("&New Entry"));
-    mnuFileSave = item(mnuFile, "mnuFileSave", QStringLiteral("&Save Entry"));
-    mnuFileDelete = item(mnuFile, "mnuFileDelete", QStringLiteral("&Delete Entry"));
-    mnuFileExit = item(mnuFile, "mnuFileExit", QStringLiteral("E&xit"));
-    mnuPassword = menuBar()->addMenu(QStringLiteral("&Password Options"));
-    mnuPassword->setObjectName(QStringLiteral("mnuPassword"));
-    mnuPasswordDisablePassword =
-        item(mnuPassword, "mnuPasswordDisablePassword", QStringLiteral("&Disable Password"));
-    mnuPasswordSetPassword = item(mnuPassword, "mnuPasswordSetPassword", QStringLiteral("&Set Password"));
+    c.mnuFile = bar->addMenu(QStringLiteral("&File"));
+    c.mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    c.mnuFileNew = item(c.mnuFile, "mnuFileNew", QStringLiteral("&New Entry"));
+    c.mnuFileSave = item(c.mnuFile, "mnuFileSave", QStringLiteral("&Save Entry"));
+    c.mnuFileDelete = item(c.mnuFile, "mnuFileDelete", QStringLiteral("&Delete Entry"));
+    c.mnuFileExit = item(c.mnuFile, "mnuFileExit", QStringLiteral("E&xit"));
+    c.mnuPassword = bar->addMenu(QStringLiteral("&Password Options"));
+    c.mnuPassword->setObjectName(QStringLiteral("mnuPassword"));
+    c.mnuPasswordDisablePassword =
+        item(c.mnuPassword, "mnuPasswordDisablePassword", QStringLiteral("&Disable Password"));
+    c.mnuPasswordSetPassword = item(c.mnuPassword, "mnuPasswordSetPassword", QStringLiteral("&Set Password"));
+}
+
+}  // namespace
+
+Form1Controls createControls(QMainWindow& window) {
+    Form1Controls c;
+    c.background = new QWidget(&window);
+    c.background->setObjectName(QStringLiteral("Form1Background"));
+    c.background->setFixedSize(controls::twipsRect(0, 0, 9525, 6525).size());
+    controls::fillBackground(*c.background, colourOf(WindowGrey, window.palette()));
+    c.background->setMouseTracking(true);
+    c.announcer = new controls::Announcer(c.background);
+    c.announcer->setObjectName(QStringLiteral("announcer"));
+    window.setCentralWidget(c.background);
+
+    std::map<std::string_view, QWidget*> made;
+    for (const Control& row : kControls)
+        made[row.name] = place(row, row.parent ? made.at(row.parent) : c.background, window.palette());
+    auto bind = [&made](auto*& member, const char* name) {
+        member = qobject_cast<std::remove_reference_t<decltype(member)>>(made.at(name));
+        Q_ASSERT(member != nullptr);
+    };
+    bind(c.Picture1, "Picture1");
+    bind(c.Label2, "Label2");
+    bind(c.Label9, "Label9");
+    bind(c.Panel3D1, "Panel3D1");
+    bind(c.labelDay, "labelDay");
+    bind(c.labelDate, "labelDate");
+    bind(c.Panel3D2, "Panel3D2");
+    bind(c.Text3, "Text3");
+    bind(c.Label1, "Label1");
+    bind(c.Label3, "Label3");
+    for (int i = 0; i < 5; ++i) {
+        bind(c.options[i], ("Option" + std::to_string(i + 1)).c_str());
+        bind(c.optionLabels[i], ("Label" + std::to_string(i + 4)).c_str());
+    }
+    bind(c.cmdLifeGraph, "cmdLifeGraph");
+    bind(c.Panel3D4, "Panel3D4");
+    bind(c.cmdPrevious, "cmdPrevious");
+    bind(c.cmdNext, "cmdNext");
+    bind(c.SSPanel1, "SSPanel1");
+    bind(c.cmdAdd, "cmdAdd");
+    bind(c.cmdDelete, "cmdDelete");
+    bind(c.cmdSave, "cmdSave");
+    bind(c.Image1, "Image1");
+    bind(c.cmdSearch, "cmdSearch");
+    bind(c.cmdExit, "cmdExit");
+    bind(c.StatusBar1, "StatusBar1");
+    bind(c.ProgressBar1, "ProgressBar1");
+
+    // The five options are one group for a screen reader, labelled by the caption above them.
+    new controls::OptionGroup(QStringLiteral("Rate the Day"), c.Label3,
+                              std::vector<QAbstractButton*>(c.options.begin(), c.options.end()));
+
+    // What is typed or pasted is shown as the record will hold it: CR LF line breaks, and only characters
+    // of the code page.
+    c.Text3->setInputFilter(textForEntry);
+    // The box holds what the record holds, so that nothing typed or pasted is cut off unseen at the store.
+    c.Text3->setLimit(store::EntryRecord::kEntryTextWidth, storedLength);
+    // Tab and Shift+Tab move on, as in every other control; a tab in a stored or pasted text stays.
+    c.Text3->setTabChangesFocus(true);
+    c.ProgressBar1->setMinimum(1);
+
+    QWidget::setTabOrder(c.cmdPrevious, c.cmdNext);
+    QWidget::setTabOrder(c.cmdNext, c.options[0]);
+    for (int i = 0; i + 1 < 5; ++i) QWidget::setTabOrder(c.options[i], c.options[i + 1]);
+    QWidget::setTabOrder(c.options[4], c.cmdLifeGraph);
+    QWidget::setTabOrder(c.cmdLifeGraph, c.Text3);
+
+    createMenus(window, c);
+    return c;
 }
 
 }  // namespace journal_window

@@ -14,7 +14,7 @@ void Form1::showJournal() { show(); }
 
 int16_t Form1::selectedRating() const {
     for (int i = 0; i < 5; ++i) {
-        if (options_[i]->isChecked()) return static_cast<int16_t>(5 - i);
+        if (ui_.options[i]->isChecked()) return static_cast<int16_t>(5 - i);
     }
     return 0;
 }
@@ -28,7 +28,7 @@ graph::JournalView::ShownSelections Form1::showEveryEntry() {
     // What was typed is stored before the walk fills the window from entry 1, as Next would store it.
     StoreEntry();
     const journal::LifeGraphWalk walk = journal_.walkShown(selectedRating());
-    if (walk.selected != 0) options_[5 - walk.selected]->setChecked(true);
+    if (walk.selected != 0) ui_.options[5 - walk.selected]->setChecked(true);
     // Filled from the record in any case, as the walk fills it from the entry before: the cursor goes to
     // the start.
     windowShows_.reset();

@@ -21,7 +21,7 @@ void Form1::cmdNext_Click() {
         ++CurrentEntry;
         ShowEntry();
     }
-    cmdNext->setFocus();
+    ui_.cmdNext->setFocus();
 }
 
 void Form1::cmdPrevious_Click() {
@@ -33,7 +33,7 @@ void Form1::cmdPrevious_Click() {
         --CurrentEntry;
         ShowEntry();
     }
-    cmdPrevious->setFocus();
+    ui_.cmdPrevious->setFocus();
 }
 
 void Form1::cmdAdd_Click() { NewEntry(); }
@@ -52,7 +52,7 @@ void Form1::NewEntry() {
     store::putFixedText(EntryBuffer.EntryText, {});
     CurrentEntry = journal_.append(EntryBuffer);
     ShowEntry();
-    Text3->setFocus();
+    ui_.Text3->setFocus();
 }
 
 void Form1::cmdSave_Click() { SaveEntry(); }
@@ -61,7 +61,7 @@ void Form1::mnuFileSave_Click() { SaveEntry(); }
 void Form1::SaveEntry() {
     fillAndWriteEntry();
     platform::inform(host_, this, QStringLiteral("Entry Saved"));
-    cmdSave->setEnabled(false);
+    ui_.cmdSave->setEnabled(false);
     setCommandsEnabled(true);
 }
 
