@@ -11,12 +11,13 @@ bool Journal::lock(const std::string& folder) {
     return lock_.tryLock(folder);
 }
 
-store::RecoveredDraft Journal::open() {
+std::optional<KeptDraft> Journal::open() {
     RecordLength = store::kEntryRecordLength;
     const StartReport start = startUp(folder_, StartSteps::Everything);
     records_ = std::make_unique<LegacyRecords>(folder_);
     EntryCount = records_->count();
-    return start.draft;
+    if (start.draft.outcome != store::RecoveredDraft::Outcome::Stored) return std::nullopt;
+    return KeptDraft{start.draft.number, start.draft.record};
 }
 
 int32_t Journal::append(const store::EntryRecord& record) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "journal/record_format.h"
@@ -23,6 +24,12 @@ struct Ended {};
 // For entries 1 to EntryCount - 1 of a Life-Graph walk: how many were shown with no rating selected ([0])
 // and with each rating Very Good to Very Bad selected ([1] to [5]).
 using ShownRatings = std::array<int32_t, 6>;
+
+// What was typed into entry `number` but not stored before the program last ended, stored at the start.
+struct KeptDraft {
+    int32_t number = 0;
+    store::EntryRecord record;
+};
 
 struct LifeGraphWalk {
     ShownRatings shown{};
@@ -46,8 +53,9 @@ public:
     // password: two programs on one folder would each write back their own stale copy of the entries over
     // the other's. False when another program holds it.
     bool lock(const std::string& folder);
-    // Under the lock: the start-up steps (start_up.h), then the journal opened and counted.
-    store::RecoveredDraft open();
+    // Under the lock: the start-up steps (start_up.h), then the journal opened and counted. Gives the
+    // entry the start stored from a draft left behind, if any.
+    std::optional<KeptDraft> open();
     bool isOpen() const { return records_ && records_->isOpen(); }
 
     const std::string& folder() const { return folder_; }

@@ -71,12 +71,12 @@ void Form1::DraftTimer_Timer() {
     }
 }
 
-void Form1::tellRecoveredDraft(const store::RecoveredDraft& found) {
-    if (found.outcome != store::RecoveredDraft::Outcome::Stored) return;
+void Form1::tellKeptDraft(const std::optional<journal::KeptDraft>& kept) {
+    if (!kept) return;
     platform::inform(host_, this,
                      QStringLiteral("What was typed into %1 before Wendle Journal 95 last ended was not "
                                     "saved then. It has been kept.")
-                         .arg(entryName(found.number, found.record)));
+                         .arg(entryName(kept->number, kept->record)));
 }
 
 void Form1::endOnRequest() {

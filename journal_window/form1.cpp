@@ -211,7 +211,7 @@ void Form1::Form_Load() {
         throw journal::Ended{};
     }
     // The start-up finishes what a kill or a power cut left, and stores a draft left behind.
-    tellRecoveredDraft(journal_.open());
+    tellKeptDraft(journal_.open());
     CurrentEntry = journal_.entryCount();
     ShowEntry();
 }

@@ -19,7 +19,6 @@
 #include "journal_window/window_handover.h"
 #include "password/password_file.h"
 #include "platform/host.h"
-#include "store/entry_draft.h"
 #include "store/entry_record.h"
 
 namespace store {
@@ -150,8 +149,8 @@ private:
     // The steps of the requests to end and to save, and of the start that stores a draft left behind.
     void leaveOnRequest();
     void storeForSession();
-    // Tells what the start stored of a draft left behind.
-    void tellRecoveredDraft(const store::RecoveredDraft& found);
+    // Tells of what the start stored from a draft left behind.
+    void tellKeptDraft(const std::optional<journal::KeptDraft>& kept);
     // A control of the entry changed: the draft is written at most a second after the changes pause and
     // at least every two seconds while they go on.
     void scheduleDraft();
