@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "store/code_page.h"
 #include "journal/stamp_date.h"
+#include "store/code_page.h"
 
 namespace journal_export {
 namespace {
@@ -325,7 +325,7 @@ void appendMarkdown(Output& out, std::string_view bytes, bool heading) {
 }
 
 // "Monday, February 26, 1996", or whichever of the two the entry has.
-void appendDayAndDate(Output& out, const EntryView& entry, bool markdown) {
+void appendDayAndDate(Output& out, const journal::EntryView& entry, bool markdown) {
     const auto append = [&](std::string_view field) {
         if (markdown) {
             appendMarkdown(out, field, true);
@@ -339,7 +339,7 @@ void appendDayAndDate(Output& out, const EntryView& entry, bool markdown) {
 }
 
 // The end of an entry in the two formats for reading: its rating line, then its text after a blank line.
-void appendRatingAndText(Output& out, const EntryView& entry, bool markdown) {
+void appendRatingAndText(Output& out, const journal::EntryView& entry, bool markdown) {
     appendRatingLine(out, entry.rating);
     if (!entry.text.empty()) {
         out.append('\n');
@@ -355,7 +355,7 @@ void appendRatingAndText(Output& out, const EntryView& entry, bool markdown) {
 class MarkdownWriter : public EntryWriter {
 public:
     void begin(Output& out) override { out.append("# Wendle Journal\n"); }
-    void entry(Output& out, const EntryView& entry, bool) override {
+    void entry(Output& out, const journal::EntryView& entry, bool) override {
         out.append("\n## Entry ");
         appendNumber(out, entry.number);
         if (!entry.day.empty() || !entry.date.empty()) {
@@ -371,7 +371,7 @@ public:
 class TextWriter : public EntryWriter {
 public:
     void begin(Output&) override {}
-    void entry(Output& out, const EntryView& entry, bool first) override {
+    void entry(Output& out, const journal::EntryView& entry, bool first) override {
         if (!first) out.append('\n');
         out.append("Entry ");
         appendNumber(out, entry.number);
@@ -391,7 +391,7 @@ public:
 class JsonWriter : public EntryWriter {
 public:
     void begin(Output& out) override { out.append('['); }
-    void entry(Output& out, const EntryView& entry, bool first) override {
+    void entry(Output& out, const journal::EntryView& entry, bool first) override {
         out.append(first ? "\n" : ",\n");
         out.append("{\"number\": ");
         appendNumber(out, entry.number);
@@ -437,7 +437,7 @@ private:
 class CsvWriter : public EntryWriter {
 public:
     void begin(Output& out) override { out.append("number,day,date,iso_date,rating,rating_word,text\r\n"); }
-    void entry(Output& out, const EntryView& entry, bool) override {
+    void entry(Output& out, const journal::EntryView& entry, bool) override {
         appendNumber(out, entry.number);
         out.append(',');
         field(out, entry.day);

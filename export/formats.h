@@ -6,6 +6,7 @@
 
 #include "export/journal_reader.h"
 #include "export/output.h"
+#include "journal/entry_walk.h"
 
 namespace journal_export {
 
@@ -24,7 +25,7 @@ class EntryWriter {
 public:
     virtual ~EntryWriter() = default;
     virtual void begin(Output& out) = 0;
-    virtual void entry(Output& out, const EntryView& entry, bool first) = 0;
+    virtual void entry(Output& out, const journal::EntryView& entry, bool first) = 0;
     virtual void end(Output& out) = 0;
 };
 

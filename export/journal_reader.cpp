@@ -53,19 +53,4 @@ void openJournal(JournalFile& journal, const std::string& path) {
     journal.uncountedBytes = shape.uncountedBytes;
 }
 
-RecordStream::RecordStream(const JournalFile& journal)
-    : records_(journal.fd, journal.path, 1, journal.entryCount) {}
-
-bool RecordStream::next(EntryView& entry) {
-    const unsigned char* record = records_.next();
-    if (record == nullptr) return false;
-    entry.number = records_.number();
-    entry.day = store::trimSpaces(store::dayNameBytes(record));
-    entry.date = store::trimSpaces(store::dateTextBytes(record));
-    entry.text = store::trimSpaces(store::entryTextBytes(record));
-    entry.rating = store::ratingOf(record);
-    done_ = entry.number;
-    return true;
-}
-
 }  // namespace journal_export

@@ -3,10 +3,6 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <string_view>
-#include <vector>
-
-#include "store/record_blocks.h"
 
 namespace journal_export {
 
@@ -45,32 +41,5 @@ int openPlainFile(const std::string& path, int64_t& length);
 
 // Opens `path` with openPlainFile and takes its length and count.
 void openJournal(JournalFile& journal, const std::string& path);
-
-// One entry as it lies in its record, the text fields trimmed of the spaces at both ends.
-struct EntryView {
-    int32_t number = 0;
-    std::string_view day;
-    std::string_view date;
-    std::string_view text;
-    int16_t rating = 0;
-};
-
-// Walks the journal's entries in order through the store's block reader, the one the program's search
-// uses: blocks of about a megabyte into one buffer, so the memory stays the same for any length of
-// journal. What the file does not hold of a record (the tail of a last record held in part, or records
-// of a file that shrank while it was read) reads as the empty entry does: spaces in the texts, 0 in
-// Rating.
-class RecordStream {
-public:
-    explicit RecordStream(const JournalFile& journal);
-
-    // The next entry, or false after the last. The views stay valid until the next call.
-    bool next(EntryView& entry);
-    int32_t done() const { return done_; }
-
-private:
-    store::RecordBlockReader records_;
-    int32_t done_ = 0;
-};
 
 }  // namespace journal_export

@@ -20,6 +20,7 @@
 #include "export/output.h"
 #include "export/password_check.h"
 #include "export/progress.h"
+#include "journal/entry_walk.h"
 #include "store/file_io.h"
 #include "store/journal_rebuild.h"
 #include "store/store_error.h"
@@ -246,8 +247,8 @@ int run(const Options& options) {
 
     const std::unique_ptr<EntryWriter> writer = makeWriter(options.format);
     Progress progress(journal.entryCount, !options.quiet);
-    RecordStream records(journal);
-    EntryView entry;
+    journal::EntryWalk records(journal.fd, journal.path, journal.entryCount);
+    journal::EntryView entry;
     writer->begin(out);
     bool first = true;
     while (records.next(entry)) {
