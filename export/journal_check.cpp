@@ -7,6 +7,7 @@
 
 #include "export/journal_reader.h"
 #include "export/progress.h"
+#include "journal/start_up.h"
 #include "store/entry_file.h"
 #include "store/entry_record.h"
 #include "store/file_io.h"
@@ -90,6 +91,8 @@ void reportRedo(Report& report, const store::RedoVerdict& verdict) {
 int checkJournal(const std::string& folder, bool showProgress) {
     Report report;
     report.info("journal: " + folder);
+    // What the program's next start will find, by the start's own steps, which change nothing here.
+    const journal::StartReport start = journal::startUp(folder, journal::StartSteps::LookOnly);
     const bool hasJournal = store::isPresent(folder, store::kJournalName);
     const bool hasScratch = store::isPresent(folder, store::kScratchName);
     const std::string journalPath = store::pathIn(folder, store::kJournalName);
@@ -100,7 +103,7 @@ int checkJournal(const std::string& folder, bool showProgress) {
                    "): a deletion was cut off; " + store::kJournalName +
                    " holds the journal as it was before it, and the next deletion removes " +
                    store::kScratchName);
-    } else if (hasScratch) {
+    } else if (start.journalFromScratch) {
         report.odd(std::string(store::kJournalName) + ": missing, and " + store::kScratchName +
                    " present: a deletion was cut off after removing the old journal; the program takes " +
                    store::kScratchName + " as the journal at its next start");
@@ -126,7 +129,7 @@ int checkJournal(const std::string& folder, bool showProgress) {
         }
     }
 
-    reportRedo(report, store::judgeRedo(folder));
+    reportRedo(report, start.redo);
     if (store::isPresent(folder, store::kPasswordName)) {
         const int64_t length = lengthOf(store::pathIn(folder, store::kPasswordName));
         report.info(std::string(store::kPasswordName) + ": present (" + bytes(length) +
