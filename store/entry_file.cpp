@@ -15,8 +15,6 @@
 namespace store {
 namespace {
 
-int64_t recordOffset(int32_t n) { return static_cast<int64_t>(n - 1) * kEntryRecordLength; }
-
 std::string redoPathFor(const std::string& journalPath) { return pathIn(folderOf(journalPath), kRedoName); }
 
 // Starts a redo block for the journal as it stands now.

@@ -84,12 +84,11 @@ RetiredJournal rebuildJournalWithout(EntryFile& journal, const std::string& fold
         // The records before and after the one deleted, in two ranges. Only the counted records are
         // copied, so a damaged tail of less than half a record stays behind and the new file ends at a
         // record boundary.
-        const int64_t length = kEntryRecordLength;
-        const int64_t before = int64_t{skipped - 1} * length;
-        const int64_t after = int64_t{entryCount - skipped} * length;
+        const int64_t before = recordOffset(skipped);
+        const int64_t after = int64_t{entryCount - skipped} * kEntryRecordLength;
         BlockCopier copier(oldFd, journalPath, scratch, scratchPath);
         copier.copy(0, 0, before);
-        copier.copy(before + length, before, after);
+        copier.copy(recordOffset(skipped + 1), before, after);
 
         // The copy must be on disk before its name can stand for the journal, or a crash just after the
         // rename could leave an entries.dat that is short or full of holes.

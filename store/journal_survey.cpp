@@ -38,7 +38,7 @@ JournalSurvey surveyJournal(int fd, const std::string& path, int64_t length,
     for (int32_t first = 1; first <= count; first += kBlockRecords) {
         const int32_t records = std::min(kBlockRecords, count - first + 1);
         const size_t wanted = static_cast<size_t>(records) * kEntryRecordLength;
-        const size_t got = readAt(fd, path, block.data(), wanted, int64_t{first - 1} * kEntryRecordLength);
+        const size_t got = readAt(fd, path, block.data(), wanted, recordOffset(first));
         // Zero bytes for a Rating the file does not hold, as the program reads it.
         std::fill(block.begin() + static_cast<std::ptrdiff_t>(got),
                   block.begin() + static_cast<std::ptrdiff_t>(wanted), 0);
