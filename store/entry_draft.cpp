@@ -11,7 +11,7 @@
 
 #include "store/byte_fields.h"
 #include "store/file_io.h"
-#include "store/journal_rebuild.h"
+#include "store/journal_files.h"
 #include "store/store_error.h"
 #include "store/sys_calls.h"
 

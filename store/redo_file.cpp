@@ -10,9 +10,8 @@
 #include <cstring>
 
 #include "store/byte_fields.h"
-#include "store/entry_file.h"
 #include "store/file_io.h"
-#include "store/journal_rebuild.h"
+#include "store/journal_files.h"
 #include "store/store_error.h"
 #include "store/sys_calls.h"
 
