@@ -139,14 +139,10 @@ void copyBytes(int from, const std::string& fromPath, int to, const std::string&
                 failWithErrno(toPath, "write");
             kernel = false;
         }
+        // The rest in large blocks, to the end of the file as it is now.
         block.resize(size_t{1} << 20);
-        const auto wanted =
-            static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(block.size()), length - done));
-        const size_t got = readAt(from, fromPath, block.data(), wanted, done);
-        if (got == 0) return;
-        writeAt(to, toPath, block.data(), got, done);
-        done += static_cast<int64_t>(got);
-        writeback.wroteUpTo(done);
+        copyRange(from, fromPath, done, to, toPath, done, length - done, block, writeback);
+        return;
     }
 }
 

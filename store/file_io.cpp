@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -158,6 +159,22 @@ void syncData(int fd, const std::string& path) {
         if (sysCalls().fdatasync(fd) == 0) return;
         if (errno != EINTR) failWithErrno(path, "flush");
     }
+}
+
+int64_t copyRange(int fromFd, const std::string& fromPath, int64_t fromOffset, int toFd,
+                  const std::string& toPath, int64_t toOffset, int64_t count,
+                  std::vector<unsigned char>& block, EarlyWriteback& writeback) {
+    int64_t done = 0;
+    while (done < count) {
+        const size_t want =
+            static_cast<size_t>(std::min<int64_t>(count - done, static_cast<int64_t>(block.size())));
+        const size_t got = readAt(fromFd, fromPath, block.data(), want, fromOffset + done);
+        if (got == 0) break;
+        writeAt(toFd, toPath, block.data(), got, toOffset + done);
+        done += static_cast<int64_t>(got);
+        writeback.wroteUpTo(toOffset + done);
+    }
+    return done;
 }
 
 void truncateFile(int fd, const std::string& path, int64_t length) {

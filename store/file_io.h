@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -75,6 +76,14 @@ private:
     int fd_;
     int64_t started_ = 0;  // the bytes before this are on their way to the disk
 };
+
+// Copies up to `count` bytes at `fromOffset` of one open file to `toOffset` of another, a read and a
+// write of up to `block.size()` bytes at a time, telling `writeback` of each write: the one loop of the
+// plain copies (a deletion's rebuild, a backup where the kernel cannot copy). Stops early where the file
+// read ends; returns the bytes copied.
+int64_t copyRange(int fromFd, const std::string& fromPath, int64_t fromOffset, int toFd,
+                  const std::string& toPath, int64_t toOffset, int64_t count,
+                  std::vector<unsigned char>& block, EarlyWriteback& writeback);
 
 // Cuts the file back to `length` bytes.
 void truncateFile(int fd, const std::string& path, int64_t length);

@@ -33,16 +33,9 @@ public:
     // journal ends before (a record it holds only in part or not at all), the rest is written as the
     // empty entry's bytes, as a record-by-record copy would write it.
     void copy(int64_t fromOffset, int64_t toOffset, int64_t count) {
-        while (count > 0) {
-            const size_t want = static_cast<size_t>(std::min<int64_t>(count, kBlock));
-            const size_t got = readAt(fromFd_, fromPath_, block_.data(), want, fromOffset);
-            if (got == 0) return writeFill(toOffset, count);
-            writeAt(toFd_, toPath_, block_.data(), got, toOffset);
-            fromOffset += static_cast<int64_t>(got);
-            toOffset += static_cast<int64_t>(got);
-            writeback_.wroteUpTo(toOffset);
-            count -= static_cast<int64_t>(got);
-        }
+        const int64_t copied =
+            copyRange(fromFd_, fromPath_, fromOffset, toFd_, toPath_, toOffset, count, block_, writeback_);
+        if (copied < count) writeFill(toOffset + copied, count - copied);
     }
 
 private:
