@@ -28,7 +28,8 @@ namespace store {
 //
 // Every name is looked up in a folder held open, never through a link: a link, a pipe or a device put
 // in the place of a backup folder or file is named in a StoreError and neither followed nor written
-// through.
+// through. The journal's own files are taken only with one name; a file inside backups/ is read also
+// where it has others, since a day's entries.dat may share its file with the newest backup's.
 
 inline constexpr int kKeptDays = 7;
 

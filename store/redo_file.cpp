@@ -77,45 +77,17 @@ uint64_t randomId() {
 
 // Opens as openRedoFile does; where something other than our regular file stands there, gives back -1
 // and says what it is in `refusal`.
-int openChecked(const std::string& path, bool forWriting, const char* operation, std::string& refusal,
-                int64_t* length = nullptr, uint64_t* inode = nullptr) {
-    // O_NONBLOCK keeps the open of a named pipe from waiting for its other end; it changes nothing for a
-    // regular file.
-    const int flags = (forWriting ? O_RDWR | O_CREAT : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    int fd = -1;
-    for (;;) {
-        fd = sysCalls().open(path.c_str(), flags, 0600);
-        if (fd >= 0) break;
-        const int error = errno;
-        if (error == EINTR) continue;
-        // With O_NOFOLLOW a link in the last place of the path fails to open with ELOOP.
-        if (error == ELOOP) {
-            refusal = "a symbolic link";
-            return -1;
-        }
-        if (error == EISDIR) {
-            refusal = "a folder";
-            return -1;
-        }
-        throw StoreError(path, operation, error);
+int openRedo(const std::string& path, bool forWriting, const char* operation, std::string& refusal,
+             int64_t* length = nullptr, uint64_t* inode = nullptr) {
+    const CheckedOpen opened =
+        tryOpenChecked(AT_FDCWD, path, path, forWriting ? O_RDWR | O_CREAT : O_RDONLY, operation);
+    if (opened.fd >= 0) {
+        if (length != nullptr) *length = opened.length;
+        if (inode != nullptr) *inode = opened.inode;
+    } else {
+        refusal = opened.what != nullptr ? opened.what : "not a plain file";
     }
-    struct stat info {};
-    if (sysCalls().fstat(fd, &info) != 0) {
-        const int error = errno;
-        sysCalls().close(fd);
-        throw StoreError(path, operation, error);
-    }
-    if (S_ISREG(info.st_mode) && info.st_nlink <= 1) {
-        if (length != nullptr) *length = static_cast<int64_t>(info.st_size);
-        if (inode != nullptr) *inode = static_cast<uint64_t>(info.st_ino);
-        return fd;
-    }
-    sysCalls().close(fd);
-    const char* kind = fileKindName(info.st_mode);
-    refusal = S_ISREG(info.st_mode) ? "a second name (a hard link) of a file that has others"
-              : kind != nullptr     ? kind
-                                    : "not a plain file";
-    return -1;
+    return opened.fd;
 }
 
 [[noreturn]] void refuse(const std::string& path, const char* operation, const std::string& refusal) {
@@ -214,7 +186,7 @@ RedoVerdict examine(const std::string& folder, int journalFd, std::vector<unsign
     if (!isPresent(folder, kRedoName)) return verdict;
     const std::string redoPath = pathIn(folder, kRedoName);
     int64_t redoLength = 0;
-    const int redoFd = openChecked(redoPath, false, "read", verdict.detail, &redoLength);
+    const int redoFd = openRedo(redoPath, false, "read", verdict.detail, &redoLength);
     if (redoFd < 0) {
         verdict.finding = Finding::NotAFile;
         return verdict;
@@ -333,19 +305,16 @@ int openJournalToRead(const std::string& folder) {
                        : isPresent(folder, kScratchName) ? kScratchName
                                                          : nullptr;
     if (name == nullptr) return -1;
-    const std::string path = pathIn(folder, name);
-    for (;;) {
-        const int fd = sysCalls().open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
-        if (fd >= 0) return fd;
-        if (errno != EINTR) failWithErrno(path, "open");
-    }
+    // Only read, to judge; the start's own open refuses a journal of two names, and a tool that only
+    // reads takes it as it finds it.
+    return openChecked(pathIn(folder, name), O_RDONLY, "open", OtherNames::Allowed);
 }
 
 }  // namespace
 
 int openRedoFile(const std::string& path, bool forWriting, const char* operation, uint64_t* inode) {
     std::string refusal;
-    const int fd = openChecked(path, forWriting, operation, refusal, nullptr, inode);
+    const int fd = openRedo(path, forWriting, operation, refusal, nullptr, inode);
     if (fd < 0) refuse(path, operation, refusal);
     return fd;
 }

@@ -232,6 +232,31 @@ TEST(Restore, PutsTheBackupInPlaceAndKeepsTheJournalAsItWas) {
     EXPECT_EQ(info.st_nlink, 1u) << "the journal shares its file with a backup";
 }
 
+// A day whose journal had not changed shares its entries.dat with the day before: that file has two
+// names, and is still listed and restored as any other backup.
+TEST(Restore, ABackupThatSharesItsFileWithTheDayBeforeIsListedAndRestored) {
+    RestoreSetup setup;
+    fs::remove(setup.folder.file("entries.dat"));
+    writeBytes(setup.folder.file("entries.dat"), setup.backedUp);
+    EXPECT_EQ(store::makeDailyBackup(setup.folder.path(), "2026-03-02"), store::BackupMade::Copied);
+    EXPECT_EQ(store::makeDailyBackup(setup.folder.path(), "2026-03-03"), store::BackupMade::Linked);
+    struct stat info {};
+    ASSERT_EQ(stat(setup.folder.file("backups/2026-03-03/entries.dat").c_str(), &info), 0);
+    ASSERT_EQ(info.st_nlink, 2u);
+    const std::vector<store::BackupInfo> listed = store::listBackups(setup.folder.path());
+    ASSERT_EQ(listed.size(), 3u);
+    for (const store::BackupInfo& backup : listed) {
+        EXPECT_EQ(backup.problem, "") << backup.name;
+        EXPECT_EQ(backup.entryCount, 3) << backup.name;
+    }
+    writeBytes(setup.folder.file("entries.dat"), setup.current);
+    ASSERT_EQ(store::restoreBackup(setup.folder.path(), "2026-03-03", "2026-03-05").result,
+              store::RestoreResult::Restored);
+    EXPECT_EQ(setup.journal(), setup.backedUp);
+    ASSERT_EQ(stat(setup.folder.file("entries.dat").c_str(), &info), 0);
+    EXPECT_EQ(info.st_nlink, 1u) << "the journal shares its file with a backup";
+}
+
 TEST(Restore, IsRefusedWhileTheJournalIsOpenOrTheBackupIsDamaged) {
     struct Case {
         const char* name;
