@@ -1,4 +1,4 @@
-#include "store/backups.h"
+#include "backup/backups.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,7 +16,38 @@
 #include "store/store_error.h"
 #include "store/sys_calls.h"
 
-namespace store {
+namespace backup {
+
+// The store's names this file works with.
+using store::closeFile;
+using store::describeJournal;
+using store::Descriptor;
+using store::failWithErrno;
+using store::fileKindName;
+using store::fileLength;
+using store::Finding;
+using store::journalIsSound;
+using store::JournalLock;
+using store::JournalShape;
+using store::journalShape;
+using store::JournalSurvey;
+using store::kBackupsName;
+using store::kDraftName;
+using store::kEntryRecordLength;
+using store::kJournalName;
+using store::kPasswordName;
+using store::kRedoName;
+using store::kStampName;
+using store::OtherNames;
+using store::pathIn;
+using store::readAt;
+using store::recoverJournal;
+using store::replayRedo;
+using store::StoreError;
+using store::surveyJournal;
+using store::syncFile;
+using store::sysCalls;
+using store::writeAt;
 
 namespace {
 
@@ -49,8 +80,8 @@ std::string notFolderReason(int folderFd, const std::string& name) {
 int openIn(int folderFd, const std::string& folderPath, const std::string& name, int flags, bool asFolder,
            OtherNames others = OtherNames::Refused) {
     const std::string path = pathIn(folderPath, name);
-    if (!asFolder) return openCheckedIn(folderFd, name, path, flags, others);
-    const int fd = openFolder(folderFd, name, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (!asFolder) return store::openCheckedIn(folderFd, name, path, flags, others);
+    const int fd = store::openFolder(folderFd, name, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd >= 0) return fd;
     const int error = errno;
     if (error == ENOENT && (flags & O_CREAT) == 0) return -1;
@@ -74,7 +105,7 @@ void removeIfThere(int folderFd, const std::string& folderPath, const char* name
 // The names in the open folder, without "." and "..".
 std::vector<std::string> namesIn(int folderFd, const std::string& folderPath) {
     // fdopendir takes over the descriptor it is given, so it gets one of its own.
-    const int fd = openFolder(folderFd, ".");
+    const int fd = store::openFolder(folderFd, ".");
     if (fd < 0) failWithErrno(folderPath, "read the folder");
     DIR* dir = sysCalls().fdopendir(fd);
     if (dir == nullptr) {
@@ -99,7 +130,7 @@ std::vector<std::string> namesIn(int folderFd, const std::string& folderPath) {
 // never what it points to). Nothing there is fine.
 void removeTree(int folderFd, const std::string& folderPath, const std::string& name) {
     const std::string path = pathIn(folderPath, name);
-    const int fd = openFolder(folderFd, name, O_NOFOLLOW);
+    const int fd = store::openFolder(folderFd, name, O_NOFOLLOW);
     if (fd < 0) {
         if (errno == ENOENT) return;
         if (errno != ENOTDIR && errno != ELOOP) failWithErrno(path, "delete");
@@ -129,11 +160,11 @@ void copyBytes(int from, const std::string& fromPath, int to, const std::string&
     int64_t done = 0;
     bool kernel = true;
     std::vector<unsigned char> block;
-    EarlyWriteback writeback(to);
+    store::EarlyWriteback writeback(to);
     while (done < length) {
         if (kernel) {
             off_t in = static_cast<off_t>(done), out = static_cast<off_t>(done);
-            const auto step = static_cast<size_t>(std::min(length - done, EarlyWriteback::kStep));
+            const auto step = static_cast<size_t>(std::min(length - done, store::EarlyWriteback::kStep));
             const ssize_t moved = sysCalls().copy_file_range(from, &in, to, &out, step, 0);
             if (moved > 0) {
                 done += moved;
@@ -148,7 +179,7 @@ void copyBytes(int from, const std::string& fromPath, int to, const std::string&
         }
         // The rest in large blocks, to the end of the file as it is now.
         block.resize(size_t{1} << 20);
-        copyRange(from, fromPath, done, to, toPath, done, length - done, block, writeback);
+        store::copyRange(from, fromPath, done, to, toPath, done, length - done, block, writeback);
         return;
     }
 }
@@ -343,7 +374,7 @@ BackupMade makeDailyBackup(const std::string& folder, const std::string& day) {
 std::vector<BackupInfo> listBackups(const std::string& folder) {
     std::vector<BackupInfo> found;
     const std::string backupsPath = pathIn(folder, kBackupsName);
-    Fd folderFd(openFolder(AT_FDCWD, folder));
+    Fd folderFd(store::openFolder(AT_FDCWD, folder));
     if (!folderFd.isOpen()) {
         if (errno == ENOENT) return found;
         failWithErrno(folder, "open the folder");
@@ -465,4 +496,4 @@ RestoreOutcome restoreBackup(const std::string& folder, const std::string& name,
     return outcome;
 }
 
-}  // namespace store
+}  // namespace backup
