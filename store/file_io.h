@@ -29,9 +29,10 @@ std::string folderOf(const std::string& path);
 // place of one of the journal's files is refused, naming it and what it is, and nothing is read or
 // written through it.
 
-// Whether an open takes a plain file that has other names too. Only a few reads allow it: a backup's
-// entries.dat is a second name of the newest backup's where the journal had not changed, and a tool
-// that only reads takes a journal as it finds it. Everything the program writes has one name.
+// Whether an open takes a plain file that has other names too. Only a few opens that read allow it: a
+// backup's entries.dat is a second name of the newest backup's where the journal had not changed; a tool
+// that only reads takes a journal as it finds it; and the removal of a spent redo file knows its own by
+// the inode. Everything the program writes has one name.
 enum class OtherNames { Refused, Allowed };
 
 // What a checked open found under a name.
