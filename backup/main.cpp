@@ -11,7 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "store/backups.h"
+#include "backup/backups.h"
+#include "store/journal_files.h"
 #include "store/store_error.h"
 
 namespace {
@@ -19,13 +20,13 @@ namespace {
 void say(const std::string& line) { std::fprintf(stderr, "wendle-journal: %s\n", line.c_str()); }
 
 int daily(const std::string& folder, const std::string& day) {
-    if (!store::isDayName(day)) {
+    if (!backup::isDayName(day)) {
         say("no backup today, the journal starts without one: WENDLE_JOURNAL_TODAY is \"" + day +
             "\", not a date YYYY-MM-DD");
         return 1;
     }
     try {
-        store::makeDailyBackup(folder, day);
+        backup::makeDailyBackup(folder, day);
         return 0;
     } catch (const store::StoreError& error) {
         say(std::string("no backup today, the journal starts without one: ") + error.what());
@@ -36,14 +37,14 @@ int daily(const std::string& folder, const std::string& day) {
 std::string entries(int32_t n) { return std::to_string(n) + (n == 1 ? " entry" : " entries"); }
 
 int list(const std::string& folder) {
-    const std::vector<store::BackupInfo> backups = store::listBackups(folder);
+    const std::vector<backup::BackupInfo> backups = backup::listBackups(folder);
     if (backups.empty()) {
         std::printf("No backups in %s/%s.\n", folder.c_str(), store::kBackupsName);
         return 0;
     }
     size_t width = 0;
-    for (const store::BackupInfo& b : backups) width = std::max(width, b.name.size());
-    for (const store::BackupInfo& b : backups) {
+    for (const backup::BackupInfo& b : backups) width = std::max(width, b.name.size());
+    for (const backup::BackupInfo& b : backups) {
         std::string what;
         if (!b.problem.empty()) {
             what = "damaged: " + b.problem;
@@ -58,29 +59,29 @@ int list(const std::string& folder) {
 }
 
 int restore(const std::string& folder, const std::string& name, const std::string& today) {
-    if (!store::isDayName(today)) {
+    if (!backup::isDayName(today)) {
         say("WENDLE_JOURNAL_TODAY is \"" + today + "\", not a date YYYY-MM-DD. Nothing was changed.");
         return 1;
     }
     try {
-        const store::RestoreOutcome outcome = store::restoreBackup(folder, name, today);
+        const backup::RestoreOutcome outcome = backup::restoreBackup(folder, name, today);
         switch (outcome.result) {
-            case store::RestoreResult::Restored:
+            case backup::RestoreResult::Restored:
                 std::printf("Restored the backup %s: %s.\n", name.c_str(),
                             entries(outcome.entryCount).c_str());
                 if (!outcome.keptAs.empty())
                     std::printf("The journal as it was is kept as the backup %s.\n", outcome.keptAs.c_str());
                 return 0;
-            case store::RestoreResult::JournalOpen:
+            case backup::RestoreResult::JournalOpen:
                 say("the journal in " + folder +
                     " is open in Wendle Journal; quit it (File, Exit) and restore again. Nothing was "
                     "changed.");
                 return 1;
-            case store::RestoreResult::NoSuchBackup:
+            case backup::RestoreResult::NoSuchBackup:
                 say("there is no backup \"" + name + "\" in " + folder + "/" + store::kBackupsName +
                     "; wendle-journal --list-backups shows them. Nothing was changed.");
                 return 1;
-            case store::RestoreResult::DamagedBackup:
+            case backup::RestoreResult::DamagedBackup:
                 say("the backup " + name + " is damaged and was not restored. Nothing was changed.");
                 for (const std::string& problem : outcome.problems) say("  " + problem);
                 return 1;

@@ -4,9 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "store/entry_file.h"
 #include "store/entry_record.h"
@@ -22,25 +20,18 @@ JournalFile::~JournalFile() {
 }
 
 int openPlainFile(const std::string& path, int64_t& length) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) store::failWithErrno(path, "open");
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
-        throw store::StoreError(path, "read the length of", error);
+    // Only read, so a file of several names is taken as it is: the export may be pointed at a backup,
+    // whose entries.dat shares its file with the newest backup's.
+    const store::CheckedOpen opened =
+        store::tryOpenChecked(AT_FDCWD, path, path, O_RDONLY, "open", store::OtherNames::Allowed);
+    if (opened.fd >= 0) {
+        length = opened.length;
+        return opened.fd;
     }
+    if (opened.absent()) throw store::StoreError(path, "open", ENOENT);
     // A folder opens read-only without complaint and fails only at the first read; say so at once.
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        if (S_ISDIR(info.st_mode)) throw store::StoreError(path, "read", EISDIR);
-        throw NotAPlainFile(path);
-    }
-    length = info.st_size;
-    return fd;
+    if (S_ISDIR(opened.kind)) throw store::StoreError(path, "read", EISDIR);
+    throw NotAPlainFile(path);
 }
 
 void openJournal(JournalFile& journal, const std::string& path) {

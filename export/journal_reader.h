@@ -26,17 +26,17 @@ struct JournalFile {
     ~JournalFile();
 };
 
-// A file of the journal that is there but no plain file (a pipe, a device), which the export will not
-// read: a pipe could block it for ever.
+// A file of the journal that is there but no plain file (a link, a pipe, a device), which the export will
+// not read: a pipe could block it for ever, and a link could point anywhere.
 class NotAPlainFile : public std::runtime_error {
 public:
     explicit NotAPlainFile(const std::string& path)
         : std::runtime_error("cannot read " + path + ": not a plain file") {}
 };
 
-// Opens a file of the journal read-only without waiting on it; returns the descriptor and its length.
-// Throws store::StoreError naming the file (one that cannot be opened, or that is a folder), or
-// NotAPlainFile.
+// Opens a file of the journal read-only through the store's checked open, without following a link and
+// without waiting on it; returns the descriptor and its length. Throws store::StoreError naming the file
+// (one that cannot be opened, or that is a folder), or NotAPlainFile.
 int openPlainFile(const std::string& path, int64_t& length);
 
 // Opens `path` with openPlainFile and takes its length and count.

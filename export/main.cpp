@@ -185,7 +185,9 @@ void refuseJournalAsOutput(const std::string& output, const std::string& folder)
 int run(const Options& options) {
     struct stat folderInfo {};
     if (::stat(options.folder.c_str(), &folderInfo) != 0) {
-        say("cannot open the journal's folder " + options.folder + ": " + std::strerror(errno));
+        // Before the message's strings are built, which may change errno.
+        const int error = errno;
+        say("cannot open the journal's folder " + options.folder + ": " + std::strerror(error));
         return kFailed;
     }
     if (!S_ISDIR(folderInfo.st_mode)) {

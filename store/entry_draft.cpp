@@ -11,7 +11,7 @@
 
 #include "store/byte_fields.h"
 #include "store/file_io.h"
-#include "store/journal_rebuild.h"
+#include "store/journal_files.h"
 #include "store/store_error.h"
 #include "store/sys_calls.h"
 
@@ -35,15 +35,6 @@ struct stat statOf(int fd, const std::string& path) {
     struct stat info {};
     if (sysCalls().fstat(fd, &info) != 0) failWithErrno(path, "read the length of");
     return info;
-}
-
-// Opens without following a link and without waiting on a FIFO or a device; -1 with errno where the
-// name cannot be opened so.
-int openNoFollow(const std::string& path, int flags) {
-    for (;;) {
-        const int fd = sysCalls().open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-        if (fd >= 0 || errno != EINTR) return fd;
-    }
 }
 
 // The record of a whole slot, checked: its marker and its checksum.
@@ -72,7 +63,8 @@ EntryDraft::~EntryDraft() {
 
 void EntryDraft::open(const std::string& folder) {
     path_ = pathIn(folder, kDraftName);
-    // A link, a FIFO, a device or a folder in the draft's place is never written through.
+    // A link, a FIFO, a device, a folder or a second name of some other file in the draft's place is never
+    // written through.
     int fd = openExistingFile(path_);
     if (fd < 0) {
         fd = openNewFile(path_);
@@ -133,23 +125,20 @@ RecoveredDraft recoverDraft(const std::string& folder) {
     RecoveredDraft found;
     if (!isPresent(folder, kDraftName)) return found;
     const std::string path = pathIn(folder, kDraftName);
-    const int fd = openNoFollow(path, O_RDONLY);
-    if (fd < 0) {
-        if (errno == ENOENT) return found;
-        // A link in the draft's place is removed itself, never followed; anything else that cannot be
-        // opened is told.
-        if (errno != ELOOP) failWithErrno(path, "open");
-        removeFile(path);
-        return found;
-    }
+    const CheckedOpen draft = tryOpenChecked(AT_FDCWD, path, path, O_RDONLY, "open");
+    if (draft.absent()) return found;
+    // Anything but a plain file of one name in the draft's place (a link, a pipe, a second name of some
+    // other file) is never read: only its name is removed.
     std::optional<SlotBytes> slot;
-    try {
-        if (S_ISREG(statOf(fd, path).st_mode)) slot = newestSlot(fd, path);
-    } catch (...) {
-        sysCalls().close(fd);
-        throw;
+    if (draft.fd >= 0) {
+        try {
+            slot = newestSlot(draft.fd, path);
+        } catch (...) {
+            sysCalls().close(draft.fd);
+            throw;
+        }
+        closeFile(draft.fd, path);
     }
-    closeFile(fd, path);
 
     if (slot && isPresent(folder, kJournalName)) {
         found.outcome = RecoveredDraft::Outcome::Dropped;

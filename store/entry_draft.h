@@ -41,7 +41,8 @@ public:
 
     // Keeps `record` as the draft of record n of the open journal and flushes it, where it differs from
     // what the journal holds; where it does not, clears the draft. The file is opened on the first draft,
-    // never through a link and never anything but a regular file, and its name flushed with the folder.
+    // never through a link and never anything but a regular file of one name, and its name flushed with
+    // the folder.
     void keep(EntryFile& journal, int32_t n, const EntryRecord& record);
     // The journal holds what the window shows: a draft held is emptied and flushed, so that no power cut
     // can bring it back over a record stored since.
@@ -73,7 +74,8 @@ struct RecoveredDraft {
 // for the folder's entries.dat as it is (the same inode, a record number the file has or the one after
 // its last, and that record still equal to the draft's base) is written into it with WriteEntryRecord.
 // Any other draft (cut off, for another journal, past the end, over a record that has changed, or equal
-// to the record) is never written. The file is removed in every case, also when it is not a regular file.
+// to the record) is never written. The file is removed in every case, also when it is not a regular file;
+// one that is not, or that is a second name (a hard link) of another file, is never read.
 RecoveredDraft recoverDraft(const std::string& folder);
 
 }  // namespace store

@@ -8,14 +8,12 @@
 #include <utility>
 
 #include "store/file_io.h"
-#include "store/journal_rebuild.h"
+#include "store/journal_files.h"
 #include "store/store_error.h"
 #include "store/sys_calls.h"
 
 namespace store {
 namespace {
-
-int64_t recordOffset(int32_t n) { return static_cast<int64_t>(n - 1) * kEntryRecordLength; }
 
 std::string redoPathFor(const std::string& journalPath) { return pathIn(folderOf(journalPath), kRedoName); }
 
@@ -128,13 +126,18 @@ void EntryFile::removeRedo(bool report) {
     if (redoInode_ == 0 || redoLive_) return;
     const uint64_t ours = std::exchange(redoInode_, 0);
     const std::string redoPath = redoPathFor(path());
-    // Only the file this handle wrote is removed: whatever was put there in its place since stays.
-    const int fd = sysCalls().open(redoPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
-    if (fd < 0) return;
-    struct stat info {};
-    const bool same = sysCalls().fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_ino == ours;
-    sysCalls().close(fd);
-    if (!same) return;
+    // Only the file this handle wrote is removed: whatever was put there in its place since stays, and so
+    // does a file that cannot even be looked at. The inode tells ours, so another name of it does not
+    // matter here: only this name goes.
+    CheckedOpen redo;
+    try {
+        redo = tryOpenChecked(AT_FDCWD, redoPath, redoPath, O_RDONLY, "delete", OtherNames::Allowed);
+    } catch (const StoreError&) {
+        return;
+    }
+    if (redo.fd < 0) return;
+    sysCalls().close(redo.fd);
+    if (redo.inode != ours) return;
     // Not flushed: a redo file that comes back after a power cut only writes its records again onto the
     // same journal. A deletion, the one thing that moves records, closes the journal first and flushes
     // the folder after its rename, which makes this removal durable before the new journal stands.

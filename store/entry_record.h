@@ -41,6 +41,10 @@ constexpr size_t kRatingOffset = 6055;
 
 using EntryBytes = std::array<unsigned char, kEntryRecordLength>;
 
+// Where record n (from 1) starts in the journal: the records follow each other from byte 0. 64-bit, so
+// that journals past 2 GiB are read and written where they should be.
+constexpr int64_t recordOffset(int32_t n) { return (int64_t{n} - 1) * kEntryRecordLength; }
+
 // The text fields and the rating of a record's bytes, as the store lays them out.
 inline std::string_view dayNameBytes(const unsigned char* record) {
     return {reinterpret_cast<const char*>(record) + kDayNameOffset, EntryRecord::kDayNameWidth};

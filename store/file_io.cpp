@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -15,39 +16,81 @@ namespace {
 // then required it changes nothing. O_NOCTTY, so that a terminal device never becomes the program's.
 constexpr int kSafeOpen = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
 
-// The one way a file next to the journal is opened, by its path or by its name in an open folder: `open`
-// makes the call with the flags given.
-template <typename Open>
-int openChecked(const std::string& path, int flags, const char* operation, Open open) {
-    int fd = -1;
+// The one open(2) of the store, by path or by name in an open folder, retried where a signal cut it
+// short; -1 with errno as the call left it.
+int openRetrying(int folderFd, const std::string& name, int flags) {
     for (;;) {
-        fd = open(flags | kSafeOpen);
-        if (fd >= 0) break;
-        if (errno == ENOENT && (flags & O_CREAT) == 0) return -1;
-        if (errno != EINTR) failOpen(path, operation, errno);
+        const int fd = folderFd == AT_FDCWD ? sysCalls().open(name.c_str(), flags, 0600)
+                                            : sysCalls().openat(folderFd, name.c_str(), flags, 0600);
+        if (fd >= 0 || errno != EINTR) return fd;
     }
-    // A file that O_EXCL has just created is a plain file of ours; anything else is looked at first.
-    if ((flags & O_EXCL) != 0) return fd;
-    try {
-        requirePlainFile(fd, path);
-    } catch (...) {
-        sysCalls().close(fd);
-        throw;
-    }
-    return fd;
 }
 
-int openChecked(const std::string& path, int flags, const char* operation) {
-    return openChecked(path, flags, operation,
-                       [&](int all) { return sysCalls().open(path.c_str(), all, 0600); });
+CheckedOpen refusal(int error, mode_t kind, const char* what) {
+    CheckedOpen refused;
+    refused.error = error;
+    refused.kind = kind;
+    refused.what = what;
+    return refused;
 }
 
 }  // namespace
 
-void failOpen(const std::string& file, const char* operation, int error) {
-    if (error == ELOOP) throw StoreError(file, operation, error, "it is a symbolic link, not a plain file");
-    if (error == EISDIR) throw StoreError(file, operation, error, notPlainFileReason(S_IFDIR));
-    throw StoreError(file, operation, error);
+CheckedOpen tryOpenChecked(int folderFd, const std::string& name, const std::string& path, int flags,
+                           const char* operation, OtherNames others) {
+    CheckedOpen opened;
+    opened.fd = openRetrying(folderFd, name, flags | kSafeOpen);
+    if (opened.fd < 0) {
+        const int error = errno;
+        if (error == ENOENT && (flags & O_CREAT) == 0) return refusal(ENOENT, 0, nullptr);
+        // With O_NOFOLLOW a link in the last place of the name fails to open with ELOOP, and a folder
+        // opened for writing with EISDIR. O_EXCL never follows a link either: a link in the name's place
+        // fails as a file that exists, which a caller making its scratch file tells as that.
+        if (error == ELOOP) return refusal(ELOOP, S_IFLNK, "a symbolic link");
+        if (error == EISDIR) return refusal(EISDIR, S_IFDIR, fileKindName(S_IFDIR));
+        throw StoreError(path, operation, error);
+    }
+    // A file that O_EXCL has just created is a plain file of ours with one name; anything else is looked
+    // at first.
+    if ((flags & O_EXCL) != 0) return opened;
+    struct stat info {};
+    if (sysCalls().fstat(opened.fd, &info) != 0) {
+        const int error = errno;
+        sysCalls().close(opened.fd);
+        throw StoreError(path, operation, error);
+    }
+    const bool plain = S_ISREG(info.st_mode);
+    if (plain && (info.st_nlink <= 1 || others == OtherNames::Allowed)) {
+        opened.length = static_cast<int64_t>(info.st_size);
+        opened.inode = static_cast<uint64_t>(info.st_ino);
+        return opened;
+    }
+    sysCalls().close(opened.fd);
+    return refusal(
+        EINVAL, info.st_mode & S_IFMT,
+        plain ? "a second name (a hard link) of a file that has others" : fileKindName(info.st_mode));
+}
+
+std::string refusalReason(const CheckedOpen& refused) {
+    return refused.what != nullptr ? std::string("it is ") + refused.what + ", not a plain file"
+                                   : "it is not a plain file";
+}
+
+int openChecked(const std::string& path, int flags, const char* operation, OtherNames others) {
+    const CheckedOpen opened = tryOpenChecked(AT_FDCWD, path, path, flags, operation, others);
+    if (opened.refused()) throw StoreError(path, operation, opened.error, refusalReason(opened));
+    return opened.fd;
+}
+
+int openCheckedIn(int folderFd, const std::string& name, const std::string& path, int flags,
+                  OtherNames others) {
+    const CheckedOpen opened = tryOpenChecked(folderFd, name, path, flags, "open", others);
+    if (opened.refused()) throw StoreError(path, "open", opened.error, refusalReason(opened));
+    return opened.fd;
+}
+
+int openFolder(int folderFd, const std::string& name, int flags) {
+    return openRetrying(folderFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
 }
 
 const char* fileKindName(mode_t mode) {
@@ -57,18 +100,6 @@ const char* fileKindName(mode_t mode) {
     if (S_ISLNK(mode)) return "a symbolic link";
     if (S_ISSOCK(mode)) return "a socket";
     return nullptr;
-}
-
-std::string notPlainFileReason(mode_t mode) {
-    if (S_ISREG(mode)) return {};
-    const char* kind = fileKindName(mode);
-    return kind != nullptr ? std::string("it is ") + kind + ", not a plain file" : "it is not a plain file";
-}
-
-void requirePlainFile(int fd, const std::string& path) {
-    struct stat info {};
-    if (sysCalls().fstat(fd, &info) != 0) failWithErrno(path, "open");
-    if (!S_ISREG(info.st_mode)) throw StoreError(path, "open", EINVAL, notPlainFileReason(info.st_mode));
 }
 
 std::string pathIn(const std::string& folder, const std::string& name) {
@@ -84,19 +115,11 @@ std::string folderOf(const std::string& path) {
 
 int openFile(const std::string& path) { return openChecked(path, O_RDWR | O_CREAT, "open"); }
 
-int openNewFile(const std::string& path) {
-    // O_EXCL never follows a link either: a link in the name's place fails as a file that exists.
-    return openChecked(path, O_RDWR | O_CREAT | O_EXCL, "create");
-}
+int openNewFile(const std::string& path) { return openChecked(path, O_RDWR | O_CREAT | O_EXCL, "create"); }
 
 int openForReading(const std::string& path) { return openChecked(path, O_RDONLY, "open"); }
 
 int openExistingFile(const std::string& path) { return openChecked(path, O_RDWR, "open"); }
-
-int openFileIn(int folderFd, const std::string& name, const std::string& path, int flags) {
-    return openChecked(path, flags, "open",
-                       [&](int all) { return sysCalls().openat(folderFd, name.c_str(), all, 0600); });
-}
 
 void closeFile(int fd, const std::string& path) {
     // close(2) must not be retried on EINTR: the descriptor is gone either way.
@@ -160,6 +183,22 @@ void syncData(int fd, const std::string& path) {
     }
 }
 
+int64_t copyRange(int fromFd, const std::string& fromPath, int64_t fromOffset, int toFd,
+                  const std::string& toPath, int64_t toOffset, int64_t count,
+                  std::vector<unsigned char>& block, EarlyWriteback& writeback) {
+    int64_t done = 0;
+    while (done < count) {
+        const size_t want =
+            static_cast<size_t>(std::min<int64_t>(count - done, static_cast<int64_t>(block.size())));
+        const size_t got = readAt(fromFd, fromPath, block.data(), want, fromOffset + done);
+        if (got == 0) break;
+        writeAt(toFd, toPath, block.data(), got, toOffset + done);
+        done += static_cast<int64_t>(got);
+        writeback.wroteUpTo(toOffset + done);
+    }
+    return done;
+}
+
 void truncateFile(int fd, const std::string& path, int64_t length) {
     for (;;) {
         if (sysCalls().ftruncate(fd, static_cast<off_t>(length)) == 0) return;
@@ -195,12 +234,8 @@ void renameFile(const std::string& from, const std::string& to) {
 
 void syncFolder(const std::string& folder) {
     const std::string where = folder.empty() ? "." : folder;
-    int fd = -1;
-    for (;;) {
-        fd = sysCalls().open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-        if (fd >= 0) break;
-        if (errno != EINTR) failWithErrno(where, "open the folder");
-    }
+    const int fd = openFolder(AT_FDCWD, where);
+    if (fd < 0) failWithErrno(where, "open the folder");
     try {
         syncFile(fd, where);
     } catch (...) {

@@ -1,15 +1,19 @@
 #pragma once
 
+#include <fcntl.h>
+#include <sys/types.h>
+
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include <sys/types.h>
+#include <vector>
 
 namespace store {
 
 // Thin wrappers over the system calls of the table in sys_calls.h. Each one throws StoreError naming the
-// file on failure; none retries except where the system asks for it (EINTR, a short transfer).
+// file on failure, errno read before anything else; none retries except where the system asks for it
+// (EINTR, a short transfer).
 
 // The path of a plain file name in a folder.
 std::string pathIn(const std::string& folder, const std::string& name);
@@ -17,12 +21,58 @@ std::string pathIn(const std::string& folder, const std::string& name);
 // name, which pathIn and syncFolder take as the current folder.
 std::string folderOf(const std::string& path);
 
-// Every file next to the journal is opened without following a symbolic link in its own name and
-// without waiting on a pipe, and is used only once it is known to be a plain file: a link, a pipe, a
-// device or a folder put in the place of one of the journal's files fails with a StoreError that names
-// it and says what it is, and nothing is read or written through it.
+// Every file of the journal's folder is opened here, by its path or by its name in an open folder, and
+// nowhere else: without following a symbolic link in its own name, without waiting on a pipe, never
+// becoming the program's terminal, closed on exec, and retried where a signal cut the open short. It is
+// used only once it is known to be a plain file, and, unless the caller allows more, one with no other
+// name: a link, a pipe, a device, a folder, or a second name (a hard link) of some other file put in the
+// place of one of the journal's files is refused, naming it and what it is, and nothing is read or
+// written through it.
 
-// Opens for reading and writing, creating the file empty (owner-only, 0600) where it does not exist.
+// Whether an open takes a plain file that has other names too. Only a few opens that read allow it: a
+// backup's entries.dat is a second name of the newest backup's where the journal had not changed; a tool
+// that only reads takes a journal as it finds it; and the removal of a spent redo file knows its own by
+// the inode. Everything the program writes has one name.
+enum class OtherNames { Refused, Allowed };
+
+// What a checked open found under a name.
+struct CheckedOpen {
+    // The open plain file, or -1.
+    int fd = -1;
+    // Where fd is -1: ENOENT where nothing has that name (and O_CREAT was not asked for); otherwise what
+    // stands there was refused, with ELOOP (a symbolic link), EISDIR (a folder opened for writing) or
+    // EINVAL (anything else), and `what` names it: "a symbolic link", "a folder", "a named pipe", "a
+    // device", "a socket", "a second name (a hard link) of a file that has others", or null for a kind
+    // that has no name here.
+    int error = 0;
+    const char* what = nullptr;
+    // For a refusal, the kind of file found: S_IFLNK, S_IFDIR, S_IFIFO, ..., S_IFREG for a second name.
+    mode_t kind = 0;
+    // The open file's length and inode; not filled for a file that O_EXCL has just made (empty, ours).
+    int64_t length = 0;
+    uint64_t inode = 0;
+
+    bool absent() const { return fd < 0 && error == ENOENT; }
+    bool refused() const { return fd < 0 && error != 0 && error != ENOENT; }
+};
+
+// Opens `name` in the open folder `folderFd`, or the path `name` where folderFd is AT_FDCWD; `path`
+// names it in messages. `flags` as for open(2) (mode 0600 where it creates). A refusal or a name with
+// nothing under it comes back in the result; any other failure throws StoreError(path, operation, the
+// system's reason).
+CheckedOpen tryOpenChecked(int folderFd, const std::string& name, const std::string& path, int flags,
+                           const char* operation, OtherNames others = OtherNames::Refused);
+// The same, throwing a refusal as StoreError naming the file and what stands there ("it is a named pipe,
+// not a plain file"); -1 only where nothing has that name and O_CREAT is not asked for.
+int openChecked(const std::string& path, int flags, const char* operation,
+                OtherNames others = OtherNames::Refused);
+int openCheckedIn(int folderFd, const std::string& name, const std::string& path, int flags,
+                  OtherNames others = OtherNames::Refused);
+// The reason a refused open is told with: "it is a symbolic link, not a plain file".
+std::string refusalReason(const CheckedOpen& refused);
+
+// The common opens of the journal's files, through openChecked. Opens for reading and writing, creating
+// the file empty (owner-only, 0600) where it does not exist.
 int openFile(const std::string& path);
 // Creates a new file for reading and writing (0600); fails where a file of that name exists already, so
 // that two writers can never share one scratch file.
@@ -31,18 +81,14 @@ int openNewFile(const std::string& path);
 int openForReading(const std::string& path);
 // Opens an existing plain file for reading and writing; -1 where there is none of that name.
 int openExistingFile(const std::string& path);
-// Opens `name` in the open folder `folderFd` (whose path `path` names it in messages) as the opens above
-// do: `flags` as for open(2); -1 where there is nothing of that name and O_CREAT is not asked for.
-int openFileIn(int folderFd, const std::string& name, const std::string& path, int flags);
-// Throws the failure of an open of `file` that failed with `error`: a link in the name's place
-// (O_NOFOLLOW) or a folder opened for writing is said as what it is, anything else with the system's
-// reason.
-[[noreturn]] void failOpen(const std::string& file, const char* operation, int error);
-// Throws, naming the file, unless the open descriptor is a plain file.
-void requirePlainFile(int fd, const std::string& path);
-// What a file of this mode is, said as the reason it cannot be taken as one of the journal's files:
-// "it is a named pipe, not a plain file". Empty for a plain file.
-std::string notPlainFileReason(mode_t mode);
+
+// Opens a folder, to read its names, hold it, lock it or flush it: O_RDONLY | O_DIRECTORY | O_CLOEXEC
+// and `flags` (O_NOFOLLOW where a link in its place must not be followed), `name` in the open folder
+// `folderFd` or the path `name` where folderFd is AT_FDCWD, retried where a signal cut it short. -1 with
+// errno where it cannot be opened: the callers tell a missing folder, a file or a link in its place,
+// each in its own words.
+int openFolder(int folderFd, const std::string& name, int flags = 0);
+
 // What a file of this mode is when it is not a plain file, "a named pipe"; null for a plain file and for
 // a kind that has no name here.
 const char* fileKindName(mode_t mode);
@@ -75,6 +121,14 @@ private:
     int fd_;
     int64_t started_ = 0;  // the bytes before this are on their way to the disk
 };
+
+// Copies up to `count` bytes at `fromOffset` of one open file to `toOffset` of another, a read and a
+// write of up to `block.size()` bytes at a time, telling `writeback` of each write: the one loop of the
+// plain copies (a deletion's rebuild, a backup where the kernel cannot copy). Stops early where the file
+// read ends; returns the bytes copied.
+int64_t copyRange(int fromFd, const std::string& fromPath, int64_t fromOffset, int toFd,
+                  const std::string& toPath, int64_t toOffset, int64_t count,
+                  std::vector<unsigned char>& block, EarlyWriteback& writeback);
 
 // Cuts the file back to `length` bytes.
 void truncateFile(int fd, const std::string& path, int64_t length);

@@ -21,8 +21,8 @@ inline constexpr char kPasswordName[] = "password.dat";
 // that was cut off; the next set removes such a leftover, and the gate never looks at it.
 inline constexpr char kPasswordScratchName[] = "password.tmp";
 
-// The folder of the daily backups (see backups.h), and the stamp in each backup that tells which journal
-// it copied.
+// The folder of the daily backups (see backup/backups.h), and the stamp in each backup that tells which
+// journal it copied.
 inline constexpr char kBackupsName[] = "backups";
 inline constexpr char kStampName[] = "entries.stamp";
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "store/file_io.h"
 #include "store/store_error.h"
 #include "store/sys_calls.h"
 
@@ -18,14 +19,9 @@ JournalLock::~JournalLock() {
 bool JournalLock::tryLock(const std::string& folder) {
     if (fd_ >= 0) return true;
     const std::string where = folder.empty() ? "." : folder;
-    int fd = -1;
-    for (;;) {
-        // Close-on-exec, so that no program started from this one keeps the journal held after it ends.
-        fd = sysCalls().open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-        if (fd >= 0) break;
-        const int error = errno;
-        if (error != EINTR) throw StoreError(where, "open the folder", error);
-    }
+    // Close-on-exec, so that no program started from this one keeps the journal held after it ends.
+    const int fd = openFolder(AT_FDCWD, where);
+    if (fd < 0) failWithErrno(where, "open the folder");
     for (;;) {
         if (sysCalls().flock(fd, LOCK_EX | LOCK_NB) == 0) {
             fd_ = fd;

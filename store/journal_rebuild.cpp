@@ -33,16 +33,9 @@ public:
     // journal ends before (a record it holds only in part or not at all), the rest is written as the
     // empty entry's bytes, as a record-by-record copy would write it.
     void copy(int64_t fromOffset, int64_t toOffset, int64_t count) {
-        while (count > 0) {
-            const size_t want = static_cast<size_t>(std::min<int64_t>(count, kBlock));
-            const size_t got = readAt(fromFd_, fromPath_, block_.data(), want, fromOffset);
-            if (got == 0) return writeFill(toOffset, count);
-            writeAt(toFd_, toPath_, block_.data(), got, toOffset);
-            fromOffset += static_cast<int64_t>(got);
-            toOffset += static_cast<int64_t>(got);
-            writeback_.wroteUpTo(toOffset);
-            count -= static_cast<int64_t>(got);
-        }
+        const int64_t copied =
+            copyRange(fromFd_, fromPath_, fromOffset, toFd_, toPath_, toOffset, count, block_, writeback_);
+        if (copied < count) writeFill(toOffset + copied, count - copied);
     }
 
 private:
@@ -84,12 +77,11 @@ RetiredJournal rebuildJournalWithout(EntryFile& journal, const std::string& fold
         // The records before and after the one deleted, in two ranges. Only the counted records are
         // copied, so a damaged tail of less than half a record stays behind and the new file ends at a
         // record boundary.
-        const int64_t length = kEntryRecordLength;
-        const int64_t before = int64_t{skipped - 1} * length;
-        const int64_t after = int64_t{entryCount - skipped} * length;
+        const int64_t before = recordOffset(skipped);
+        const int64_t after = int64_t{entryCount - skipped} * kEntryRecordLength;
         BlockCopier copier(oldFd, journalPath, scratch, scratchPath);
         copier.copy(0, 0, before);
-        copier.copy(before + length, before, after);
+        copier.copy(recordOffset(skipped + 1), before, after);
 
         // The copy must be on disk before its name can stand for the journal, or a crash just after the
         // rename could leave an entries.dat that is short or full of holes.

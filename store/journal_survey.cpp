@@ -4,14 +4,11 @@
 #include <vector>
 
 #include "store/entry_record.h"
-#include "store/file_io.h"
+#include "store/record_blocks.h"
 #include "store/record_file.h"
 
 namespace store {
 namespace {
-
-// 173 records are 1,047,861 bytes: large reads, and a buffer small beside any journal worth checking.
-constexpr int32_t kBlockRecords = 173;
 
 std::string bytes(int64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
@@ -33,21 +30,15 @@ JournalSurvey surveyJournal(int fd, const std::string& path, int64_t length,
     JournalSurvey survey;
     survey.shape = journalShape(length);
     const int32_t count = survey.shape.entryCount;
-    std::vector<unsigned char> block(static_cast<size_t>(std::min(count, kBlockRecords)) *
-                                     kEntryRecordLength);
-    for (int32_t first = 1; first <= count; first += kBlockRecords) {
-        const int32_t records = std::min(kBlockRecords, count - first + 1);
-        const size_t wanted = static_cast<size_t>(records) * kEntryRecordLength;
-        const size_t got = readAt(fd, path, block.data(), wanted, int64_t{first - 1} * kEntryRecordLength);
-        // Zero bytes for a Rating the file does not hold, as the program reads it.
-        std::fill(block.begin() + static_cast<std::ptrdiff_t>(got),
-                  block.begin() + static_cast<std::ptrdiff_t>(wanted), 0);
-        for (int32_t i = 0; i < records; ++i) {
-            const int16_t rating = ratingOf(block.data() + static_cast<size_t>(i) * kEntryRecordLength);
-            if (rating >= 0 && rating <= 5) continue;
-            if (++survey.offScaleCount <= kListedOffScale) survey.offScale.push_back({first + i, rating});
-        }
-        if (progress) progress(first + records - 1);
+    // A Rating the file does not hold reads as the empty entry's, 0, as the program reads it.
+    RecordBlockReader records(fd, path, 1, count);
+    while (const unsigned char* record = records.next()) {
+        const int32_t n = records.number();
+        const int16_t rating = ratingOf(record);
+        if ((rating < 0 || rating > 5) && ++survey.offScaleCount <= kListedOffScale)
+            survey.offScale.push_back({n, rating});
+        // After each block the reader has read, and after the last record.
+        if (progress && (n % RecordBlockReader::kRecordsPerBlock == 0 || n == count)) progress(n);
     }
     return survey;
 }

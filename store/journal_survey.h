@@ -35,9 +35,10 @@ struct JournalSurvey {
 };
 inline constexpr int kListedOffScale = 10;
 
-// Reads the rating of every counted record of the open file, `length` bytes long, in blocks of about a
-// megabyte; what the file does not hold of a record reads as 0. `progress`, where given, hears the number
-// of the last record read after each block. Throws StoreError for a read that fails.
+// Reads the rating of every counted record of the open file, `length` bytes long, through
+// RecordBlockReader (blocks of about a megabyte); what the file does not hold of a record reads as 0.
+// `progress`, where given, hears the number of the last record read after each block. Throws StoreError for a
+// read that fails.
 JournalSurvey surveyJournal(int fd, const std::string& path, int64_t length,
                             const std::function<void(int32_t)>& progress = {});
 

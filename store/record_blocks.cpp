@@ -27,8 +27,7 @@ void RecordBlockReader::readBlock() {
     blockCount_ = std::min<int64_t>(kRecordsPerBlock, int64_t{last_} - next_ + 1);
     const size_t bytes = static_cast<size_t>(blockCount_) * kEntryRecordLength;
     block_.resize(bytes);
-    blockHeld_ =
-        readAt(fd_, path_, block_.data(), bytes, static_cast<int64_t>(blockFirst_ - 1) * kEntryRecordLength);
+    blockHeld_ = readAt(fd_, path_, block_.data(), bytes, recordOffset(blockFirst_));
     if (blockHeld_ == bytes) return;
     // The file ends inside this block: the rest reads as the empty entry, byte for byte at its place.
     EntryBytes empty;

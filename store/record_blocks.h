@@ -12,10 +12,11 @@
 namespace store {
 
 // Reads records first to last of an open record file in ascending order, many records to one read: the
-// commands that pass over the whole journal (the search, the rating graph) take a record at memory speed
-// this way instead of one system call each. Each record reads as ReadEntryRecord reads it: the bytes the
-// file holds, and for whatever lies beyond the end of the file the bytes of the empty entry. Nothing is
-// held beyond one block; what the caller writes into a record already passed does not reach the block.
+// commands that pass over the whole journal (the search, the rating graph), the export and the survey of
+// a journal (journal_survey.h) take a record at memory speed this way instead of one system call each. Each
+// record reads as ReadEntryRecord reads it: the bytes the file holds, and for whatever lies beyond the end of
+// the file the bytes of the empty entry. Nothing is held beyond one block; what the caller writes into a
+// record already passed does not reach the block.
 class RecordBlockReader {
 public:
     // About 1 MiB: large enough that the cost of a read is lost in the copying of its bytes, small enough

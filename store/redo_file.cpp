@@ -10,9 +10,8 @@
 #include <cstring>
 
 #include "store/byte_fields.h"
-#include "store/entry_file.h"
 #include "store/file_io.h"
-#include "store/journal_rebuild.h"
+#include "store/journal_files.h"
 #include "store/store_error.h"
 #include "store/sys_calls.h"
 
@@ -48,8 +47,6 @@ constexpr size_t kTrailerLength = 12;
 constexpr size_t kMaxLength = RedoBlock::kMaxBytes;
 constexpr size_t kLargestEntry = kEntryHeaderLength + 2 * kEntryRecordLength;
 
-int64_t offsetOf(int32_t n) { return static_cast<int64_t>(n - 1) * kEntryRecordLength; }
-
 // The sectors a record at `offset` touches: the journal's bytes split at every multiple of 512, the
 // units a disk writes whole. Sector i of the record covers bytes [begin, end) of the record.
 struct Sector {
@@ -80,45 +77,17 @@ uint64_t randomId() {
 
 // Opens as openRedoFile does; where something other than our regular file stands there, gives back -1
 // and says what it is in `refusal`.
-int openChecked(const std::string& path, bool forWriting, const char* operation, std::string& refusal,
-                int64_t* length = nullptr, uint64_t* inode = nullptr) {
-    // O_NONBLOCK keeps the open of a named pipe from waiting for its other end; it changes nothing for a
-    // regular file.
-    const int flags = (forWriting ? O_RDWR | O_CREAT : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    int fd = -1;
-    for (;;) {
-        fd = sysCalls().open(path.c_str(), flags, 0600);
-        if (fd >= 0) break;
-        const int error = errno;
-        if (error == EINTR) continue;
-        // With O_NOFOLLOW a link in the last place of the path fails to open with ELOOP.
-        if (error == ELOOP) {
-            refusal = "a symbolic link";
-            return -1;
-        }
-        if (error == EISDIR) {
-            refusal = "a folder";
-            return -1;
-        }
-        throw StoreError(path, operation, error);
+int openRedo(const std::string& path, bool forWriting, const char* operation, std::string& refusal,
+             int64_t* length = nullptr, uint64_t* inode = nullptr) {
+    const CheckedOpen opened =
+        tryOpenChecked(AT_FDCWD, path, path, forWriting ? O_RDWR | O_CREAT : O_RDONLY, operation);
+    if (opened.fd >= 0) {
+        if (length != nullptr) *length = opened.length;
+        if (inode != nullptr) *inode = opened.inode;
+    } else {
+        refusal = opened.what != nullptr ? opened.what : "not a plain file";
     }
-    struct stat info {};
-    if (sysCalls().fstat(fd, &info) != 0) {
-        const int error = errno;
-        sysCalls().close(fd);
-        throw StoreError(path, operation, error);
-    }
-    if (S_ISREG(info.st_mode) && info.st_nlink <= 1) {
-        if (length != nullptr) *length = static_cast<int64_t>(info.st_size);
-        if (inode != nullptr) *inode = static_cast<uint64_t>(info.st_ino);
-        return fd;
-    }
-    sysCalls().close(fd);
-    const char* kind = fileKindName(info.st_mode);
-    refusal = S_ISREG(info.st_mode) ? "a second name (a hard link) of a file that has others"
-              : kind != nullptr     ? kind
-                                    : "not a plain file";
-    return -1;
+    return opened.fd;
 }
 
 [[noreturn]] void refuse(const std::string& path, const char* operation, const std::string& refusal) {
@@ -148,7 +117,7 @@ bool entriesOf(const std::vector<unsigned char>& redo, std::vector<Entry>& entri
         if (n < 1 || (!entries.empty() && n <= entries.back().n)) return false;
         const auto mask = static_cast<uint32_t>(getLittle(redo.data() + at + kMaskAt, 4));
         Sector sectors[kSectorsPerRecord];
-        const size_t sectorCount = sectorsOf(offsetOf(n), sectors);
+        const size_t sectorCount = sectorsOf(recordOffset(n), sectors);
         if ((mask >> sectorCount) != 0) return false;
         size_t written = 0;
         for (size_t k = 0; k < sectorCount; ++k) {
@@ -167,7 +136,7 @@ bool entriesOf(const std::vector<unsigned char>& redo, std::vector<Entry>& entri
 bool oldOrNew(const Entry& entry, const unsigned char* inFile, size_t present) {
     const auto mask = static_cast<uint32_t>(getLittle(entry.at + kMaskAt, 4));
     Sector sectors[kSectorsPerRecord];
-    const size_t count = sectorsOf(offsetOf(entry.n), sectors);
+    const size_t count = sectorsOf(recordOffset(entry.n), sectors);
     uint32_t kept = 0;
     const unsigned char* old = entry.old;
     const unsigned char* fresh = entry.fresh;
@@ -195,7 +164,7 @@ bool oldOrNew(const Entry& entry, const unsigned char* inFile, size_t present) {
 template <typename Put>
 void forEachPiece(int32_t n, uint32_t mask, const unsigned char* fresh, Put put) {
     Sector sectors[kSectorsPerRecord];
-    const size_t count = sectorsOf(offsetOf(n), sectors);
+    const size_t count = sectorsOf(recordOffset(n), sectors);
     for (size_t i = 0; i < count;) {
         if ((mask & (1u << i)) == 0) {
             ++i;
@@ -204,7 +173,7 @@ void forEachPiece(int32_t n, uint32_t mask, const unsigned char* fresh, Put put)
         const size_t begin = sectors[i].begin;
         size_t end = sectors[i].end;
         while (++i < count && (mask & (1u << i)) != 0) end = sectors[i].end;
-        put(offsetOf(n) + static_cast<int64_t>(begin), fresh, end - begin);
+        put(recordOffset(n) + static_cast<int64_t>(begin), fresh, end - begin);
         fresh += end - begin;
     }
 }
@@ -217,7 +186,7 @@ RedoVerdict examine(const std::string& folder, int journalFd, std::vector<unsign
     if (!isPresent(folder, kRedoName)) return verdict;
     const std::string redoPath = pathIn(folder, kRedoName);
     int64_t redoLength = 0;
-    const int redoFd = openChecked(redoPath, false, "read", verdict.detail, &redoLength);
+    const int redoFd = openRedo(redoPath, false, "read", verdict.detail, &redoLength);
     if (redoFd < 0) {
         verdict.finding = Finding::NotAFile;
         return verdict;
@@ -262,7 +231,7 @@ RedoVerdict examine(const std::string& folder, int journalFd, std::vector<unsign
     if (verdict.version == 1 && redo.size() == kV1Length) {
         const auto n = static_cast<int32_t>(getLittle(redo.data() + kV1NumberAt, 4));
         whole = getLittle(redo.data() + kV1CheckAt, 4) == crc32Of(redo.data(), kV1CheckAt) && n >= 1 &&
-                static_cast<int64_t>(getLittle(redo.data() + kV1OffsetAt, 8)) == offsetOf(n);
+                static_cast<int64_t>(getLittle(redo.data() + kV1OffsetAt, 8)) == recordOffset(n);
         numbers.push_back(n);
     } else if (verdict.version == 2 && !redo.empty()) {
         const size_t trailer = redo.size() - kTrailerLength;
@@ -298,14 +267,14 @@ RedoVerdict examine(const std::string& folder, int journalFd, std::vector<unsign
     if (verdict.version == 1) {
         // The earlier layout keeps neither the length nor the record before the write: all that can be
         // checked is that the record is no further than the one append at the end of the file.
-        if (offsetOf(verdict.first) > length) {
+        if (recordOffset(verdict.first) > length) {
             verdict.detail = "entry " + std::to_string(verdict.first) + " would lie beyond the end of " +
                              kJournalName + " (" + bytesText(length) + ")";
             return verdict;
         }
     } else {
         const auto before = static_cast<int64_t>(getLittle(redo.data() + kLengthAt, 8));
-        const int64_t after = std::max(before, offsetOf(verdict.last) + kEntryRecordLength);
+        const int64_t after = std::max(before, recordOffset(verdict.last) + kEntryRecordLength);
         if (length < before || length > after) {
             verdict.detail = std::string(kJournalName) + " is " + bytesText(length) +
                              " long, and the write found it " + bytesText(before) +
@@ -315,7 +284,7 @@ RedoVerdict examine(const std::string& folder, int journalFd, std::vector<unsign
         EntryBytes inFile;
         for (const Entry& entry : entries) {
             const size_t present =
-                readAt(journalFd, journalPath, inFile.data(), inFile.size(), offsetOf(entry.n));
+                readAt(journalFd, journalPath, inFile.data(), inFile.size(), recordOffset(entry.n));
             if (!oldOrNew(entry, inFile.data(), present)) {
                 verdict.detail = "entry " + std::to_string(entry.n) +
                                  " holds bytes that are neither those it had before the write nor those "
@@ -336,19 +305,16 @@ int openJournalToRead(const std::string& folder) {
                        : isPresent(folder, kScratchName) ? kScratchName
                                                          : nullptr;
     if (name == nullptr) return -1;
-    const std::string path = pathIn(folder, name);
-    for (;;) {
-        const int fd = sysCalls().open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
-        if (fd >= 0) return fd;
-        if (errno != EINTR) failWithErrno(path, "open");
-    }
+    // Only read, to judge; the start's own open refuses a journal of two names, and a tool that only
+    // reads takes it as it finds it.
+    return openChecked(pathIn(folder, name), O_RDONLY, "open", OtherNames::Allowed);
 }
 
 }  // namespace
 
 int openRedoFile(const std::string& path, bool forWriting, const char* operation, uint64_t* inode) {
     std::string refusal;
-    const int fd = openChecked(path, forWriting, operation, refusal, nullptr, inode);
+    const int fd = openRedo(path, forWriting, operation, refusal, nullptr, inode);
     if (fd < 0) refuse(path, operation, refusal);
     return fd;
 }
@@ -369,7 +335,7 @@ void RedoBlock::add(int32_t n, const unsigned char* held, size_t present, const 
     // Each sector whose bytes change, or that lies past the end of the journal, is written; its old bytes
     // are kept beside its new ones, to tell at the start what a cut write can have left from anything
     // else. The sectors that stay as they are are not written; one check of them all tells that they did.
-    const int64_t offset = offsetOf(n);
+    const int64_t offset = recordOffset(n);
     Sector sectors[kSectorsPerRecord];
     const size_t count = sectorsOf(offset, sectors);
     uint32_t mask = 0;
@@ -477,7 +443,7 @@ void replayRedo(const std::string& folder) {
         if (verdict.finding == RedoVerdict::Finding::Pending) {
             if (verdict.version == 1) {
                 writeAt(journalFd, journalPath, redo.data() + kV1RecordAt, kEntryRecordLength,
-                        offsetOf(verdict.first));
+                        recordOffset(verdict.first));
             } else {
                 std::vector<Entry> entries;
                 entriesOf(redo, entries);

@@ -1,7 +1,8 @@
-// Something that is not a plain file put in the place of one of the journal's files, before the start or
-// while the program runs: a link (to a file outside the folder, to nothing, to a device with no end), a
-// named pipe, a folder or a device. The program names it in one message and writes nothing through it;
-// the file a link points to keeps its bytes and its times. An alarm ends a test that would hang on a
+// Something that is not a plain file of its own put in the place of one of the journal's files, before
+// the start or while the program runs: a link (to a file outside the folder, to nothing, to a device with
+// no end), a second name (a hard link) of a file outside the folder, a named pipe, a folder or a device.
+// The program names it in one message and writes nothing through it; the file a link points to keeps its
+// bytes and its times. An alarm ends a test that would hang on a
 // pipe, as an open that waits for a writer did.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,6 +11,11 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <QTimerEvent>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -24,7 +30,7 @@ using testing_support::recordBytes;
 using testing_support::TempFolder;
 using testing_support::writeBytes;
 
-enum class Kind { LinkOutside, DanglingLink, LinkToDevice, Pipe, Folder, Device };
+enum class Kind { LinkOutside, DanglingLink, LinkToDevice, HardLinkOutside, Pipe, Folder, Device };
 
 struct Intruder {
     const char* name;
@@ -36,6 +42,8 @@ const Intruder kIntruders[] = {
     {"LinkOutside", Kind::LinkOutside, "it is a symbolic link, not a plain file"},
     {"DanglingLink", Kind::DanglingLink, "it is a symbolic link, not a plain file"},
     {"LinkToDevZero", Kind::LinkToDevice, "it is a symbolic link, not a plain file"},
+    {"HardLinkOutside", Kind::HardLinkOutside,
+     "it is a second name (a hard link) of a file that has others, not a plain file"},
     {"Pipe", Kind::Pipe, "it is a named pipe, not a plain file"},
     {"Folder", Kind::Folder, "it is a folder, not a plain file"},
     {"DevZero", Kind::Device, "it is a device, not a plain file"},
@@ -49,15 +57,19 @@ struct OutsideFile {
     std::string bytes;
     struct stat before {};
 
-    // The times first: reading the bytes here changes the time of the last read.
-    void expectUntouched() const {
+    // The times first: reading the bytes here changes the time of the last read. `nameRemoved`: a second
+    // name of the file was removed from the journal's folder, which changes its ctime (its count of
+    // names) and nothing else.
+    void expectUntouched(bool nameRemoved = false) const {
         struct stat now {};
         ASSERT_EQ(::stat(path.c_str(), &now), 0);
         EXPECT_EQ(readBytes(path), bytes);
         EXPECT_EQ(now.st_mtim.tv_sec, before.st_mtim.tv_sec);
         EXPECT_EQ(now.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-        EXPECT_EQ(now.st_ctim.tv_sec, before.st_ctim.tv_sec);
-        EXPECT_EQ(now.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+        if (!nameRemoved) {
+            EXPECT_EQ(now.st_ctim.tv_sec, before.st_ctim.tv_sec);
+            EXPECT_EQ(now.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+        }
         EXPECT_EQ(now.st_atim.tv_sec, before.st_atim.tv_sec);
         EXPECT_EQ(now.st_atim.tv_nsec, before.st_atim.tv_nsec);
     }
@@ -88,6 +100,11 @@ protected:
                 ASSERT_EQ(::symlink(elsewhere_.file("nothing-here").c_str(), at.c_str()), 0);
                 break;
             case Kind::LinkToDevice: ASSERT_EQ(::symlink("/dev/zero", at.c_str()), 0); break;
+            case Kind::HardLinkOutside:
+                ASSERT_EQ(::link(outside_.path.c_str(), at.c_str()), 0);
+                // The new name is a change of the file's own (its ctime); what counts is what comes after.
+                ASSERT_EQ(::stat(outside_.path.c_str(), &outside_.before), 0);
+                break;
             case Kind::Pipe: ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); break;
             case Kind::Folder: ASSERT_EQ(::mkdir(at.c_str(), 0700), 0); break;
             case Kind::Device:
@@ -108,9 +125,11 @@ protected:
         EXPECT_EQ(host_.exitStatus(), 1);
     }
 
+    // The intruder stands under `name` as it was planted: no plain file of ours has taken its place.
     bool stillThere(const char* name) const {
         struct stat info {};
-        return ::lstat(folder_.file(name).c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+        if (::lstat(folder_.file(name).c_str(), &info) != 0) return false;
+        return S_ISREG(info.st_mode) ? info.st_ino == outside_.before.st_ino : true;
     }
 
     const std::string kJournal = recordBytes("Monday", "March 02, 2026", "kept as it is", 3);
@@ -198,6 +217,28 @@ TEST_P(PlantedFileTest, ScratchNamesPlantedBeforeOrWhileTheProgramRunsAreReplace
     for (const char* name : {"password.tmp", "entries.tmp"}) {
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder_.file(name)))) << name;
     }
+    outside_.expectUntouched(GetParam().kind == Kind::HardLinkOutside);
+}
+
+// The draft is opened at the first pause in typing after the start; whatever was put under its name by
+// then is named when the draft is written, and nothing is written through it. The words typed go into
+// the journal itself before the program ends.
+TEST_P(PlantedFileTest, ADraftPlantedWhileTheProgramRunsIsNamedAndNotWrittenThrough) {
+    writeJournal(kJournal);
+    auto form = start();
+    plant("entries.draft");
+    if (IsSkipped()) return;
+    auto* text = form->findChild<QPlainTextEdit*>(QStringLiteral("Text3"));
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text, QStringLiteral(" and more"));
+    host_.expectMessage(refusal("entries.draft"));
+    // The draft timer runs out at once.
+    QTimer* draftTimer = form->findChild<QTimer*>(QStringLiteral("draftTimer"));
+    QTimerEvent event(draftTimer->timerId());
+    QCoreApplication::sendEvent(draftTimer, &event);
+    expectEndedWithOneMessage();
+    EXPECT_TRUE(stillThere("entries.draft"));
+    EXPECT_EQ(journal(), recordBytes("Monday", "March 02, 2026", "kept as it is and more", 3));
     outside_.expectUntouched();
 }
 

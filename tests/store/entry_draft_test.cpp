@@ -184,10 +184,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, DraftAtStart, testing::Values(
         Outcome::Stored, 4, "four"},
     StartCase{"NoJournal", [](DraftTest& t) { std::filesystem::remove(t.journalPath()); },
         Outcome::Dropped, 0, ""},
-    // Never written through, never read: a link in the draft's place, a FIFO.
+    // Never written through, never read: a link in the draft's place, a FIFO, a second name.
     StartCase{"ALinkInItsPlace", [](DraftTest& t) {
         std::filesystem::rename(t.draftPath(), t.folder_.file("elsewhere"));
         std::filesystem::create_symlink(t.folder_.file("elsewhere"), t.draftPath()); },
+        Outcome::None, 0, ""},
+    // A second name of a file elsewhere is never read either: it might be anything but a draft.
+    StartCase{"AHardLinkInItsPlace", [](DraftTest& t) {
+        std::filesystem::rename(t.draftPath(), t.folder_.file("elsewhere"));
+        std::filesystem::create_hard_link(t.folder_.file("elsewhere"), t.draftPath()); },
         Outcome::None, 0, ""},
     StartCase{"AFifoInItsPlace", [](DraftTest& t) {
         std::filesystem::remove(t.draftPath());

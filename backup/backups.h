@@ -7,7 +7,7 @@
 
 #include "store/journal_files.h"
 
-namespace store {
+namespace backup {
 
 // The daily backups of a journal, in backups/ inside the journal's folder:
 //
@@ -27,8 +27,12 @@ namespace store {
 // kept; a before-restore copy goes with the days older than those.
 //
 // Every name is looked up in a folder held open, never through a link: a link, a pipe or a device put
-// in the place of a backup folder or file is named in a StoreError and neither followed nor written
-// through.
+// in the place of a backup folder or file is named in a store::StoreError and neither followed nor
+// written through. The journal's own files are taken only with one name; a file inside backups/ is read
+// also where it has others, since a day's entries.dat may share its file with the newest backup's.
+//
+// This is the backup tool's own code (wendle-journal-backup): it builds on the store's start-up steps
+// (the lock, recoverJournal, replayRedo), its checked opens and its survey of a journal.
 
 inline constexpr int kKeptDays = 7;
 
@@ -85,4 +89,4 @@ struct RestoreOutcome {
 // entries.dat is the old journal or the restored one, and once it is the restored one the old is kept.
 RestoreOutcome restoreBackup(const std::string& folder, const std::string& name, const std::string& today);
 
-}  // namespace store
+}  // namespace backup

@@ -2,7 +2,7 @@
 // records; a restore cut at every call of the system-call table, or killed at any moment, leaves the old
 // journal or the restored one, never a mix, and once the restored one stands the old one is kept; names
 // planted where the backups lie are refused and never followed.
-#include "store/backups.h"
+#include "backup/backups.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -99,7 +99,7 @@ TEST(DailyBackup, AJournalLeftByAPowerCutIsBackedUpWhole) {
     TempFolder folder;
     const std::string saved = leaveTornSave(folder.path());
 
-    EXPECT_EQ(store::makeDailyBackup(folder.path(), "2026-03-05"), store::BackupMade::Copied);
+    EXPECT_EQ(backup::makeDailyBackup(folder.path(), "2026-03-05"), backup::BackupMade::Copied);
     EXPECT_EQ(readBytes(folder.file("backups/2026-03-05/entries.dat")), saved);
     EXPECT_EQ(readBytes(folder.file("entries.dat")), saved);
     EXPECT_FALSE(exists(folder.file("entries.redo")));
@@ -152,9 +152,9 @@ TEST(DailyBackup, PlantedNamesAreRefusedAndNotFollowed) {
             fs::create_directory_symlink(outside.path(), at);
         }
         try {
-            const store::BackupMade made = store::makeDailyBackup(folder.path(), "2026-03-05");
+            const backup::BackupMade made = backup::makeDailyBackup(folder.path(), "2026-03-05");
             EXPECT_EQ(c.names, nullptr) << "no error";
-            EXPECT_EQ(made, store::BackupMade::Copied);
+            EXPECT_EQ(made, backup::BackupMade::Copied);
             EXPECT_EQ(readBytes(folder.file("backups/2026-03-05/entries.dat")), journal);
         } catch (const store::StoreError& error) {
             ASSERT_NE(c.names, nullptr) << error.what();
@@ -183,7 +183,7 @@ struct RestoreSetup {
         current = journalOf(records, "current");
         writeBytes(folder.file("entries.dat"), backedUp);
         writeBytes(folder.file("password.dat"), "Lilac               ");
-        EXPECT_EQ(store::makeDailyBackup(folder.path(), "2026-03-01"), store::BackupMade::Copied);
+        EXPECT_EQ(backup::makeDailyBackup(folder.path(), "2026-03-01"), backup::BackupMade::Copied);
         fs::remove(folder.file("entries.dat"));
         writeBytes(folder.file("entries.dat"), current);
         fs::remove(folder.file("password.dat"));
@@ -215,9 +215,9 @@ struct RestoreSetup {
 
 TEST(Restore, PutsTheBackupInPlaceAndKeepsTheJournalAsItWas) {
     RestoreSetup setup;
-    const store::RestoreOutcome outcome =
-        store::restoreBackup(setup.folder.path(), "2026-03-01", "2026-03-05");
-    ASSERT_EQ(outcome.result, store::RestoreResult::Restored);
+    const backup::RestoreOutcome outcome =
+        backup::restoreBackup(setup.folder.path(), "2026-03-01", "2026-03-05");
+    ASSERT_EQ(outcome.result, backup::RestoreResult::Restored);
     EXPECT_EQ(outcome.entryCount, 3);
     EXPECT_EQ(outcome.keptAs, "2026-03-05-before-restore");
     setup.expectRestored();
@@ -232,19 +232,44 @@ TEST(Restore, PutsTheBackupInPlaceAndKeepsTheJournalAsItWas) {
     EXPECT_EQ(info.st_nlink, 1u) << "the journal shares its file with a backup";
 }
 
+// A day whose journal had not changed shares its entries.dat with the day before: that file has two
+// names, and is still listed and restored as any other backup.
+TEST(Restore, ABackupThatSharesItsFileWithTheDayBeforeIsListedAndRestored) {
+    RestoreSetup setup;
+    fs::remove(setup.folder.file("entries.dat"));
+    writeBytes(setup.folder.file("entries.dat"), setup.backedUp);
+    EXPECT_EQ(backup::makeDailyBackup(setup.folder.path(), "2026-03-02"), backup::BackupMade::Copied);
+    EXPECT_EQ(backup::makeDailyBackup(setup.folder.path(), "2026-03-03"), backup::BackupMade::Linked);
+    struct stat info {};
+    ASSERT_EQ(stat(setup.folder.file("backups/2026-03-03/entries.dat").c_str(), &info), 0);
+    ASSERT_EQ(info.st_nlink, 2u);
+    const std::vector<backup::BackupInfo> listed = backup::listBackups(setup.folder.path());
+    ASSERT_EQ(listed.size(), 3u);
+    for (const backup::BackupInfo& backup : listed) {
+        EXPECT_EQ(backup.problem, "") << backup.name;
+        EXPECT_EQ(backup.entryCount, 3) << backup.name;
+    }
+    writeBytes(setup.folder.file("entries.dat"), setup.current);
+    ASSERT_EQ(backup::restoreBackup(setup.folder.path(), "2026-03-03", "2026-03-05").result,
+              backup::RestoreResult::Restored);
+    EXPECT_EQ(setup.journal(), setup.backedUp);
+    ASSERT_EQ(stat(setup.folder.file("entries.dat").c_str(), &info), 0);
+    EXPECT_EQ(info.st_nlink, 1u) << "the journal shares its file with a backup";
+}
+
 TEST(Restore, IsRefusedWhileTheJournalIsOpenOrTheBackupIsDamaged) {
     struct Case {
         const char* name;
         std::string damage;  // bytes put after the backup's last record; "" holds the folder instead
         int16_t rating;      // a rating put into the backup's entry 2, or 0
-        store::RestoreResult result;
+        backup::RestoreResult result;
         const char* problem;
     } const cases[] = {
-        {"open", "", 0, store::RestoreResult::JournalOpen, ""},
-        {"a tail", "torn", 0, store::RestoreResult::DamagedBackup, "not counted as an entry"},
-        {"a part record", std::string(4000, 'x'), 0, store::RestoreResult::DamagedBackup,
+        {"open", "", 0, backup::RestoreResult::JournalOpen, ""},
+        {"a tail", "torn", 0, backup::RestoreResult::DamagedBackup, "not counted as an entry"},
+        {"a part record", std::string(4000, 'x'), 0, backup::RestoreResult::DamagedBackup,
          "held only in part"},
-        {"a rating off the scale", "", 9, store::RestoreResult::DamagedBackup, "rating 9 is outside 0 to 5"},
+        {"a rating off the scale", "", 9, backup::RestoreResult::DamagedBackup, "rating 9 is outside 0 to 5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,11 +282,11 @@ TEST(Restore, IsRefusedWhileTheJournalIsOpenOrTheBackupIsDamaged) {
         fs::remove(backup);
         writeBytes(backup, bytes);
         store::JournalLock program;
-        if (c.result == store::RestoreResult::JournalOpen) {
+        if (c.result == backup::RestoreResult::JournalOpen) {
             ASSERT_TRUE(program.tryLock(setup.folder.path()));
         }
-        const store::RestoreOutcome outcome =
-            store::restoreBackup(setup.folder.path(), "2026-03-01", "2026-03-05");
+        const backup::RestoreOutcome outcome =
+            backup::restoreBackup(setup.folder.path(), "2026-03-01", "2026-03-05");
         EXPECT_EQ(outcome.result, c.result);
         if (*c.problem) {
             ASSERT_FALSE(outcome.problems.empty());
@@ -278,12 +303,12 @@ TEST(Restore, ABackupFolderThatIsALinkIsRefusedAndNotFollowed) {
     TempFolder outside;
     writeBytes(outside.file("entries.dat"), journalOf(2, "outside"));
     fs::create_directory_symlink(outside.path(), setup.folder.file("backups/2026-03-02"));
-    EXPECT_THROW(store::restoreBackup(setup.folder.path(), "2026-03-02", "2026-03-05"), store::StoreError);
+    EXPECT_THROW(backup::restoreBackup(setup.folder.path(), "2026-03-02", "2026-03-05"), store::StoreError);
     EXPECT_EQ(setup.journal(), setup.current);
     EXPECT_EQ(std::distance(fs::directory_iterator(outside.path()), fs::directory_iterator()), 1);
     for (const char* name : {"../2026-03-01", "2026-03-01/..", "", "latest"}) {
-        EXPECT_EQ(store::restoreBackup(setup.folder.path(), name, "2026-03-05").result,
-                  store::RestoreResult::NoSuchBackup)
+        EXPECT_EQ(backup::restoreBackup(setup.folder.path(), name, "2026-03-05").result,
+                  backup::RestoreResult::NoSuchBackup)
             << name;
     }
 }
@@ -294,8 +319,8 @@ TEST(Restore, ACutAtEveryCallLeavesTheOldJournalOrTheRestoredOne) {
     {
         RestoreSetup setup;
         testing_support::FailNthCall count(0);
-        ASSERT_EQ(store::restoreBackup(setup.folder.path(), "2026-03-01", "2026-03-05").result,
-                  store::RestoreResult::Restored);
+        ASSERT_EQ(backup::restoreBackup(setup.folder.path(), "2026-03-01", "2026-03-05").result,
+                  backup::RestoreResult::Restored);
         calls = count.calls();
     }
     ASSERT_GT(calls, 20);
@@ -306,15 +331,15 @@ TEST(Restore, ACutAtEveryCallLeavesTheOldJournalOrTheRestoredOne) {
         {
             testing_support::FailNthCall fail(k);
             try {
-                store::restoreBackup(setup.folder.path(), "2026-03-01", "2026-03-05");
+                backup::restoreBackup(setup.folder.path(), "2026-03-01", "2026-03-05");
             } catch (const store::StoreError&) {
             }
             EXPECT_TRUE(fail.hasFailed());
         }
         setup.expectOneOrTheOther();
         if (setup.journal() == setup.backedUp) ++restoredAtTheCut;
-        ASSERT_EQ(store::restoreBackup(setup.folder.path(), "2026-03-01", "2026-03-05").result,
-                  store::RestoreResult::Restored);
+        ASSERT_EQ(backup::restoreBackup(setup.folder.path(), "2026-03-01", "2026-03-05").result,
+                  backup::RestoreResult::Restored);
         setup.expectRestored();
     }
     // The last calls come after the rename: those cuts leave the restored journal.
@@ -333,7 +358,7 @@ TEST(Restore, AKillAtAnyMomentLeavesTheOldJournalOrTheRestoredOne) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         RestoreSetup setup(300);
         const testing_support::ChildEnd end = testing_support::runAndKill(
-            [&] { store::restoreBackup(setup.folder.path(), "2026-03-01", "2026-03-05"); }, delay(random));
+            [&] { backup::restoreBackup(setup.folder.path(), "2026-03-01", "2026-03-05"); }, delay(random));
         ASSERT_NE(end, testing_support::ChildEnd::Failed);
         if (end == testing_support::ChildEnd::Killed) ++killed;
         // A copy under way: the journal kept before the restore, or the restored one, still partial.
@@ -344,8 +369,8 @@ TEST(Restore, AKillAtAnyMomentLeavesTheOldJournalOrTheRestoredOne) {
             }
         }
         setup.expectOneOrTheOther();
-        ASSERT_EQ(store::restoreBackup(setup.folder.path(), "2026-03-01", "2026-03-05").result,
-                  store::RestoreResult::Restored);
+        ASSERT_EQ(backup::restoreBackup(setup.folder.path(), "2026-03-01", "2026-03-05").result,
+                  backup::RestoreResult::Restored);
         setup.expectRestored();
     }
     std::printf("%d of %d restores were killed before they finished\n", killed, kTrials);

@@ -1,4 +1,4 @@
-#include "store/backups.h"
+#include "backup/backups.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,7 +16,39 @@
 #include "store/store_error.h"
 #include "store/sys_calls.h"
 
-namespace store {
+namespace backup {
+
+// The store's names this file works with.
+using store::closeFile;
+using store::describeJournal;
+using store::Descriptor;
+using store::failWithErrno;
+using store::fileKindName;
+using store::fileLength;
+using store::Finding;
+using store::journalIsSound;
+using store::JournalLock;
+using store::JournalShape;
+using store::journalShape;
+using store::JournalSurvey;
+using store::kBackupsName;
+using store::kDraftName;
+using store::kEntryRecordLength;
+using store::kJournalName;
+using store::kPasswordName;
+using store::kRedoName;
+using store::kStampName;
+using store::OtherNames;
+using store::pathIn;
+using store::readAt;
+using store::recoverJournal;
+using store::replayRedo;
+using store::StoreError;
+using store::surveyJournal;
+using store::syncFile;
+using store::sysCalls;
+using store::writeAt;
+
 namespace {
 
 constexpr std::string_view kBeforeRestore = "-before-restore";
@@ -41,33 +73,39 @@ std::string notFolderReason(int folderFd, const std::string& name) {
 }
 
 // Opens `name` in the open folder, never through a link and never waiting on a pipe: as a folder, or as
-// a plain file. -1 where there is nothing of that name (and O_CREAT is not asked for).
-int openIn(int folderFd, const std::string& folderPath, const std::string& name, int flags, bool asFolder) {
+// a plain file. -1 where there is nothing of that name (and O_CREAT is not asked for). `others` says
+// whether a plain file may have other names: the journal's own files may not, but a backup's entries.dat
+// is a second name of the newest backup's where the journal had not changed, so reads inside backups/
+// allow it.
+int openIn(int folderFd, const std::string& folderPath, const std::string& name, int flags, bool asFolder,
+           OtherNames others = OtherNames::Refused) {
     const std::string path = pathIn(folderPath, name);
-    if (!asFolder) return openFileIn(folderFd, name, path, flags);
-    for (;;) {
-        const int fd =
-            sysCalls().openat(folderFd, name.c_str(),
-                              flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_DIRECTORY, 0600);
-        if (fd >= 0) return fd;
-        const int error = errno;
-        if (error == EINTR) continue;
-        if (error == ENOENT && (flags & O_CREAT) == 0) return -1;
-        if (error == ENOTDIR) throw StoreError(path, "open", error, notFolderReason(folderFd, name));
-        failOpen(path, "open", error);
-    }
+    if (!asFolder) return store::openCheckedIn(folderFd, name, path, flags, others);
+    const int fd = store::openFolder(folderFd, name, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd >= 0) return fd;
+    const int error = errno;
+    if (error == ENOENT && (flags & O_CREAT) == 0) return -1;
+    if (error == ENOTDIR) throw StoreError(path, "open", error, notFolderReason(folderFd, name));
+    if (error == ELOOP) throw StoreError(path, "open", error, "it is a symbolic link, not a plain file");
+    throw StoreError(path, "open", error);
+}
+
+// A read of a file inside backups/, which may share its file with another backup.
+int openBackupFile(int folderFd, const std::string& folderPath, const std::string& name) {
+    return openIn(folderFd, folderPath, name, O_RDONLY, false, OtherNames::Allowed);
 }
 
 // Removes a name of the folder whatever stands there; nothing there is fine.
 void removeIfThere(int folderFd, const std::string& folderPath, const char* name) {
-    if (sysCalls().unlinkat(folderFd, name, 0) != 0 && errno != ENOENT)
-        failWithErrno(pathIn(folderPath, name), "delete");
+    if (sysCalls().unlinkat(folderFd, name, 0) == 0) return;
+    const int error = errno;
+    if (error != ENOENT) throw StoreError(pathIn(folderPath, name), "delete", error);
 }
 
 // The names in the open folder, without "." and "..".
 std::vector<std::string> namesIn(int folderFd, const std::string& folderPath) {
     // fdopendir takes over the descriptor it is given, so it gets one of its own.
-    const int fd = sysCalls().openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    const int fd = store::openFolder(folderFd, ".");
     if (fd < 0) failWithErrno(folderPath, "read the folder");
     DIR* dir = sysCalls().fdopendir(fd);
     if (dir == nullptr) {
@@ -92,8 +130,7 @@ std::vector<std::string> namesIn(int folderFd, const std::string& folderPath) {
 // never what it points to). Nothing there is fine.
 void removeTree(int folderFd, const std::string& folderPath, const std::string& name) {
     const std::string path = pathIn(folderPath, name);
-    const int fd =
-        sysCalls().openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+    const int fd = store::openFolder(folderFd, name, O_NOFOLLOW);
     if (fd < 0) {
         if (errno == ENOENT) return;
         if (errno != ENOTDIR && errno != ELOOP) failWithErrno(path, "delete");
@@ -104,10 +141,11 @@ void removeTree(int folderFd, const std::string& folderPath, const std::string& 
     Fd held(fd);
     for (const std::string& inside : namesIn(held.fd(), path)) {
         if (sysCalls().unlinkat(held.fd(), inside.c_str(), 0) == 0) continue;
-        if (errno == EISDIR || errno == EPERM) {
+        const int error = errno;
+        if (error == EISDIR || error == EPERM) {
             removeTree(held.fd(), path, inside);
-        } else if (errno != ENOENT) {
-            failWithErrno(pathIn(path, inside), "delete");
+        } else if (error != ENOENT) {
+            throw StoreError(pathIn(path, inside), "delete", error);
         }
     }
     held = Fd();
@@ -122,11 +160,11 @@ void copyBytes(int from, const std::string& fromPath, int to, const std::string&
     int64_t done = 0;
     bool kernel = true;
     std::vector<unsigned char> block;
-    EarlyWriteback writeback(to);
+    store::EarlyWriteback writeback(to);
     while (done < length) {
         if (kernel) {
             off_t in = static_cast<off_t>(done), out = static_cast<off_t>(done);
-            const auto step = static_cast<size_t>(std::min(length - done, EarlyWriteback::kStep));
+            const auto step = static_cast<size_t>(std::min(length - done, store::EarlyWriteback::kStep));
             const ssize_t moved = sysCalls().copy_file_range(from, &in, to, &out, step, 0);
             if (moved > 0) {
                 done += moved;
@@ -139,14 +177,10 @@ void copyBytes(int from, const std::string& fromPath, int to, const std::string&
                 failWithErrno(toPath, "write");
             kernel = false;
         }
+        // The rest in large blocks, to the end of the file as it is now.
         block.resize(size_t{1} << 20);
-        const auto wanted =
-            static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(block.size()), length - done));
-        const size_t got = readAt(from, fromPath, block.data(), wanted, done);
-        if (got == 0) return;
-        writeAt(to, toPath, block.data(), got, done);
-        done += static_cast<int64_t>(got);
-        writeback.wroteUpTo(done);
+        store::copyRange(from, fromPath, done, to, toPath, done, length - done, block, writeback);
+        return;
     }
 }
 
@@ -179,7 +213,7 @@ struct stat statOf(int fd, const std::string& path) {
 // The stamp kept in a backup folder, or "" where it has none.
 std::string readStamp(int folderFd, const std::string& folderPath) {
     const std::string path = pathIn(folderPath, kStampName);
-    Fd fd(openIn(folderFd, folderPath, kStampName, O_RDONLY, false));
+    Fd fd(openBackupFile(folderFd, folderPath, kStampName));
     if (!fd.isOpen()) return {};
     std::string stamp(256, '\0');
     stamp.resize(readAt(fd.fd(), path, stamp.data(), stamp.size(), 0));
@@ -201,7 +235,7 @@ bool linkUnchanged(int backupsFd, const std::string& backupsPath, const std::str
         const std::string newestPath = pathIn(backupsPath, newest);
         Fd folder(openIn(backupsFd, backupsPath, newest, O_RDONLY, true));
         if (!folder.isOpen() || readStamp(folder.fd(), newestPath) != stamp) return false;
-        Fd copy(openIn(folder.fd(), newestPath, kJournalName, O_RDONLY, false));
+        Fd copy(openBackupFile(folder.fd(), newestPath, kJournalName));
         if (!copy.isOpen() || fileLength(copy.fd(), pathIn(newestPath, kJournalName)) != length) return false;
         return sysCalls().linkat(folder.fd(), kJournalName, intoFd, kJournalName, 0) == 0;
     } catch (const StoreError&) {
@@ -340,7 +374,7 @@ BackupMade makeDailyBackup(const std::string& folder, const std::string& day) {
 std::vector<BackupInfo> listBackups(const std::string& folder) {
     std::vector<BackupInfo> found;
     const std::string backupsPath = pathIn(folder, kBackupsName);
-    Fd folderFd(sysCalls().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    Fd folderFd(store::openFolder(AT_FDCWD, folder));
     if (!folderFd.isOpen()) {
         if (errno == ENOENT) return found;
         failWithErrno(folder, "open the folder");
@@ -358,7 +392,7 @@ std::vector<BackupInfo> listBackups(const std::string& folder) {
         const std::string path = pathIn(backupsPath, name);
         try {
             Fd backup(openIn(backups.fd(), backupsPath, name, O_RDONLY, true));
-            Fd journal(openIn(backup.fd(), path, kJournalName, O_RDONLY, false));
+            Fd journal(openBackupFile(backup.fd(), path, kJournalName));
             if (!journal.isOpen()) {
                 info.problem = "it has no entries.dat";
             } else {
@@ -370,7 +404,7 @@ std::vector<BackupInfo> listBackups(const std::string& folder) {
                     info.problem = "its entries.dat does not end at a whole entry";
                 }
             }
-            Fd password(openIn(backup.fd(), path, kPasswordName, O_RDONLY, false));
+            Fd password(openBackupFile(backup.fd(), path, kPasswordName));
             info.hasPassword = password.isOpen();
         } catch (const StoreError& error) {
             info.problem =
@@ -399,7 +433,7 @@ RestoreOutcome restoreBackup(const std::string& folder, const std::string& name,
 
     // The backup is judged before anything of the journal changes.
     const std::string sourcePath = pathIn(backupPath, kJournalName);
-    Fd source(openIn(backup.fd(), backupPath, kJournalName, O_RDONLY, false));
+    Fd source(openBackupFile(backup.fd(), backupPath, kJournalName));
     if (!source.isOpen()) {
         outcome.result = RestoreResult::DamagedBackup;
         outcome.problems.push_back(std::string(kJournalName) + ": missing");
@@ -413,7 +447,7 @@ RestoreOutcome restoreBackup(const std::string& folder, const std::string& name,
         }
         return outcome;
     }
-    Fd password(openIn(backup.fd(), backupPath, kPasswordName, O_RDONLY, false));
+    Fd password(openBackupFile(backup.fd(), backupPath, kPasswordName));
 
     // The journal as it is, made whole as its next start would make it, is kept before it is replaced.
     recoverJournal(folder);
@@ -440,11 +474,15 @@ RestoreOutcome restoreBackup(const std::string& folder, const std::string& name,
     removeIfThere(folderFd, folder, kRedoName);
     syncFile(folderFd, folder);
     // The one step: before it the folder holds the old journal, after it the restored one.
-    if (sysCalls().renameat(partial.fd(), kJournalName, folderFd, kJournalName) != 0)
-        failWithErrno(pathIn(partialPath, kJournalName), "rename");
+    if (sysCalls().renameat(partial.fd(), kJournalName, folderFd, kJournalName) != 0) {
+        const int error = errno;
+        throw StoreError(pathIn(partialPath, kJournalName), "rename", error);
+    }
     if (password.isOpen()) {
-        if (sysCalls().renameat(partial.fd(), kPasswordName, folderFd, kPasswordName) != 0)
-            failWithErrno(pathIn(partialPath, kPasswordName), "rename");
+        if (sysCalls().renameat(partial.fd(), kPasswordName, folderFd, kPasswordName) != 0) {
+            const int error = errno;
+            throw StoreError(pathIn(partialPath, kPasswordName), "rename", error);
+        }
     } else {
         removeIfThere(folderFd, folder, kPasswordName);
     }
@@ -458,4 +496,4 @@ RestoreOutcome restoreBackup(const std::string& folder, const std::string& name,
     return outcome;
 }
 
-}  // namespace store
+}  // namespace backup
