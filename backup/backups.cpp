@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "journal/start_up.h"
 #include "store/descriptor.h"
 #include "store/entry_file.h"
 #include "store/file_io.h"
@@ -41,8 +42,6 @@ using store::kStampName;
 using store::OtherNames;
 using store::pathIn;
 using store::readAt;
-using store::recoverJournal;
-using store::replayRedo;
 using store::StoreError;
 using store::surveyJournal;
 using store::syncFile;
@@ -350,9 +349,9 @@ bool isBackupName(std::string_view name) {
 BackupMade makeDailyBackup(const std::string& folder, const std::string& day) {
     JournalLock lock;
     if (!lock.tryLock(folder)) return BackupMade::JournalOpen;
-    // What the program would finish at its start is finished first, so that the copy holds whole records.
-    recoverJournal(folder);
-    replayRedo(folder);
+    // What the program would finish at its start is finished first, so that the copy holds whole records;
+    // a draft is left for the program's start, which tells the person of it.
+    journal::startUp(folder, journal::StartSteps::WholeRecords);
     const int folderFd = lock.folderFd();
     {
         Fd journal(openIn(folderFd, folder, kJournalName, O_RDONLY, false));
@@ -450,8 +449,7 @@ RestoreOutcome restoreBackup(const std::string& folder, const std::string& name,
     Fd password(openBackupFile(backup.fd(), backupPath, kPasswordName));
 
     // The journal as it is, made whole as its next start would make it, is kept before it is replaced.
-    recoverJournal(folder);
-    replayRedo(folder);
+    journal::startUp(folder, journal::StartSteps::WholeRecords);
     std::string keptAs = today + std::string(kBeforeRestore);
     for (int n = 2; Fd(openIn(backups.fd(), backupsPath, keptAs, O_RDONLY, true)).isOpen(); ++n)
         keptAs = today + std::string(kBeforeRestore) + "-" + std::to_string(n);

@@ -31,8 +31,9 @@ namespace backup {
 // written through. The journal's own files are taken only with one name; a file inside backups/ is read
 // also where it has others, since a day's entries.dat may share its file with the newest backup's.
 //
-// This is the backup tool's own code (wendle-journal-backup): it builds on the store's start-up steps
-// (the lock, recoverJournal, replayRedo), its checked opens and its survey of a journal.
+// This is the backup tool's own code (wendle-journal-backup): it builds on the folder's lock, the journal
+// room's start-up (journal::startUp, the steps that leave whole records) and the store's checked opens and
+// survey of a journal.
 
 inline constexpr int kKeptDays = 7;
 
