@@ -23,7 +23,7 @@ std::string storedText(const QString& stamp, size_t width) {
     return std::string(store::trimSpaces(field));
 }
 
-// A table of names as store/stamp_date.cpp includes it, after a line that names its file.
+// A table of names as journal/stamp_date.cpp includes it, after a line that names its file.
 void printTable(const char* file, const char* what, const std::set<std::pair<int, QString>>& names) {
     std::printf(
         "---- %s\n// Generated from Qt %s's locale data with WENDLE_PRINT_STAMP_NAMES=1 stamp_date_test: "
@@ -88,8 +88,8 @@ TEST(StampDate, EveryStampOfEveryLocaleReadsBackAsItsDate) {
         }
     }
     if (print) {
-        printTable("store/month_names.inc", "month", months);
-        printTable("store/weekday_names.inc", "weekday, 1 Monday to 7 Sunday", weekdays);
+        printTable("journal/month_names.inc", "month", months);
+        printTable("journal/weekday_names.inc", "weekday, 1 Monday to 7 Sunday", weekdays);
     }
     EXPECT_GT(stamps, 10000) << "Qt has far more locales than these";
 }
