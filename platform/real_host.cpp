@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QWidget>
@@ -14,6 +15,9 @@ MessageAnswer RealHost::messageBox(QWidget* parent, const QString& text, const Q
     QMessageBox box(parent);
     box.setObjectName(QStringLiteral("messageBox"));
     box.setWindowTitle(title);
+    // Plain text always: a file or folder name with what looks like markup in it ("<b>", "&amp;") is shown
+    // as it is written, never guessed to be rich text and shown as some other name.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (icon) {
         case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
@@ -40,6 +44,8 @@ QString RealHost::inputBox(QWidget* parent, const QString& prompt, const QString
     dialog.setObjectName(QStringLiteral("inputBox"));
     dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);
+    // The prompt as written, as a message box shows its text.
+    for (QLabel* label : dialog.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
     dialog.setTextValue(QString());

@@ -87,6 +87,28 @@ INSTANTIATE_TEST_SUITE_P(
                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No, MessageAnswer::No}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A folder's name is shown as it is written, never taken for formatting: a name with what looks like
+// markup would otherwise show another path than the one that exists.
+TEST(RealMessageBox, ShowsMarkupInTheTextAsWritten) {
+    platform::RealHost host;
+    const QString text = QStringLiteral("The journal in /home/a/<b>bold &amp; wide is already open.");
+    answerWith<QMessageBox, MessageAnswer>(
+        [&](QMessageBox& box) {
+            int shown = 0;
+            for (const QLabel* label : box.findChildren<QLabel*>()) {
+                if (label->text() != text) continue;
+                ++shown;
+                EXPECT_EQ(label->textFormat(), Qt::PlainText);
+            }
+            EXPECT_EQ(shown, 1);
+            box.button(QMessageBox::Ok)->click();
+        },
+        [&] {
+            return host.messageBox(nullptr, text, QStringLiteral("Wendle Journal 95"), MessageIcon::Critical,
+                                   MessageButtons::Ok);
+        });
+}
+
 // A question is answered No by closing it, by Escape, and by Enter: a key pressed without looking, or
 // held down as the box comes up, never confirms.
 TEST(RealYesNoBox, ClosedEscapeOrEnterIsNo) {
