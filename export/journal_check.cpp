@@ -93,8 +93,8 @@ int checkJournal(const std::string& folder, bool showProgress) {
     report.info("journal: " + folder);
     // What the program's next start will find, by the start's own steps, which change nothing here.
     const journal::StartReport start = journal::startUp(folder, journal::StartSteps::LookOnly);
-    const bool hasJournal = store::isPresent(folder, store::kJournalName);
-    const bool hasScratch = store::isPresent(folder, store::kScratchName);
+    const bool hasJournal = start.journalPresent;
+    const bool hasScratch = start.scratchPresent;
     const std::string journalPath = store::pathIn(folder, store::kJournalName);
     const std::string scratchPath = store::pathIn(folder, store::kScratchName);
 

@@ -9,13 +9,14 @@ namespace journal {
 
 StartReport startUp(const std::string& folder, StartSteps steps) {
     StartReport report;
-    report.journalFromScratch =
-        !store::isPresent(folder, store::kJournalName) && store::isPresent(folder, store::kScratchName);
     if (steps == StartSteps::LookOnly) {
+        report.journalPresent = store::isPresent(folder, store::kJournalName);
+        report.scratchPresent = store::isPresent(folder, store::kScratchName);
+        report.journalFromScratch = !report.journalPresent && report.scratchPresent;
         report.redo = store::judgeRedo(folder);
         return report;
     }
-    store::recoverJournal(folder);
+    report.journalFromScratch = store::recoverJournal(folder);
     store::replayRedo(folder);
     if (steps == StartSteps::Everything) report.draft = store::recoverDraft(folder);
     return report;

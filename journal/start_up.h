@@ -29,11 +29,15 @@ enum class StartSteps {
 };
 
 struct StartReport {
-    // Step 1: the journal is missing and its copy stands (taken as the journal unless looking only).
+    // Step 1: entries.dat was missing and entries.tmp stood: taken as the journal, or, looking only, to be
+    // taken at the next start.
     bool journalFromScratch = false;
-    // Step 2: the redo file as it was judged before the step.
+    // Looking only: which of the two stand, read once for the whole report.
+    bool journalPresent = false;
+    bool scratchPresent = false;
+    // Looking only: what step 2 will make of the redo file.
     store::RedoVerdict redo;
-    // Step 3: what came of the draft.
+    // Everything: what step 3 made of the draft.
     store::RecoveredDraft draft;
 };
 

@@ -100,8 +100,8 @@ RetiredJournal rebuildJournalWithout(EntryFile& journal, const std::string& fold
     return old;
 }
 
-void recoverJournal(const std::string& folder) {
-    if (isPresent(folder, kJournalName) || !isPresent(folder, kScratchName)) return;
+bool recoverJournal(const std::string& folder) {
+    if (isPresent(folder, kJournalName) || !isPresent(folder, kScratchName)) return false;
     // Only a plain file can have been the copy: a link renamed into the journal's place would have the
     // journal written wherever it points. One that is not is refused by name, and stays as it is.
     const std::string scratchPath = pathIn(folder, kScratchName);
@@ -109,6 +109,7 @@ void recoverJournal(const std::string& folder) {
     if (scratch >= 0) closeFile(scratch, scratchPath);
     renameFile(scratchPath, pathIn(folder, kJournalName));
     syncFolder(folder);
+    return true;
 }
 
 }  // namespace store

@@ -33,6 +33,7 @@ RetiredJournal rebuildJournalWithout(EntryFile& journal, const std::string& fold
 // Run at start-up before entries.dat is opened. It recovers a journal whose earlier, non-atomic deletion
 // was cut off: a deletion that removed entries.dat before renaming its finished copy left the journal
 // only as entries.tmp, which then becomes the journal rather than the folder starting an empty one.
-void recoverJournal(const std::string& folder);
+// True when it did.
+bool recoverJournal(const std::string& folder);
 
 }  // namespace store

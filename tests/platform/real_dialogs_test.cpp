@@ -88,25 +88,41 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A folder's name is shown as it is written, never taken for formatting: a name with what looks like
-// markup would otherwise show another path than the one that exists.
+// markup would otherwise show another path than the one that exists. The same for an input box's prompt.
+const QString kMarkup = QStringLiteral("The journal in /home/a/<b>bold &amp; wide is already open.");
+
+// The labels of the dialog that show `text`: exactly one, and in plain text.
+void expectShownAsWritten(const QWidget& dialog, const QString& text) {
+    int shown = 0;
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->text() != text) continue;
+        ++shown;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+    EXPECT_EQ(shown, 1);
+}
+
 TEST(RealMessageBox, ShowsMarkupInTheTextAsWritten) {
     platform::RealHost host;
-    const QString text = QStringLiteral("The journal in /home/a/<b>bold &amp; wide is already open.");
     answerWith<QMessageBox, MessageAnswer>(
         [&](QMessageBox& box) {
-            int shown = 0;
-            for (const QLabel* label : box.findChildren<QLabel*>()) {
-                if (label->text() != text) continue;
-                ++shown;
-                EXPECT_EQ(label->textFormat(), Qt::PlainText);
-            }
-            EXPECT_EQ(shown, 1);
+            expectShownAsWritten(box, kMarkup);
             box.button(QMessageBox::Ok)->click();
         },
         [&] {
-            return host.messageBox(nullptr, text, QStringLiteral("Wendle Journal 95"), MessageIcon::Critical,
-                                   MessageButtons::Ok);
+            return host.messageBox(nullptr, kMarkup, QStringLiteral("Wendle Journal 95"),
+                                   MessageIcon::Critical, MessageButtons::Ok);
         });
+}
+
+TEST(RealInputBox, ShowsMarkupInThePromptAsWritten) {
+    platform::RealHost host;
+    answerWith<QInputDialog, QString>(
+        [&](QInputDialog& dialog) {
+            expectShownAsWritten(dialog, kMarkup);
+            dialog.reject();
+        },
+        [&] { return host.inputBox(nullptr, kMarkup, QStringLiteral("Search"), false); });
 }
 
 // A question is answered No by closing it, by Escape, and by Enter: a key pressed without looking, or
