@@ -24,6 +24,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/kill_harness.h"
 #include "tests/support/memory_folder.h"
+#include "tests/support/power_cut.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -494,6 +495,69 @@ TEST_P(Replay, WritesOnlyWhatItsWriteCouldHaveLeftAndRemovesTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(RedoFiles, Replay, testing::ValuesIn(replayCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- A sector that a power cut left holding neither its old nor its new bytes. ---
+
+// Bytes no record holds, where the disk was writing when the power went.
+std::string garbageIn(std::string bytes, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) bytes[i] = static_cast<char>(0x80 + i % 37);
+    return bytes;
+}
+
+struct TornCase {
+    const char* name;
+    std::string before;  // record 2 before the write, and as written
+    std::string written;
+    std::string found;  // record 2 as the start finds it
+    testing_support::PowerBack::Start start;
+    Finding finding;
+    bool madeWhole;  // else the journal stays as found
+};
+
+void PrintTo(const TornCase& c, std::ostream* out) { *out << c.name; }
+
+class TornSector : public RecordWriteTest, public testing::WithParamInterface<TornCase> {};
+
+// Only a power cut in the middle of writing a sector leaves it holding other bytes; so the redo record is
+// taken for it only when the machine has started since the journal and the redo file were last changed,
+// and the sectors the write leaves alone are as they were.
+TEST_P(TornSector, IsMadeWholeOnlyWhenTheMachineStartedSinceTheWrite) {
+    const TornCase& c = GetParam();
+    writeBytes(journalPath(), kOne + c.before + kThree);
+    const std::string redo =
+        redoBytes(7, inodeOf(journalPath()), kJournal.size(), {{2, c.before, c.written}});
+    const std::string found = kOne + c.found + kThree;
+    const testing_support::PowerBack back({{"entries.dat", found}, {"entries.redo", redo}}, folder_.path(),
+                                          c.start);
+    EXPECT_EQ(store::judgeRedo(folder_.path()).finding, c.finding);
+    store::replayRedo(folder_.path());
+    EXPECT_EQ(journal(), c.madeWhole ? kOne + c.written + kThree : found);
+    EXPECT_FALSE(fileExists(redoPath()));
+}
+
+using Start = testing_support::PowerBack::Start;
+const std::string kTwoRated = kTwo.substr(0, 6055) + little(4, 2);
+
+INSTANTIATE_TEST_SUITE_P(
+    RedoFiles, TornSector,
+    testing::Values(
+        TornCase{"GarbageAfterANewSectorIsMadeWhole", kTwo, kEdited,
+                 garbageIn(tornAt(8192, kEdited, kTwo), 2135, 2647), Start::AfterTheFiles, Finding::Pending,
+                 true},
+        TornCase{"GarbageInTheOnlySectorWrittenIsMadeWhole", kTwo, kTwoRated, garbageIn(kTwo, 6055, 6057),
+                 Start::AfterTheFiles, Finding::Pending, true},
+        // The same bytes, but the journal was changed after the machine started: not by the cut write.
+        TornCase{"GarbageWrittenSinceTheStartIsLeft", kTwo, kEdited,
+                 garbageIn(tornAt(8192, kEdited, kTwo), 2135, 2647), Start::BeforeTheFiles,
+                 Finding::JournalChanged, false},
+        // A sector the write leaves alone has changed: no cut of this write leaves that, whenever.
+        TornCase{"GarbageBesideASectorChangedElsewhereIsLeft", kTwo, kTwoRated,
+                 garbageIn(kTwo, 6055, 6057).replace(100, 1, "#"), Start::AfterTheFiles,
+                 Finding::JournalChanged, false},
+        // A kill leaves only old and new bytes: finished whenever the machine started.
+        TornCase{"OldAndNewSinceTheStartIsMadeWhole", kTwo, kEdited, tornAt(8192, kEdited, kTwo),
+                 Start::BeforeTheFiles, Finding::Pending, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecordWriteTest, ARedoFileWithoutAJournalMakesNone) {
     writeBytes(redoPath(), redoBytes(1, 1, 0, {{1, "", kEdited}}));
