@@ -28,6 +28,7 @@ namespace {
 
 using testing_support::MemoryFolder;
 using testing_support::PowerCut;
+using testing_support::PowerCutTable;
 using testing_support::readBytes;
 using testing_support::recordOf;
 using testing_support::withRecord;
@@ -106,49 +107,6 @@ bool recordsFrom(const std::string& found, const std::vector<std::string>& journ
     return true;
 }
 
-// What the next start made of the disks of one command, by fate, for the table printed at the end.
-struct Tally {
-    std::set<PowerCut::Disk> seen;
-    int states = 0;
-    int old = 0;
-    int made = 0;
-    int mixed = 0;    // every record old or new, some of each (a batch cut between blocks)
-    int neither = 0;  // must stay 0
-};
-// A stale redo record: the journal changed after the machine started again; it must be left as found.
-struct StaleTally {
-    std::set<PowerCut::Disk> seen;
-    int states = 0;
-    int leftAsFound = 0;
-    int writtenOver = 0;  // must stay 0
-};
-std::map<std::string, std::map<std::string, Tally>> gTallies;
-std::map<std::string, std::map<std::string, StaleTally>> gStale;
-
-// The table, after every command has run.
-class PrintTheTable : public testing::Environment {
-public:
-    void TearDown() override {
-        if (gTallies.empty()) return;
-        std::printf("\n| command | fate | states | old | new | each record old or new | neither |\n");
-        std::printf("|---|---|---:|---:|---:|---:|---:|\n");
-        for (const auto& [command, fates] : gTallies) {
-            for (const auto& [fate, t] : fates)
-                std::printf("| %s | %s | %d | %d | %d | %d | %d |\n", command.c_str(), fate.c_str(), t.states,
-                            t.old, t.made, t.mixed, t.neither);
-        }
-        std::printf("\n| command | stale redo record | states | left as found | written over |\n");
-        std::printf("|---|---|---:|---:|---:|\n");
-        for (const auto& [command, kinds] : gStale) {
-            for (const auto& [kind, t] : kinds)
-                std::printf("| %s | %s | %d | %d | %d |\n", command.c_str(), kind.c_str(), t.states,
-                            t.leftAsFound, t.writtenOver);
-        }
-        std::fflush(stdout);
-    }
-};
-const testing::Environment* const kTable = testing::AddGlobalTestEnvironment(new PrintTheTable);
-
 // The start, in the program's order.
 void startUp(const std::string& folder) {
     EXPECT_NO_THROW({
@@ -212,12 +170,10 @@ protected:
         const bool completed = cutAt > calls;
         std::vector<std::string> journals = c.journals;
         journals.push_back(c.journal);
-        std::map<std::string, Tally>& tallies = gTallies[c.name];
+        PowerCutTable& table = PowerCutTable::shared();
         for (const auto& [fate, how, files] : disks) {
             SCOPED_TRACE(how);
-            Tally& tally = tallies[fate];
-            if (!tally.seen.insert(files).second) continue;
-            ++tally.states;
+            if (!table.firstTime(c.name, fate, files)) continue;
             {
                 const testing_support::PowerBack back(files, live.path());
                 startUp(live.path());
@@ -237,19 +193,16 @@ protected:
                 EXPECT_EQ(found, c.journals.front()) << "the journal the command made is not on the disk";
                 EXPECT_EQ(password, c.newPassword) << "the password the command set is not on the disk";
             }
-            if (isOld) {
-                ++tally.old;
-            } else if (isNew) {
-                ++tally.made;
-            } else if (isMixed) {
-                ++tally.mixed;
-            } else {
-                ++tally.neither;
-                if (firstNeither_.empty())
-                    firstNeither_ = "before call " + std::to_string(cutAt) + ", " + how +
-                                    ": entries.dat of " + std::to_string(found.size()) +
-                                    " bytes, password.dat of " + std::to_string(password.size());
-            }
+            using Outcome = PowerCutTable::Outcome;
+            const Outcome outcome = isOld     ? Outcome::Old
+                                    : isNew   ? Outcome::New
+                                    : isMixed ? Outcome::Mixed
+                                              : Outcome::Neither;
+            table.count(c.name, fate, outcome);
+            if (outcome == Outcome::Neither && firstNeither_.empty())
+                firstNeither_ = "before call " + std::to_string(cutAt) + ", " + how + ": entries.dat of " +
+                                std::to_string(found.size()) + " bytes, password.dat of " +
+                                std::to_string(password.size());
             if (fate == "garbage") expectStaleLeftAlone(files, live.path(), journals, how);
         }
         return made;
@@ -270,9 +223,7 @@ protected:
         restored[store::kJournalName] = restoredOver(journal);
         changes.emplace_back("another journal copied over it", restored);
         for (const auto& [kind, disk] : changes) {
-            StaleTally& tally = gStale[GetParam().name][kind];
-            if (!tally.seen.insert(disk).second) continue;
-            ++tally.states;
+            if (!PowerCutTable::shared().firstTimeStale(GetParam().name, kind, disk)) continue;
             {
                 const testing_support::PowerBack back(disk, folder,
                                                       testing_support::PowerBack::Start::BeforeTheFiles);
@@ -283,12 +234,9 @@ protected:
             // journal was replaced by another of the very same length: that much is allowed.
             const std::string after = readBytes(journalPath(folder));
             const std::string& found = disk.find(store::kJournalName)->second;
-            if (after.compare(0, found.size(), found) == 0) {
-                ++tally.leftAsFound;
-            } else {
-                ++tally.writtenOver;
-                if (firstWrittenOver_.empty()) firstWrittenOver_ = std::string(kind) + ", " + how;
-            }
+            const bool left = after.compare(0, found.size(), found) == 0;
+            PowerCutTable::shared().countStale(GetParam().name, kind, left);
+            if (!left && firstWrittenOver_.empty()) firstWrittenOver_ = std::string(kind) + ", " + how;
         }
     }
 
@@ -304,12 +252,10 @@ TEST_P(PowerCutOfACommand, LeavesTheOldOrTheNewAndAfterItsEndTheNew) {
         SCOPED_TRACE("the power goes before call " + std::to_string(cutAt) + " of " + std::to_string(calls));
         cutAndStart(cutAt, calls);
     }
-    for (const auto& [fate, t] : gTallies[GetParam().name])
-        EXPECT_EQ(t.neither, 0) << t.neither << " of " << t.states << " states (" << fate
-                                << ") came back neither old nor new; the first: " << firstNeither_;
-    for (const auto& [kind, t] : gStale[GetParam().name])
-        EXPECT_EQ(t.writtenOver, 0) << t.writtenOver << " of " << t.states << " journals " << kind
-                                    << " were written over by the start; the first: " << firstWrittenOver_;
+    EXPECT_EQ(PowerCutTable::shared().faults(GetParam().name), 0)
+        << "states that came back neither old nor new, or stale journals written over; the first: "
+        << firstNeither_ << firstWrittenOver_ << "\n"
+        << PowerCutTable::shared().print();
 }
 
 const std::string kLater = passwordBytes("Lynx") + passwordBytes("Heron");

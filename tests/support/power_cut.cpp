@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -427,7 +428,8 @@ std::vector<std::pair<std::string, PowerCut::PageChoice>> PowerCut::choices(unsi
 std::vector<PowerCut::NamedFate> PowerCut::fates(unsigned seed) {
     std::vector<NamedFate> all;
     for (auto& [name, keep] : choices(seed)) {
-        all.push_back({"dropped or kept", name, [keep = keep](const Spot& spot) {
+        const char* fate = all.empty() ? "dropped" : all.size() == 1 ? "kept" : "torn at pages";
+        all.push_back({fate, name, [keep = keep](const Spot& spot) {
                            return keep(spot.write, spot.sector * kSector / kPage) ? Fate::Kept
                                                                                   : Fate::Dropped;
                        }});
@@ -523,5 +525,101 @@ PowerBack::PowerBack(const PowerCut::Disk& disk, const std::string& folder, Star
 }
 
 PowerBack::~PowerBack() = default;
+
+namespace {
+
+class PrintTheTable : public testing::Environment {
+public:
+    void TearDown() override {
+        const std::string table = PowerCutTable::shared().print();
+        if (table.empty()) return;
+        std::fputs(table.c_str(), stdout);
+        std::fflush(stdout);
+    }
+};
+
+}  // namespace
+
+PowerCutTable& PowerCutTable::shared() {
+    static PowerCutTable* table = [] {
+        testing::AddGlobalTestEnvironment(new PrintTheTable);
+        return new PowerCutTable;
+    }();
+    return *table;
+}
+
+// Made before the tests run, so that gtest knows to print it at their end.
+const bool kTableMade = (PowerCutTable::shared(), true);
+
+bool PowerCutTable::firstTime(const std::string& command, const std::string& fate,
+                              const PowerCut::Disk& disk) {
+    Row& row = rows_[command][fate];
+    if (!row.seen.insert(disk).second) return false;
+    ++row.states;
+    return true;
+}
+
+void PowerCutTable::count(const std::string& command, const std::string& fate, Outcome outcome) {
+    Row& row = rows_[command][fate];
+    switch (outcome) {
+        case Outcome::Old: ++row.old; break;
+        case Outcome::New: ++row.made; break;
+        case Outcome::Mixed: ++row.mixed; break;
+        case Outcome::Neither: ++row.neither; break;
+    }
+}
+
+bool PowerCutTable::firstTimeStale(const std::string& command, const std::string& kind,
+                                   const PowerCut::Disk& disk) {
+    Row& row = stale_[command][kind];
+    if (!row.seen.insert(disk).second) return false;
+    ++row.states;
+    return true;
+}
+
+void PowerCutTable::countStale(const std::string& command, const std::string& kind, bool leftAsFound) {
+    Row& row = stale_[command][kind];
+    ++(leftAsFound ? row.leftAsFound : row.writtenOver);
+}
+
+int PowerCutTable::faults(const std::string& command) const {
+    int n = 0;
+    if (auto r = rows_.find(command); r != rows_.end())
+        for (const auto& [fate, row] : r->second) n += row.neither;
+    if (auto r = stale_.find(command); r != stale_.end())
+        for (const auto& [kind, row] : r->second) n += row.writtenOver;
+    return n;
+}
+
+std::string PowerCutTable::print() const {
+    std::string out;
+    auto line = [&](const std::vector<std::string>& cells) {
+        out += "|";
+        for (const std::string& c : cells) out += " " + c + " |";
+        out += "\n";
+    };
+    if (!rows_.empty()) {
+        out += "\n";
+        line({"command", "fate", "states", "old", "new", "each record old or new", "neither"});
+        out += "|---|---|---:|---:|---:|---:|---:|\n";
+        for (const auto& [command, fates] : rows_) {
+            for (const auto& [fate, r] : fates)
+                line({command, fate, std::to_string(r.states), std::to_string(r.old), std::to_string(r.made),
+                      std::to_string(r.mixed), std::to_string(r.neither)});
+        }
+    }
+    if (!stale_.empty()) {
+        out += "\n";
+        line({"command", "journal changed since the machine started", "states", "left as found",
+              "written over"});
+        out += "|---|---|---:|---:|---:|\n";
+        for (const auto& [command, kinds] : stale_) {
+            for (const auto& [kind, r] : kinds)
+                line({command, kind, std::to_string(r.states), std::to_string(r.leftAsFound),
+                      std::to_string(r.writtenOver)});
+        }
+    }
+    return out;
+}
 
 }  // namespace testing_support

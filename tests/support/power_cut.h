@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,11 +65,12 @@ public:
     // A few choices of pages that cover the usual ways: none, all, the first or the last half of each
     // write's pages, and some drawn at random from `seed`.
     static std::vector<std::pair<std::string, PageChoice>> choices(unsigned seed);
-    // The choices above as fates, named by their fate ("dropped or kept"), and choices with garbage:
+    // The choices above as fates, named by their fate ("dropped", "kept", "torn at pages"), and choices
+    // with garbage:
     // garbage in every unflushed sector, in the first or the last sector of each write with the rest kept,
     // in one write's sectors with the others dropped or kept, and all three fates drawn at random.
     struct NamedFate {
-        std::string fate;  // "dropped or kept", "garbage"
+        std::string fate;  // "dropped", "kept", "torn at pages", "garbage"
         std::string name;
         FateChoice choice;
     };
@@ -96,6 +98,40 @@ public:
 
 private:
     ScopedSysCalls restore_;
+};
+
+// What the next start made of the states a command's power cuts can leave, by command and fate: each
+// distinct disk counted once, as it came back old, new, each record old or new (some of each, a batch
+// cut between its blocks), or neither (a fault). And, for a journal changed since the machine started
+// again, whether the start left it as found. The table prints at the end of the test program.
+class PowerCutTable {
+public:
+    enum class Outcome { Old, New, Mixed, Neither };
+    // The one table of the test program, printed when it ends.
+    static PowerCutTable& shared();
+
+    // False where this disk was counted for the command and fate already.
+    bool firstTime(const std::string& command, const std::string& fate, const PowerCut::Disk& disk);
+    void count(const std::string& command, const std::string& fate, Outcome outcome);
+    bool firstTimeStale(const std::string& command, const std::string& kind, const PowerCut::Disk& disk);
+    void countStale(const std::string& command, const std::string& kind, bool leftAsFound);
+    // How many states of the command came back neither, or were written over though stale.
+    int faults(const std::string& command) const;
+    std::string print() const;
+
+private:
+    struct Row {
+        std::set<PowerCut::Disk> seen;
+        int states = 0;
+        int old = 0;
+        int made = 0;
+        int mixed = 0;
+        int neither = 0;
+        int leftAsFound = 0;
+        int writtenOver = 0;
+    };
+    std::map<std::string, std::map<std::string, Row>> rows_;
+    std::map<std::string, std::map<std::string, Row>> stale_;
 };
 
 }  // namespace testing_support
