@@ -167,13 +167,15 @@ protected:
             }
         }
         if (cutAt == 0) return made;
-        const bool completed = cutAt > calls;
         std::vector<std::string> journals = c.journals;
         journals.push_back(c.journal);
         PowerCutTable& table = PowerCutTable::shared();
         for (const auto& [fate, how, files] : disks) {
             SCOPED_TRACE(how);
-            if (!table.firstTime(c.name, fate, files)) continue;
+            // A state seen before is judged once; but after the command's end every state must be the new.
+            const bool first = table.firstTime(c.name, fate, files);
+            const bool completed = cutAt > calls;
+            if (!first && !completed) continue;
             {
                 const testing_support::PowerBack back(files, live.path());
                 startUp(live.path());
@@ -198,6 +200,7 @@ protected:
                                     : isNew   ? Outcome::New
                                     : isMixed ? Outcome::Mixed
                                               : Outcome::Neither;
+            if (!first) continue;
             table.count(c.name, fate, outcome);
             if (outcome == Outcome::Neither && firstNeither_.empty())
                 firstNeither_ = "before call " + std::to_string(cutAt) + ", " + how + ": entries.dat of " +
