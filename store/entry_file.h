@@ -26,8 +26,10 @@ struct NumberedEntry {
 // the redo record is marked spent. A redo record that is whole at the next start is written again (it may
 // have been cut in the journal), but only onto a journal its write could have left: the same file (its
 // inode), of a length between the one the write found and the one it would make, every byte the write
-// writes either its old byte or its new one, and every other byte its old one. Anything else (a redo
-// record cut off itself, or one found beside a journal restored from a backup or replaced) is removed with
+// does not write its old one, and every byte it writes either its old byte or its new one; or, where the
+// power went while the disk wrote a sector, other bytes there, when the machine has started since the
+// journal and the redo file were last changed. Anything else (a redo record cut off itself, or one found
+// beside a journal restored from a backup, replaced, or changed since the machine started) is removed with
 // the journal untouched. The start's judgement is judgeRedo (redo_file.h), which the export's check tells as
 // it is.
 //
@@ -55,7 +57,8 @@ struct NumberedEntry {
 // a sector are those the journal held there, zeros past its end. The write (and the replay) writes only
 // the sectors of the mask: a record whose rating alone changes costs two sectors in the redo file and one
 // in the journal. The replay takes a written sector for what the write could have left where each of its
-// bytes is its old byte or its new one, so a write cut at any byte is finished. The file is overwritten from
+// bytes is its old byte or its new one, so a write cut at any byte is finished; and one holding other
+// bytes (torn by a power cut) under the rule of redo_file.cpp's examine. The file is overwritten from
 // its start by every write and never cut, so it may be longer than its record; the bytes after it mean
 // nothing.
 //

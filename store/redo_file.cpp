@@ -130,14 +130,19 @@ bool entriesOf(const std::vector<unsigned char>& redo, std::vector<Entry>& entri
     return at == end;
 }
 
-// Whether record n of the journal, `present` bytes of it held in `inFile`, is what a write of `entry` could
-// have left there: every byte of the sectors the write writes either its new byte or its old one (what the
-// journal held before, zero past its end then), cut wherever it may be; every other sector its old bytes.
-bool oldOrNew(const Entry& entry, const unsigned char* inFile, size_t present) {
+// How record n of the journal, `present` bytes of it held in `inFile`, stands beside a write of `entry`.
+enum class Fit {
+    OldOrNew,  // every byte the write writes is its old byte or its new one (cut anywhere), the rest old
+    Torn,      // as OldOrNew, but some of the sectors the write writes hold other bytes as well
+    Foreign,   // a sector the write does not write has changed: no cut of this write can leave that
+};
+
+Fit fitOf(const Entry& entry, const unsigned char* inFile, size_t present) {
     const auto mask = static_cast<uint32_t>(getLittle(entry.at + kMaskAt, 4));
     Sector sectors[kSectorsPerRecord];
     const size_t count = sectorsOf(recordOffset(entry.n), sectors);
     uint32_t kept = 0;
+    bool torn = false;
     const unsigned char* old = entry.old;
     const unsigned char* fresh = entry.fresh;
     for (size_t i = 0; i < count; ++i) {
@@ -146,18 +151,39 @@ bool oldOrNew(const Entry& entry, const unsigned char* inFile, size_t present) {
         const size_t held = begin < present ? std::min(whole, present - begin) : 0;
         if ((mask & (1u << i)) == 0) {
             // Never written: all of it is in the file, which is no shorter than before the write.
-            if (held < whole) return false;
+            if (held < whole) return Fit::Foreign;
             kept = crc32Of(inFile + begin, whole, kept);
             continue;
         }
-        for (size_t k = 0; k < held; ++k) {
+        for (size_t k = 0; k < held && !torn; ++k) {
             const unsigned char b = inFile[begin + k];
-            if (b != old[k] && b != fresh[k]) return false;
+            torn = b != old[k] && b != fresh[k];
         }
         old += whole;
         fresh += whole;
     }
-    return kept == getLittle(entry.at + kKeptCheckAt, 4);
+    if (kept != getLittle(entry.at + kKeptCheckAt, 4)) return Fit::Foreign;
+    return torn ? Fit::Torn : Fit::OldOrNew;
+}
+
+bool earlier(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// When this machine started, by the real-time clock; false where a clock cannot be read.
+bool machineStart(timespec& start) {
+    timespec now{};
+    timespec up{};
+    if (sysCalls().clock_gettime(CLOCK_REALTIME, &now) != 0 ||
+        sysCalls().clock_gettime(CLOCK_BOOTTIME, &up) != 0)
+        return false;
+    start.tv_sec = now.tv_sec - up.tv_sec;
+    start.tv_nsec = now.tv_nsec - up.tv_nsec;
+    if (start.tv_nsec < 0) {
+        start.tv_nsec += 1000000000L;
+        --start.tv_sec;
+    }
+    return true;
 }
 
 // The pieces of the journal a redo entry writes: each run of sectors its mask names, with its new bytes.
@@ -193,7 +219,9 @@ RedoVerdict examine(const std::string& folder, int journalFd, std::vector<unsign
     }
 
     std::vector<unsigned char> redo;
+    struct stat redoInfo {};
     try {
+        if (sysCalls().fstat(redoFd, &redoInfo) != 0) failWithErrno(redoPath, "read the times of");
         unsigned char head[kHeaderLength] = {};
         const size_t got = readAt(redoFd, redoPath, head, sizeof head, 0);
         size_t need = 0;
@@ -281,14 +309,45 @@ RedoVerdict examine(const std::string& folder, int journalFd, std::vector<unsign
                              (before == after ? "" : " and would have made it " + bytesText(after));
             return verdict;
         }
+        // Whether the journal is the one this write was cut in, with nothing done to it since:
+        //
+        //  - Every sector the write does not write holds its old bytes (the check of them in the redo
+        //    record), in every record of it. A write, torn or not, never touches them, and neither does a
+        //    power cut in the middle of it; a change there was made by another hand (a restore copied over
+        //    the file, another program), and the redo record is stale.
+        //  - Every sector it writes holds its old bytes or its new ones, byte by byte (a write cut at any
+        //    byte): what a kill or a cut leaves, with or without a power cut. Replayed.
+        //  - A sector it writes holds other bytes too. Only the disk losing its power in the middle of
+        //    writing it leaves that: the redo record was written and flushed, then the sector torn. So the
+        //    machine must have started again since both files were last changed: the status-change times
+        //    (ctime, which no copy or restore can set back) of the journal and of the redo file both come
+        //    before this machine's start. Then the torn sectors get their new bytes from the redo record,
+        //    which is whole (its two ids and its CRC). A journal changed since the machine started was
+        //    changed by something other than the cut write, which the redo record knows nothing of: it is
+        //    left as it is, and so is one where the clocks cannot be read.
+        //
+        // The inode, the length and these checks together keep a redo record off any journal but the one
+        // it was made for; its id pair and CRC keep a torn redo record from being taken for a whole one.
         EntryBytes inFile;
+        int32_t tornEntry = 0;
         for (const Entry& entry : entries) {
             const size_t present =
                 readAt(journalFd, journalPath, inFile.data(), inFile.size(), recordOffset(entry.n));
-            if (!oldOrNew(entry, inFile.data(), present)) {
+            const Fit fit = fitOf(entry, inFile.data(), present);
+            if (fit == Fit::Foreign) {
                 verdict.detail = "entry " + std::to_string(entry.n) +
+                                 " has changed where the write does not write it, since the write";
+                return verdict;
+            }
+            if (fit == Fit::Torn && tornEntry == 0) tornEntry = entry.n;
+        }
+        if (tornEntry != 0) {
+            timespec start{};
+            if (!machineStart(start) || !earlier(info.st_ctim, start) || !earlier(redoInfo.st_ctim, start)) {
+                verdict.detail = "entry " + std::to_string(tornEntry) +
                                  " holds bytes that are neither those it had before the write nor those "
-                                 "it was written with";
+                                 "it was written with, and " +
+                                 kJournalName + " has been changed since the machine started";
                 return verdict;
             }
         }

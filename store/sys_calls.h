@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 
 namespace store {
 
@@ -37,6 +38,9 @@ struct SysCalls {
     DIR* (*fdopendir)(int folderFd);
     // Starts writing a range of a file to the disk without waiting for it; makes nothing durable.
     int (*sync_file_range)(int fd, off_t offset, off_t count, unsigned flags);
+    // The clocks: the start asks when the machine started (CLOCK_REALTIME less CLOCK_BOOTTIME), to tell
+    // a write torn by a power cut from a change made since.
+    int (*clock_gettime)(clockid_t clock, struct timespec* time);
 };
 
 // The table in use. Tests replace entries through ScopedSysCalls (tests/support), never by hand.

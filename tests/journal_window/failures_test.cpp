@@ -102,6 +102,24 @@ TEST_F(FailureTest, FullDisk) {
     checkReported(*form);
 }
 
+// A quota reached is a full disk to the person: the same message with its own reason, and the end.
+TEST_F(FailureTest, QuotaReached) {
+    const std::string journal = recordBytes("Monday", "March 02, 2026", "Entry 1", 1) +
+                                recordBytes("Tuesday", "March 03, 2026", "Entry 2", 3);
+    writeJournal(journal);
+    auto form = start();
+    testing_support::ScopedSysCalls restore;
+    store::sysCalls().pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
+        errno = EDQUOT;
+        return -1;
+    };
+    host_.expectMessage(message("write", "Disk quota exceeded"));
+    control<QRadioButton>(*form, "Option1")->click();
+    tryToGoOn(*form);
+    checkReported(*form);
+    EXPECT_EQ(testing_support::readBytes(journalPath()), journal);
+}
+
 // Each call the start makes on the journal, made to fail on its own. The folder is opened first, to hold
 // it; that open and the lock have rows of their own.
 int failOpen(const char* path, int flags, mode_t mode) {

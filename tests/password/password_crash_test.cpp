@@ -20,6 +20,8 @@
 #include "tests/support/fault_injection.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/kill_harness.h"
+#include "tests/support/memory_folder.h"
+#include "tests/support/power_cut.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_folder.h"
 
@@ -253,5 +255,114 @@ TEST(PasswordCrash, AKillAtAnyMomentLeavesAPasswordThatOpens) {
     RecordProperty("kills_inside_a_write", scratchLeft);
     testing_support::expectKillsLandedMidWrite(scratchLeft, trials, trials / 10, "password.tmp left");
 }
+
+// --- A power cut before every call of Set Password and Disable Password. ---
+
+// The power goes before each call of the command in turn (and once after its last); every disk that cut
+// can leave (unflushed pages dropped, kept, torn, or sectors of garbage; unflushed changes of names kept
+// in their order up to any point) then comes back, and password.dat must be the old file or the new one,
+// whole, and open with its password; after the command returned, the new one.
+struct CutCase {
+    const char* name;
+    std::optional<std::string> before;  // password.dat before; none: no file
+    std::optional<QString> answer;      // the answer to Set Password; none: Disable Password
+    std::optional<std::string> after;   // password.dat after; none: gone
+};
+
+void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
+
+class PasswordPowerCut : public testing::TestWithParam<CutCase> {
+protected:
+    static void run(const CutCase& c, const std::string& folder) {
+        ScriptedHost host(QString::fromStdString(folder));
+        password::PasswordState state;
+        if (c.answer) {
+            host.expectInput(QStringLiteral("Enter new password"), *c.answer);
+            if (c.answer->trimmed().isEmpty()) host.expectMessage(QStringLiteral("Password not set!"));
+            password::SetPassword(host, nullptr, state, /*confirm=*/false);
+        } else {
+            host.expectMessage(QStringLiteral("Password disabled."));
+            password::DisablePassword(host, nullptr, folder);
+        }
+        EXPECT_TRUE(host.scriptDone());
+    }
+
+    // The password a whole file opens with: its first record, as typed.
+    static QString passwordOf(const std::string& bytes) {
+        return QString::fromStdString(bytes.substr(0, 20)).trimmed();
+    }
+
+    int cutAndStart(int cutAt, int calls) {
+        const CutCase& c = GetParam();
+        MemoryFolder live;
+        const std::string file = live.file("password.dat");
+        if (c.before) writeBytes(file, *c.before);
+        std::vector<std::pair<std::string, PowerCut::Disk>> disks;
+        std::vector<std::string> hows;
+        int made = 0;
+        {
+            PowerCut cut(live.path(), cutAt);
+            run(c, live.path());
+            cut.takePicture();
+            made = cut.calls();
+            for (const auto& [fate, name, choice] : PowerCut::fates(static_cast<unsigned>(cutAt))) {
+                for (size_t names = 0; names <= cut.unflushedNameChanges(); ++names) {
+                    disks.emplace_back(fate, cut.disk(choice, names));
+                    hows.push_back(name + ", " + std::to_string(names) + " of " +
+                                   std::to_string(cut.unflushedNameChanges()) + " name changes kept");
+                }
+            }
+        }
+        if (cutAt == 0) return made;
+        PowerCutTable& table = PowerCutTable::shared();
+        for (size_t i = 0; i < disks.size(); ++i) {
+            const auto& [fate, disk] = disks[i];
+            SCOPED_TRACE(hows[i]);
+            // A state seen before is judged once; but after the command's end every state must be the new.
+            const bool first = table.firstTime(c.name, fate, disk);
+            if (!first && cutAt <= calls) continue;
+            const PowerBack back(disk, live.path());
+            const std::optional<std::string> now = fileIfAny(file);
+            using Outcome = PowerCutTable::Outcome;
+            const Outcome outcome = now == c.before  ? Outcome::Old
+                                    : now == c.after ? Outcome::New
+                                                     : Outcome::Neither;
+            if (first) table.count(c.name, fate, outcome);
+            if (cutAt > calls) {
+                EXPECT_EQ(now, c.after) << "what the command did is not on the disk";
+            }
+            if (outcome == Outcome::Neither) {
+                ADD_FAILURE() << "password.dat is neither the old file nor the new: " << describe(now);
+                continue;
+            }
+            // The next start's gate opens with the password of the file it finds.
+            if (now) {
+                ScriptedHost host(QString::fromStdString(live.path()));
+                host.expectInput(QStringLiteral("Enter password:"), passwordOf(*now));
+                password::PasswordState nextStart;
+                EXPECT_TRUE(password::PasswordGate(host, nullptr, nextStart));
+                EXPECT_TRUE(host.scriptDone());
+            }
+        }
+        return made;
+    }
+};
+
+TEST_P(PasswordPowerCut, LeavesTheOldFileOrTheNewAndAfterItsEndTheNew) {
+    const int calls = cutAndStart(0, 0);
+    ASSERT_GT(calls, 2);
+    for (int cutAt = 1; cutAt <= calls + 1 && !HasFailure(); ++cutAt) {
+        SCOPED_TRACE("the power goes before call " + std::to_string(cutAt) + " of " + std::to_string(calls));
+        cutAndStart(cutAt, calls);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, PasswordPowerCut,
+    testing::Values(CutCase{"SetPasswordOverAnOldFile", rec("Zebra7") + kLaterRecords,
+                            QStringLiteral("Ocelot"), rec("Ocelot") + kLaterRecords},
+                    CutCase{"SetPasswordBlankRemovesIt", rec("Zebra7"), QString(), std::nullopt},
+                    CutCase{"DisablePassword", rec("Zebra7") + kLaterRecords, std::nullopt, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cfenv>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -352,9 +353,9 @@ TEST_F(EntryFileTest, AFailingCallThrowsAndLosesNothingWrittenBefore) {
 }
 
 // Calls that move at most 1000 bytes and are interrupted every other time, as a slow or signalled file
-// system may do; and a disk that fills up part way through a record.
+// system may do; and a disk that fills up part way through a record, or a quota reached there.
 int gCall = 0;
-bool gFillUp = false;
+int gFillUp = 0;  // the error of a full disk, or 0 for none
 
 ssize_t choppyPread(int fd, void* buffer, size_t count, off_t offset) {
     if (++gCall % 2 == 0) {
@@ -366,7 +367,7 @@ ssize_t choppyPread(int fd, void* buffer, size_t count, off_t offset) {
 
 ssize_t choppyPwrite(int fd, const void* buffer, size_t count, off_t offset) {
     if (++gCall % 2 == 0) {
-        errno = gFillUp ? ENOSPC : EINTR;
+        errno = gFillUp != 0 ? gFillUp : EINTR;
         return -1;
     }
     return store::realSysCalls().pwrite(fd, buffer, std::min<size_t>(count, 1000), offset);
@@ -375,7 +376,7 @@ ssize_t choppyPwrite(int fd, const void* buffer, size_t count, off_t offset) {
 TEST_F(EntryFileTest, ShortAndInterruptedTransfersMoveWholeRecords) {
     testing_support::ScopedSysCalls restore;
     gCall = 0;
-    gFillUp = false;
+    gFillUp = 0;
     store::sysCalls().pread = choppyPread;
     store::sysCalls().pwrite = choppyPwrite;
 
@@ -389,22 +390,56 @@ TEST_F(EntryFileTest, ShortAndInterruptedTransfersMoveWholeRecords) {
     EXPECT_TRUE(sameBytes(readBytes(path), kMonday + partOf(kTuesday, 4000)));
 }
 
-// The redo record finds no room either, so the record goes straight to the journal, fills the disk there,
-// and the file is cut back to its length before.
+// A full disk and a quota reached are the same to the person: the redo record finds no room, so the
+// record goes straight to the journal, runs out of room there, and the file is cut back to its length
+// before; the failure names the journal and the reason.
 TEST_F(EntryFileTest, ADiskFillingUpInsideARecordIsReportedAndLeavesNoPartOfIt) {
-    writeBytes(path, kMonday);
-    EntryFile file = store::OpenEntryFile(path);
-    {
-        testing_support::ScopedSysCalls restore;
-        gCall = 0;
-        gFillUp = true;
-        store::sysCalls().pwrite = choppyPwrite;
-        expectStoreError([&] { store::WriteEntryRecord(file, 2, EntryRecord{}); }, path, "write",
-                         "No space left on device");
+    const std::pair<int, const char*> full[] = {{ENOSPC, "No space left on device"},
+                                                {EDQUOT, "Disk quota exceeded"}};
+    for (const auto& [error, reason] : full) {
+        SCOPED_TRACE(reason);
+        writeBytes(path, kMonday);
+        EntryFile file = store::OpenEntryFile(path);
+        {
+            testing_support::ScopedSysCalls restore;
+            gCall = 0;
+            gFillUp = error;
+            store::sysCalls().pwrite = choppyPwrite;
+            expectStoreError([&] { store::WriteEntryRecord(file, 2, EntryRecord{}); }, path, "write", reason);
+        }
+        store::CloseEntryFile(file);
+        EXPECT_TRUE(sameBytes(readBytes(path), kMonday));
+        EXPECT_FALSE(testing_support::fileExists(folder.file("entries.redo")));
     }
-    store::CloseEntryFile(file);
-    EXPECT_TRUE(sameBytes(readBytes(path), kMonday));
-    EXPECT_FALSE(testing_support::fileExists(folder.file("entries.redo")));
+}
+
+// No room for the redo record, but the journal takes the record in place: it is saved, if without the
+// redo record's guard, rather than lost; the redo file goes, to give back its room.
+ssize_t noRoomForTheRedoFile(int fd, const void* buffer, size_t count, off_t offset) {
+    std::error_code ignored;
+    if (std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ignored).filename() ==
+        "entries.redo") {
+        errno = gFillUp;
+        return -1;
+    }
+    return store::realSysCalls().pwrite(fd, buffer, count, offset);
+}
+
+TEST_F(EntryFileTest, NoRoomForTheRedoRecordStillSavesTheRecordInPlace) {
+    for (const int error : {ENOSPC, EDQUOT}) {
+        SCOPED_TRACE(error);
+        writeBytes(path, kMonday + kTuesday);
+        EntryFile file = store::OpenEntryFile(path);
+        {
+            testing_support::ScopedSysCalls restore;
+            gFillUp = error;
+            store::sysCalls().pwrite = noRoomForTheRedoFile;
+            EXPECT_NO_THROW(store::WriteEntryRecord(file, 2, recordOf(kMonday)));
+        }
+        EXPECT_FALSE(testing_support::fileExists(folder.file("entries.redo")));
+        store::CloseEntryFile(file);
+        EXPECT_TRUE(sameBytes(readBytes(path), kMonday + kMonday));
+    }
 }
 
 // --- Any file at all through the first show. ---

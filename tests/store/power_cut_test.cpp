@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@ namespace {
 
 using testing_support::MemoryFolder;
 using testing_support::PowerCut;
+using testing_support::PowerCutTable;
 using testing_support::readBytes;
 using testing_support::recordOf;
 using testing_support::withRecord;
@@ -45,6 +48,24 @@ std::string journalOf(int32_t records, int v = 0) {
     for (int32_t n = 1; n <= records; ++n) bytes += version(n, v);
     return bytes;
 }
+
+// Day n of a journal as a person keeps one: a text of a few hundred characters, the rest of the record
+// padding, rated `rating` (0 for a day left unrated).
+std::string day(int32_t n, int16_t rating) {
+    std::string text = "Day " + std::to_string(n) + ". ";
+    while (text.size() < static_cast<size_t>(300 + n * 170 % 1200))
+        text += "we walked to the river and back ";
+    return testing_support::recordBytes("Tuesday", "March 05, 1996", text, rating);
+}
+
+std::string daysRated(const std::vector<int16_t>& ratings) {
+    std::string bytes;
+    for (size_t i = 0; i < ratings.size(); ++i) bytes += day(static_cast<int32_t>(i + 1), ratings[i]);
+    return bytes;
+}
+
+const std::vector<int16_t> kUnrated = {3, 0, 0, 5, 0, 2, 0, 0};
+const std::vector<int16_t> kCarried = {3, 3, 3, 5, 5, 2, 2, 2};
 
 password::PasswordRecord passwordRecord(const std::string& text) {
     password::PasswordRecord record;
@@ -86,6 +107,35 @@ bool recordsFrom(const std::string& found, const std::vector<std::string>& journ
     return true;
 }
 
+// The start, in the program's order.
+void startUp(const std::string& folder) {
+    EXPECT_NO_THROW({
+        store::recoverJournal(folder);
+        store::replayRedo(folder);
+        store::recoverDraft(folder);
+    });
+}
+
+// Another journal copied over entries.dat, keeping its inode, as `cp` restores a backup: whole records of
+// other texts, as many as the journal holds whole.
+std::string restoredOver(const std::string& journal) {
+    std::string other = journal.substr(0, journal.size() - journal.size() % kLength);
+    for (size_t at = 0; at < other.size(); at += kLength)
+        other.replace(at + 55, 40, "A day restored from a backup, not this  ");
+    return other;
+}
+
+// Each byte as one of the journals has it, or zero where a write may have grown the file first: what a
+// write cut at any byte leaves, with no sector torn.
+bool bytewiseFrom(const std::string& found, const std::vector<std::string>& journals) {
+    for (size_t i = 0; i < found.size(); ++i) {
+        bool known = found[i] == '\0';
+        for (const std::string& j : journals) known = known || (i < j.size() && j[i] == found[i]);
+        if (!known) return false;
+    }
+    return true;
+}
+
 class PowerCutOfACommand : public testing::TestWithParam<Command> {
 protected:
     // Runs the command with the power cut before call `cutAt`, and judges every disk it can leave. Gives
@@ -95,66 +145,120 @@ protected:
         MemoryFolder live;
         writeBytes(journalPath(live.path()), c.journal);
         if (!c.password.empty()) writeBytes(live.file(store::kPasswordName), c.password);
-        std::vector<std::pair<std::string, PowerCut::Disk>> disks;
+        struct State {
+            std::string fate;
+            std::string how;
+            PowerCut::Disk disk;
+        };
+        std::vector<State> disks;
         int made = 0;
         {
             PowerCut cut(live.path(), cutAt);
             c.run(live.path());
             cut.takePicture();
             made = cut.calls();
-            for (const auto& [name, keep] : PowerCut::choices(static_cast<unsigned>(cutAt))) {
+            for (const auto& [fate, name, choice] : PowerCut::fates(static_cast<unsigned>(cutAt))) {
                 for (size_t names = 0; names <= cut.unflushedNameChanges(); ++names) {
-                    disks.emplace_back(name + ", " + std::to_string(names) + " of " +
-                                           std::to_string(cut.unflushedNameChanges()) + " name changes kept",
-                                       cut.disk(keep, names));
+                    disks.push_back({fate,
+                                     name + ", " + std::to_string(names) + " of " +
+                                         std::to_string(cut.unflushedNameChanges()) + " name changes kept",
+                                     cut.disk(choice, names)});
                 }
             }
         }
         if (cutAt == 0) return made;
-        const bool completed = cutAt > calls;
         std::vector<std::string> journals = c.journals;
         journals.push_back(c.journal);
-        const std::string oldPassword = c.password;
-        for (const auto& [how, files] : disks) {
+        PowerCutTable& table = PowerCutTable::shared();
+        for (const auto& [fate, how, files] : disks) {
             SCOPED_TRACE(how);
-            PowerCut::materialize(files, live.path());
-            // The start, in the program's order.
-            EXPECT_NO_THROW({
-                store::recoverJournal(live.path());
-                store::replayRedo(live.path());
-                store::recoverDraft(live.path());
-            });
+            // A state seen before is judged once; but after the command's end every state must be the new.
+            const bool first = table.firstTime(c.name, fate, files);
+            const bool completed = cutAt > calls;
+            if (!first && !completed) continue;
+            {
+                const testing_support::PowerBack back(files, live.path());
+                startUp(live.path());
+            }
             const std::string found = readBytes(journalPath(live.path()));
             const std::string password = testing_support::fileExists(live.file(store::kPasswordName))
                                              ? readBytes(live.file(store::kPasswordName))
                                              : std::string();
+            const bool passwordOld = password == c.password;
+            const bool passwordNew = password == c.newPassword;
+            const bool isOld = found == c.journal && passwordOld;
+            const bool isNew =
+                std::find(c.journals.begin(), c.journals.end(), found) != c.journals.end() && passwordNew;
+            const bool isMixed =
+                !c.wholeJournal && recordsFrom(found, journals) && (passwordOld || passwordNew);
             if (completed) {
                 EXPECT_EQ(found, c.journals.front()) << "the journal the command made is not on the disk";
                 EXPECT_EQ(password, c.newPassword) << "the password the command set is not on the disk";
-            } else {
-                if (c.wholeJournal) {
-                    EXPECT_NE(std::find(journals.begin(), journals.end(), found), journals.end())
-                        << "entries.dat of " << found.size() << " bytes is none of the journals";
-                } else {
-                    EXPECT_TRUE(recordsFrom(found, journals))
-                        << "entries.dat of " << found.size() << " bytes holds a torn or stray record";
-                }
-                EXPECT_TRUE(password == oldPassword || password == c.newPassword)
-                    << "password.dat of " << password.size() << " bytes is neither";
             }
-            if (HasFailure()) break;
+            using Outcome = PowerCutTable::Outcome;
+            const Outcome outcome = isOld     ? Outcome::Old
+                                    : isNew   ? Outcome::New
+                                    : isMixed ? Outcome::Mixed
+                                              : Outcome::Neither;
+            if (!first) continue;
+            table.count(c.name, fate, outcome);
+            if (outcome == Outcome::Neither && firstNeither_.empty())
+                firstNeither_ = "before call " + std::to_string(cutAt) + ", " + how + ": entries.dat of " +
+                                std::to_string(found.size()) + " bytes, password.dat of " +
+                                std::to_string(password.size());
+            if (fate == "garbage") expectStaleLeftAlone(files, live.path(), journals, how);
         }
         return made;
     }
+
+    // The same disk, but entries.dat changed after the machine started again, by a program that knows
+    // nothing of the redo file (its bytes as the cut left them, or another journal copied over it): the
+    // start must leave it exactly as it finds it, whatever the redo record says.
+    // Bytes that are old or new throughout are what a kill leaves as well, with no power cut, and are
+    // finished whenever they are found; only a journal with other bytes in it is taken as changed here.
+    void expectStaleLeftAlone(const PowerCut::Disk& cut, const std::string& folder,
+                              const std::vector<std::string>& journals, const std::string& how) {
+        if (cut.count(store::kRedoName) == 0 || cut.count(store::kJournalName) == 0) return;
+        const std::string journal = cut.find(store::kJournalName)->second;
+        std::vector<std::pair<const char*, PowerCut::Disk>> changes;
+        if (!bytewiseFrom(journal, journals)) changes.emplace_back("changed after the start", cut);
+        PowerCut::Disk restored = cut;
+        restored[store::kJournalName] = restoredOver(journal);
+        changes.emplace_back("another journal copied over it", restored);
+        for (const auto& [kind, disk] : changes) {
+            if (!PowerCutTable::shared().firstTimeStale(GetParam().name, kind, disk)) continue;
+            {
+                const testing_support::PowerBack back(disk, folder,
+                                                      testing_support::PowerBack::Start::BeforeTheFiles);
+                startUp(folder);
+            }
+            // An entry added after the end of what was found loses nothing of it, and the redo record of
+            // a New Entry cut before its first byte reached the journal cannot be told from one whose
+            // journal was replaced by another of the very same length: that much is allowed.
+            const std::string after = readBytes(journalPath(folder));
+            const std::string& found = disk.find(store::kJournalName)->second;
+            const bool left = after.compare(0, found.size(), found) == 0;
+            PowerCutTable::shared().countStale(GetParam().name, kind, left);
+            if (!left && firstWrittenOver_.empty()) firstWrittenOver_ = std::string(kind) + ", " + how;
+        }
+    }
+
+    // The first state of each kind that failed, to name in the failure; every state is still counted.
+    std::string firstNeither_;
+    std::string firstWrittenOver_;
 };
 
 TEST_P(PowerCutOfACommand, LeavesTheOldOrTheNewAndAfterItsEndTheNew) {
     const int calls = cutAndStart(0, 0);
     ASSERT_GT(calls, 3);
-    for (int cutAt = 1; cutAt <= calls + 1 && !HasFailure(); ++cutAt) {
+    for (int cutAt = 1; cutAt <= calls + 1; ++cutAt) {
         SCOPED_TRACE("the power goes before call " + std::to_string(cutAt) + " of " + std::to_string(calls));
         cutAndStart(cutAt, calls);
     }
+    EXPECT_EQ(PowerCutTable::shared().faults(GetParam().name), 0)
+        << "states that came back neither old nor new, or stale journals written over; the first: "
+        << firstNeither_ << firstWrittenOver_ << "\n"
+        << PowerCutTable::shared().print();
 }
 
 const std::string kLater = passwordBytes("Lynx") + passwordBytes("Heron");
@@ -222,6 +326,24 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<store::NumberedEntry> all;
                     for (int32_t n : {2, 4, 6, 1, 3, 5}) all.push_back({n, recordOf(version(n, 1))});
                     store::WriteEntryRecords(file, all);
+                    store::CloseEntryFile(file);
+                }},
+        // A first Life-Graph pass: each unrated day is written back with the rating shown before it, one
+        // sector of the record changing, through the batch as the pass feeds it.
+        Command{"LifeGraphPass",
+                daysRated(kUnrated),
+                "",
+                {daysRated(kCarried)},
+                "",
+                false,
+                [](const std::string& folder) {
+                    store::EntryFile file = store::OpenEntryFile(journalPath(folder));
+                    store::EntryRecordBatch batch(file);
+                    for (size_t i = 0; i < kCarried.size(); ++i) {
+                        const auto n = static_cast<int32_t>(i + 1);
+                        batch.add(n, recordOf(day(n, kCarried[i])));
+                    }
+                    batch.finish();
                     store::CloseEntryFile(file);
                 }},
         // Two drafts of entry 2 in turn, the program then gone: the next start stores the newer.

@@ -24,6 +24,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/kill_harness.h"
 #include "tests/support/memory_folder.h"
+#include "tests/support/power_cut.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -397,6 +398,7 @@ std::vector<ReplayCase> replayCases() {
         return [=](uint64_t inode) { return redoBytesV1(n, bytes, inode); };
     };
     const std::string edited = withRecord(kJournal, 2, kEdited);
+    const std::string rated = kTwo.substr(0, 6055) + little(4, 2);
     const std::string other = record("Tuesday", "Another text entirely.", 3);
     const std::string oneNew = record("Monday", "The first entry, changed.", 2);
     const std::string threeNew = record("Wednesday", "The third entry, changed.", 4);
@@ -453,6 +455,12 @@ std::vector<ReplayCase> replayCases() {
         {"OneByteNeitherOldNorNew", edit2,
          withRecord(kJournal, 2, tornAt(8192, kEdited, kTwo).replace(3000, 1, "#")), Finding::JournalChanged,
          withRecord(kJournal, 2, tornAt(8192, kEdited, kTwo).replace(3000, 1, "#"))},
+        // A write of the rating alone writes one sector; the others must be as they were.
+        {"OnlyTheRatingIsWritten", v2({{2, kTwo, rated}}), kJournal, Finding::Pending,
+         withRecord(kJournal, 2, rated)},
+        {"ASectorTheWriteLeavesAloneHasChanged", v2({{2, kTwo, rated}}),
+         withRecord(kJournal, 2, std::string(kTwo).replace(100, 1, "#")), Finding::JournalChanged,
+         withRecord(kJournal, 2, std::string(kTwo).replace(100, 1, "#"))},
         // A write cut at any byte, such as a file system that splits writes where it likes may leave.
         {"RecordCutInsideASectorIsMadeWhole", edit2,
          withRecord(kJournal, 2, kEdited.substr(0, 2500) + kTwo.substr(2500)), Finding::Pending, edited},
@@ -494,6 +502,69 @@ TEST_P(Replay, WritesOnlyWhatItsWriteCouldHaveLeftAndRemovesTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(RedoFiles, Replay, testing::ValuesIn(replayCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- A sector that a power cut left holding neither its old nor its new bytes. ---
+
+// Bytes no record holds, where the disk was writing when the power went.
+std::string garbageIn(std::string bytes, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) bytes[i] = static_cast<char>(0x80 + i % 37);
+    return bytes;
+}
+
+struct TornCase {
+    const char* name;
+    std::string before;  // record 2 before the write, and as written
+    std::string written;
+    std::string found;  // record 2 as the start finds it
+    testing_support::PowerBack::Start start;
+    Finding finding;
+    bool madeWhole;  // else the journal stays as found
+};
+
+void PrintTo(const TornCase& c, std::ostream* out) { *out << c.name; }
+
+class TornSector : public RecordWriteTest, public testing::WithParamInterface<TornCase> {};
+
+// Only a power cut in the middle of writing a sector leaves it holding other bytes; so the redo record is
+// taken for it only when the machine has started since the journal and the redo file were last changed,
+// and the sectors the write leaves alone are as they were.
+TEST_P(TornSector, IsMadeWholeOnlyWhenTheMachineStartedSinceTheWrite) {
+    const TornCase& c = GetParam();
+    writeBytes(journalPath(), kOne + c.before + kThree);
+    const std::string redo =
+        redoBytes(7, inodeOf(journalPath()), kJournal.size(), {{2, c.before, c.written}});
+    const std::string found = kOne + c.found + kThree;
+    const testing_support::PowerBack back({{"entries.dat", found}, {"entries.redo", redo}}, folder_.path(),
+                                          c.start);
+    EXPECT_EQ(store::judgeRedo(folder_.path()).finding, c.finding);
+    store::replayRedo(folder_.path());
+    EXPECT_EQ(journal(), c.madeWhole ? kOne + c.written + kThree : found);
+    EXPECT_FALSE(fileExists(redoPath()));
+}
+
+using Start = testing_support::PowerBack::Start;
+const std::string kTwoRated = kTwo.substr(0, 6055) + little(4, 2);
+
+INSTANTIATE_TEST_SUITE_P(
+    RedoFiles, TornSector,
+    testing::Values(
+        TornCase{"GarbageAfterANewSectorIsMadeWhole", kTwo, kEdited,
+                 garbageIn(tornAt(8192, kEdited, kTwo), 2135, 2647), Start::AfterTheFiles, Finding::Pending,
+                 true},
+        TornCase{"GarbageInTheOnlySectorWrittenIsMadeWhole", kTwo, kTwoRated, garbageIn(kTwo, 6055, 6057),
+                 Start::AfterTheFiles, Finding::Pending, true},
+        // The same bytes, but the journal was changed after the machine started: not by the cut write.
+        TornCase{"GarbageWrittenSinceTheStartIsLeft", kTwo, kEdited,
+                 garbageIn(tornAt(8192, kEdited, kTwo), 2135, 2647), Start::BeforeTheFiles,
+                 Finding::JournalChanged, false},
+        // A sector the write leaves alone has changed: no cut of this write leaves that, whenever.
+        TornCase{"GarbageBesideASectorChangedElsewhereIsLeft", kTwo, kTwoRated,
+                 garbageIn(kTwo, 6055, 6057).replace(100, 1, "#"), Start::AfterTheFiles,
+                 Finding::JournalChanged, false},
+        // A kill leaves only old and new bytes: finished whenever the machine started.
+        TornCase{"OldAndNewSinceTheStartIsMadeWhole", kTwo, kEdited, tornAt(8192, kEdited, kTwo),
+                 Start::BeforeTheFiles, Finding::Pending, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecordWriteTest, ARedoFileWithoutAJournalMakesNone) {
     writeBytes(redoPath(), redoBytes(1, 1, 0, {{1, "", kEdited}}));
@@ -567,6 +638,70 @@ INSTANTIATE_TEST_SUITE_P(
                     RestoreCase{"RestoredEntry2OfAJournalOf5IsKept", 2,
                                 kOne + kOldTwo + kThree + kFour + kFive}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- A write touches the sectors whose bytes change, and no other. ---
+
+// Which bytes of entries.dat the pwrites covered.
+std::vector<bool> gWritten;
+ssize_t notedJournalPwrite(int fd, const void* buffer, size_t count, off_t offset) {
+    std::error_code ignored;
+    if (std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ignored).filename() ==
+        "entries.dat") {
+        if (gWritten.size() < offset + count) gWritten.resize(offset + count, false);
+        std::fill(gWritten.begin() + offset, gWritten.begin() + static_cast<off_t>(offset + count), true);
+    }
+    return store::realSysCalls().pwrite(fd, buffer, count, offset);
+}
+
+// The bytes of the 512-byte sectors of the journal that hold a byte of record 2 that changes, within the
+// record: what a write from `was` to `now` may write, and must.
+std::vector<bool> sectorsChanging(const std::string& was, const std::string& now, size_t size) {
+    std::vector<bool> bytes(size, false);
+    const size_t offset = kLength;
+    for (size_t i = 0; i < kLength; ++i) {
+        if (was[i] == now[i]) continue;
+        const size_t sector = (offset + i) / 512;
+        for (size_t at = std::max(sector * 512, offset); at < std::min((sector + 1) * 512, offset + kLength);
+             ++at)
+            bytes[at] = true;
+    }
+    return bytes;
+}
+
+TEST_F(RecordWriteTest, AWriteAndItsReplayTouchOnlyTheSectorsThatChange) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"the rating alone", kTwo.substr(0, 6055) + little(4, 2)},
+        {"two words apart", std::string(kTwo).replace(60, 3, "two").replace(4000, 4, "four")},
+        {"the day and the rating", std::string(kTwo).replace(0, 7, "Friday ").substr(0, 6055) + little(5, 2)},
+    };
+    for (const auto& [name, now] : cases) {
+        SCOPED_TRACE(name);
+        const std::vector<bool> expected = sectorsChanging(kTwo, now, kJournal.size());
+        for (const bool replayed : {false, true}) {
+            SCOPED_TRACE(replayed ? "finished by the next start" : "written");
+            writeBytes(journalPath(), kJournal);
+            gWritten.clear();
+            {
+                EntryFile file = store::OpenEntryFile(journalPath());
+                testing_support::ScopedSysCalls restore;
+                store::sysCalls().pwrite = replayed ? failJournalPwrite : notedJournalPwrite;
+                if (replayed) {
+                    EXPECT_THROW(store::WriteEntryRecord(file, 2, recordOf(now)), store::StoreError);
+                } else {
+                    store::WriteEntryRecord(file, 2, recordOf(now));
+                }
+            }
+            if (replayed) {
+                testing_support::ScopedSysCalls restore;
+                store::sysCalls().pwrite = notedJournalPwrite;
+                store::replayRedo(folder_.path());
+            }
+            gWritten.resize(kJournal.size(), false);
+            EXPECT_EQ(gWritten, expected);
+            EXPECT_TRUE(journal() == withRecord(kJournal, 2, now));
+        }
+    }
+}
 
 // --- Something other than our file planted as entries.redo. ---
 

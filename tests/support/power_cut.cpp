@@ -1,8 +1,11 @@
 #include "tests/support/power_cut.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -99,19 +102,40 @@ std::string contentOf(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void apply(std::string& file, const Write& write, const std::function<bool(size_t page)>& keep) {
+constexpr size_t kSector = 512;
+
+// A byte that is neither of the two, drawn from where it lies, as a sector the disk was writing when the
+// power went may read back.
+char garbageFor(size_t at, char was, char written) {
+    uint64_t h = (at + 1) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 31;
+    auto g = static_cast<char>(h & 0xFF);
+    while (g == was || g == written) ++g;
+    return g;
+}
+
+void apply(std::string& file, const Write& write, size_t index, const PowerCut::FateChoice& fate) {
+    using Fate = PowerCut::Fate;
     if (write.truncate) {
-        if (keep(0)) file.resize(static_cast<size_t>(write.offset), '\0');
+        const auto sector = static_cast<size_t>(write.offset) / kSector;
+        if (fate({index, sector, sector, sector}) == Fate::Kept)
+            file.resize(static_cast<size_t>(write.offset), '\0');
         return;
     }
     const auto at = static_cast<size_t>(write.offset);
+    const size_t first = at / kSector;
+    const size_t last = (at + write.bytes.size() - 1) / kSector;
     size_t done = 0;
     while (done < write.bytes.size()) {
         const size_t here = at + done;
-        const size_t chunk = std::min(write.bytes.size() - done, kPage - here % kPage);
-        if (keep(here / kPage)) {
+        const size_t chunk = std::min(write.bytes.size() - done, kSector - here % kSector);
+        const Fate f = fate({index, here / kSector, first, last});
+        if (f != Fate::Dropped) {
             if (file.size() < here + chunk) file.resize(here + chunk, '\0');
-            file.replace(here, chunk, write.bytes, done, chunk);
+            for (size_t k = 0; k < chunk; ++k) {
+                const char written = write.bytes[done + k];
+                file[here + k] = f == Fate::Kept ? written : garbageFor(here + k, file[here + k], written);
+            }
         }
         done += chunk;
     }
@@ -162,7 +186,8 @@ ssize_t cutPwrite(int fd, const void* b, size_t c, off_t o) {
 void flushed(int fd) {
     if (auto file = gFiles.find(fd); file != gFiles.end()) {
         FileModel& model = gNow.files[file->second];
-        for (const Write& w : model.pending) apply(model.durable, w, [](size_t) { return true; });
+        for (const Write& w : model.pending)
+            apply(model.durable, w, 0, [](const PowerCut::Spot&) { return PowerCut::Fate::Kept; });
         model.pending.clear();
     }
     if (gFolderFds.count(fd) != 0) {
@@ -324,11 +349,12 @@ PowerCut::PowerCut(const std::string& folder, int cutAt) {
             gFiles[fd] = known->second;
         }
     }
-    store::sysCalls() = store::SysCalls{
-        cutOpen,      cutPread,         cutPwrite,    cutFsync,        cutFstat,    cutClose,
-        cutRename,    cutUnlink,        cutOpendir,   cutReaddir,      cutClosedir, cutFdatasync,
-        cutFtruncate, cutCopyFileRange, cutFlock,     cutOpenat,       cutMkdirat,  cutRenameat,
-        cutUnlinkat,  cutLinkat,        cutFdopendir, cutSyncFileRange};
+    store::sysCalls() =
+        store::SysCalls{cutOpen,      cutPread,         cutPwrite,           cutFsync,         cutFstat,
+                        cutClose,     cutRename,        cutUnlink,           cutOpendir,       cutReaddir,
+                        cutClosedir,  cutFdatasync,     cutFtruncate,        cutCopyFileRange, cutFlock,
+                        cutOpenat,    cutMkdirat,       cutRenameat,         cutUnlinkat,      cutLinkat,
+                        cutFdopendir, cutSyncFileRange, real().clock_gettime};
 }
 
 PowerCut::~PowerCut() = default;
@@ -346,6 +372,13 @@ PowerCut::Disk PowerCut::disk(const PageChoice& keep, bool namesKept) const {
 }
 
 PowerCut::Disk PowerCut::disk(const PageChoice& keep, size_t namesKept) const {
+    return disk(FateChoice([keep](const Spot& spot) {
+                    return keep(spot.write, spot.sector * kSector / kPage) ? Fate::Kept : Fate::Dropped;
+                }),
+                namesKept);
+}
+
+PowerCut::Disk PowerCut::disk(const FateChoice& fate, size_t namesKept) const {
     EXPECT_TRUE(gTaken) << "no picture taken";
     std::map<std::string, int> folder = gPicture.durable;
     for (size_t i = 0; i < namesKept && i < gPicture.changes.size(); ++i)
@@ -354,10 +387,7 @@ PowerCut::Disk PowerCut::disk(const PageChoice& keep, size_t namesKept) const {
     size_t write = 0;
     for (const auto& [number, model] : gPicture.files) {
         std::string bytes = model.durable;
-        for (const Write& w : model.pending) {
-            const size_t index = write++;
-            apply(bytes, w, [&](size_t page) { return keep(index, page); });
-        }
+        for (const Write& w : model.pending) apply(bytes, w, write++, fate);
         contents[number] = std::move(bytes);
     }
     Disk disk;
@@ -395,6 +425,41 @@ std::vector<std::pair<std::string, PowerCut::PageChoice>> PowerCut::choices(unsi
     return all;
 }
 
+std::vector<PowerCut::NamedFate> PowerCut::fates(unsigned seed) {
+    std::vector<NamedFate> all;
+    for (auto& [name, keep] : choices(seed)) {
+        const char* fate = all.empty() ? "dropped" : all.size() == 1 ? "kept" : "torn at pages";
+        all.push_back({fate, name, [keep = keep](const Spot& spot) {
+                           return keep(spot.write, spot.sector * kSector / kPage) ? Fate::Kept
+                                                                                  : Fate::Dropped;
+                       }});
+    }
+    auto garbage = [&](std::string name, FateChoice choice) {
+        all.push_back({"garbage", std::move(name), std::move(choice)});
+    };
+    garbage("garbage in every unflushed sector", [](const Spot&) { return Fate::Garbage; });
+    garbage("garbage in each write's first sector, the rest kept",
+            [](const Spot& s) { return s.sector == s.first ? Fate::Garbage : Fate::Kept; });
+    garbage("garbage in each write's last sector, the rest dropped",
+            [](const Spot& s) { return s.sector == s.last ? Fate::Garbage : Fate::Dropped; });
+    garbage("garbage in the first write, the others kept",
+            [](const Spot& s) { return s.write == 0 ? Fate::Garbage : Fate::Kept; });
+    garbage("garbage in odd sectors, even ones kept",
+            [](const Spot& s) { return s.sector % 2 == 1 ? Fate::Garbage : Fate::Kept; });
+    for (unsigned k = 0; k < 3; ++k) {
+        const uint64_t salt = (uint64_t{seed} << 8) + 16 + k;
+        garbage("fates drawn with salt " + std::to_string(salt), [salt](const Spot& s) {
+            uint64_t h = salt * 0x9E3779B97F4A7C15ull ^ (s.write * 0xC2B2AE3D27D4EB4Full) ^
+                         (s.sector * 0x165667B19E3779F9ull);
+            h ^= h >> 29;
+            h *= 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 32;
+            return static_cast<Fate>(h % 3);
+        });
+    }
+    return all;
+}
+
 void PowerCut::materialize(const Disk& disk, const std::string& folder) {
     // A file that stays is written over, not made anew: its inode is part of what the program checks.
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -405,6 +470,156 @@ void PowerCut::materialize(const Disk& disk, const std::string& folder) {
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         if (!out) ADD_FAILURE() << "cannot write " << name;
     }
+}
+
+namespace {
+
+timespec gStart{};
+
+// The machine started at gStart and has run an hour since; the other clocks are the real ones.
+int startedClock(clockid_t clock, timespec* time) {
+    if (clock == CLOCK_BOOTTIME) {
+        *time = timespec{3600, 0};
+        return 0;
+    }
+    if (clock == CLOCK_REALTIME) {
+        *time = timespec{gStart.tv_sec + 3600, gStart.tv_nsec};
+        return 0;
+    }
+    return store::realSysCalls().clock_gettime(clock, time);
+}
+
+bool earlier(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+}  // namespace
+
+PowerBack::PowerBack(const PowerCut::Disk& disk, const std::string& folder, Start start) {
+    PowerCut::materialize(disk, folder);
+    // The start lies a microsecond beyond the last change of any file, or before the first.
+    bool any = false;
+    timespec edge{};
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        struct stat info {};
+        if (::stat(entry.path().c_str(), &info) != 0) continue;
+        const bool further =
+            start == Start::AfterTheFiles ? earlier(edge, info.st_ctim) : earlier(info.st_ctim, edge);
+        if (!any || further) edge = info.st_ctim;
+        any = true;
+    }
+    if (start == Start::AfterTheFiles) {
+        edge.tv_nsec += 1000;
+    } else {
+        edge.tv_nsec -= 1000;
+    }
+    if (edge.tv_nsec >= 1000000000L) {
+        edge.tv_nsec -= 1000000000L;
+        ++edge.tv_sec;
+    } else if (edge.tv_nsec < 0) {
+        edge.tv_nsec += 1000000000L;
+        --edge.tv_sec;
+    }
+    gStart = edge;
+    store::sysCalls().clock_gettime = startedClock;
+}
+
+PowerBack::~PowerBack() = default;
+
+namespace {
+
+class PrintTheTable : public testing::Environment {
+public:
+    void TearDown() override {
+        const std::string table = PowerCutTable::shared().print();
+        if (table.empty()) return;
+        std::fputs(table.c_str(), stdout);
+        std::fflush(stdout);
+    }
+};
+
+}  // namespace
+
+PowerCutTable& PowerCutTable::shared() {
+    static PowerCutTable* table = [] {
+        testing::AddGlobalTestEnvironment(new PrintTheTable);
+        return new PowerCutTable;
+    }();
+    return *table;
+}
+
+// Made before the tests run, so that gtest knows to print it at their end.
+const bool kTableMade = (PowerCutTable::shared(), true);
+
+bool PowerCutTable::firstTime(const std::string& command, const std::string& fate,
+                              const PowerCut::Disk& disk) {
+    Row& row = rows_[command][fate];
+    if (!row.seen.insert(disk).second) return false;
+    ++row.states;
+    return true;
+}
+
+void PowerCutTable::count(const std::string& command, const std::string& fate, Outcome outcome) {
+    Row& row = rows_[command][fate];
+    switch (outcome) {
+        case Outcome::Old: ++row.old; break;
+        case Outcome::New: ++row.made; break;
+        case Outcome::Mixed: ++row.mixed; break;
+        case Outcome::Neither: ++row.neither; break;
+    }
+}
+
+bool PowerCutTable::firstTimeStale(const std::string& command, const std::string& kind,
+                                   const PowerCut::Disk& disk) {
+    Row& row = stale_[command][kind];
+    if (!row.seen.insert(disk).second) return false;
+    ++row.states;
+    return true;
+}
+
+void PowerCutTable::countStale(const std::string& command, const std::string& kind, bool leftAsFound) {
+    Row& row = stale_[command][kind];
+    ++(leftAsFound ? row.leftAsFound : row.writtenOver);
+}
+
+int PowerCutTable::faults(const std::string& command) const {
+    int n = 0;
+    if (auto r = rows_.find(command); r != rows_.end())
+        for (const auto& [fate, row] : r->second) n += row.neither;
+    if (auto r = stale_.find(command); r != stale_.end())
+        for (const auto& [kind, row] : r->second) n += row.writtenOver;
+    return n;
+}
+
+std::string PowerCutTable::print() const {
+    std::string out;
+    auto line = [&](const std::vector<std::string>& cells) {
+        out += "|";
+        for (const std::string& c : cells) out += " " + c + " |";
+        out += "\n";
+    };
+    if (!rows_.empty()) {
+        out += "\n";
+        line({"command", "fate", "states", "old", "new", "each record old or new", "neither"});
+        out += "|---|---|---:|---:|---:|---:|---:|\n";
+        for (const auto& [command, fates] : rows_) {
+            for (const auto& [fate, r] : fates)
+                line({command, fate, std::to_string(r.states), std::to_string(r.old), std::to_string(r.made),
+                      std::to_string(r.mixed), std::to_string(r.neither)});
+        }
+    }
+    if (!stale_.empty()) {
+        out += "\n";
+        line({"command", "journal changed since the machine started", "states", "left as found",
+              "written over"});
+        out += "|---|---|---:|---:|---:|\n";
+        for (const auto& [command, kinds] : stale_) {
+            for (const auto& [kind, r] : kinds)
+                line({command, kind, std::to_string(r.states), std::to_string(r.leftAsFound),
+                      std::to_string(r.writtenOver)});
+        }
+    }
+    return out;
 }
 
 }  // namespace testing_support
