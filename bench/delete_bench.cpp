@@ -170,14 +170,16 @@ BENCHMARK(BM_DeleteAsTheUserDoes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
-WENDLE_BENCH_RATIO("delete entry 1 vs 1 MiB pread/write copy + fsync, 100,000 entries", "BM_Delete/100000",
-                   "BM_BlockCopyFsync/100000", 1.2);
-WENDLE_BENCH_RATIO("delete entry 1 vs 1 MiB pread/write copy + fsync, 10,000 entries", "BM_Delete/10000",
-                   "BM_BlockCopyFsync/10000", 1.2);
+// The limit is the copy that writes back as it goes, as the deletion does: without it the disk starts
+// writing only at the flush, and that copy is slower than the deletion itself. The plain copy is run to
+// show the difference.
 WENDLE_BENCH_RATIO("delete entry 1 vs the same copy writing back as it goes + fsync, 100,000 entries",
                    "BM_Delete/100000", "BM_BlockCopyWritebackFsync/100000", 1.2);
+WENDLE_BENCH_RATIO("delete entry 1 vs the same copy writing back as it goes + fsync, 10,000 entries",
+                   "BM_Delete/10000", "BM_BlockCopyWritebackFsync/10000", 1.2);
 WENDLE_BENCH_RATIO("delete entry 1, 100,000 entries vs 10,000", "BM_Delete/100000", "BM_Delete/10000", 11.0);
 WENDLE_BENCH_RATIO("delete entry 1 as the user does, 100,000 entries vs 10,000",
                    "BM_DeleteAsTheUserDoes/100000", "BM_DeleteAsTheUserDoes/10000", 11.0);
-WENDLE_BENCH_LIMIT("delete entry 1 as the user does, click to paint, 100,000 entries",
-                   "BM_DeleteAsTheUserDoes/100000", 0.4);
+WENDLE_BENCH_LIMIT(
+    "delete entry 1 as the user does, menu item to the window's events done (offscreen), 100,000 entries",
+    "BM_DeleteAsTheUserDoes/100000", 0.4);

@@ -186,8 +186,8 @@ WENDLE_BENCH_RATIO("Life-Graph first time vs one read, the same writes and one f
                    "BM_LifeGraphFirstTime/100000", "BM_ReadWriteChangedFlushOnce/100000", 1.5);
 WENDLE_BENCH_RATIO("Life-Graph first time, 100,000 entries vs 10,000", "BM_LifeGraphFirstTime/100000",
                    "BM_LifeGraphFirstTime/10000", 11.0);
-WENDLE_BENCH_LIMIT("Life-Graph first time, click to paint, 100,000 entries", "BM_LifeGraphFirstTime/100000",
-                   0.6);
+WENDLE_BENCH_LIMIT("Life-Graph first time, click to the window's events done (offscreen), 100,000 entries",
+                   "BM_LifeGraphFirstTime/100000", 0.6);
 WENDLE_BENCH_RATIO("Life-Graph again vs one read of the file, 10,000 entries", "BM_LifeGraphAgain/10000",
                    "BM_SequentialRead/10000", 3.0);
 WENDLE_BENCH_RATIO("Life-Graph again vs one read of the file, 100,000 entries", "BM_LifeGraphAgain/100000",

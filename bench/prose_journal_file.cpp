@@ -12,8 +12,8 @@
 
 int main(int argc, char** argv) {
     const long entries = argc == 3 ? std::strtol(argv[2], nullptr, 10) : 0;
-    if (entries < 1 || entries > 300000) {
-        std::fprintf(stderr, "usage: prose_journal_file PATH ENTRIES (1 to 300000)\n");
+    if (entries < 1 || entries > 1000000) {
+        std::fprintf(stderr, "usage: prose_journal_file PATH ENTRIES (1 to 1000000)\n");
         return 2;
     }
     const std::string path = argv[1];

@@ -1,9 +1,10 @@
-// Save of a changed entry of 6000 characters of prose, against the least a durable save can cost: one
-// pwrite of the record and one fdatasync of the same file. Save adds the redo record and its flush, so it
-// costs about two of those. In a second run each step of the save is timed on its own through the store's
-// call table and shown in the counters: the redo record written and flushed, the record written in place
-// and flushed, the redo record marked spent; the rest is reading the window and the record it replaces.
-// The journal lies in the system's temporary folder, so the flushes go to whatever disk holds it.
+// Save of a changed entry of 6000 characters of prose, against the least a save that survives a power cut
+// can cost: the record written and flushed in a second file, then in the journal and flushed (the redo
+// record's flush and the record's). One pwrite and one fdatasync is run too, to show what a flush costs. In a
+// second run each step of the save is timed on its own through the store's call table and shown in the
+// counters: the redo record written and flushed, the record written in place and flushed, the redo record
+// marked spent; the rest is reading the window and the record it replaces. The journal lies in the system's
+// temporary folder, so the flushes go to whatever disk holds it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -149,8 +150,8 @@ BENCHMARK(BM_BarePwriteFdatasync)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The least a save that survives a power cut at any instant can cost: the record written and flushed in a
 // second file, then in the journal and flushed, each flush waiting for the one before. On a disk whose
-// flush takes a tenth of a millisecond that alone is twice the bare write, and the ratio above cannot be
-// met; this one shows what the save adds to it.
+// flush takes a tenth of a millisecond that alone is twice the bare write; the ratio below shows what the
+// save adds to it.
 void BM_TwoFilesWrittenAndFlushedInTurn(benchmark::State& state) {
     testing_support::TempFolder folder;
     const std::string path = folder.file("entries.dat");
@@ -176,9 +177,8 @@ void BM_TwoFilesWrittenAndFlushedInTurn(benchmark::State& state) {
 }
 BENCHMARK(BM_TwoFilesWrittenAndFlushedInTurn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-WENDLE_BENCH_RATIO("Save of a changed entry vs one pwrite + fdatasync", "BM_Save", "BM_BarePwriteFdatasync",
-                   2.5);
+// Save is held to the two flushes it must make; the bare write and flush is run to show what one costs.
 WENDLE_BENCH_RATIO("Save of a changed entry vs two files written and flushed in turn", "BM_Save",
-                   "BM_TwoFilesWrittenAndFlushedInTurn", 2.0);
+                   "BM_TwoFilesWrittenAndFlushedInTurn", 1.2);
 
 }  // namespace

@@ -1,9 +1,11 @@
-// Search over a person's journal (tests/support/prose_journal.h), clicked as the user clicks it, up to
-// the window painted again, next to the physical limit of the same work: one read of the file in blocks
-// of a megabyte. The word searched for is nowhere, so the search walks the whole journal; its letters are
-// common ones, so the quick test before the matcher finds candidates all through the text. It is timed
-// also with a leading "?", which the quick test cannot anchor, with a pattern of many stars, and on a
-// journal ten times as long, to see that it grows in step with the entries.
+// Search over a person's journal (tests/support/prose_journal.h), clicked as the user clicks it, up to the
+// window's events after the click handled (offscreen: the paint itself is timed from outside, by
+// scripts/bench-outside), next to the physical limit of the same work: one read of the file in blocks of a
+// megabyte, on one thread and in two halves on two. The word searched for is nowhere, so the search walks
+// the whole journal; its letters are common ones, so the quick test before the matcher finds candidates
+// all through the text. It is timed also with a leading "?", which the quick test cannot anchor, with a
+// pattern of many stars, on journals ten and a hundred times as long, to see that it grows in step with
+// the entries, and the search's pass alone on one thread against the read on one.
 //
 // Links journal_window, Qt Test (for the click) and benchmark; expects the QApplication of the benchmarks'
 // main, on the offscreen platform.
@@ -15,11 +17,14 @@
 #include <QTest>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_support.h"
 #include "controls/clickable_image.h"
+#include "journal/journal.h"
 #include "journal_window/form1.h"
+#include "matcher/wildcard_match.h"
 #include "store/entry_record.h"
 
 namespace {
@@ -59,41 +64,96 @@ void BM_SearchAnyNotFound(benchmark::State& state) { runSearch(state, kAnyRainbo
 void BM_SearchManyStars(benchmark::State& state) { runSearch(state, kStars); }
 void BM_SearchOneStar(benchmark::State& state) { runSearch(state, kOneStar); }
 
-// The baseline: the same file read once from start to end in 1 MiB blocks, and nothing done with them.
-void BM_ReadBlocks(benchmark::State& state) {
-    const std::string path = journalFolder(state.range(0)) + "/entries.dat";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return state.SkipWithError("cannot open the journal");
-    std::vector<char> block(size_t{1} << 20);
-    int64_t total = 0;
+// The search's pass alone, on one thread, with no window: what the window's search does on a machine of
+// one core.
+void BM_SearchPassOneThread(benchmark::State& state) {
+    journal::Journal journal;
+    if (!journal.lock(journalFolder(state.range(0)))) return state.SkipWithError("the journal is locked");
+    journal.open();
+    const auto pattern = matcher::compileWildcard("RAINBOW");
     for (auto _ : state) {
-        total = 0;
-        for (ssize_t got; (got = ::pread(fd, block.data(), block.size(), total)) > 0;) total += got;
-        benchmark::DoNotOptimize(block.data());
+        if (journal.findFirst(*pattern, 1) != 0) return state.SkipWithError("found a rainbow");
     }
-    ::close(fd);
-    if (total != state.range(0) * store::kEntryRecordLength) state.SkipWithError("short read");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Records `first` to `last` of the file read in turn in 1 MiB blocks, and nothing done with them.
+int64_t readRecords(int fd, int64_t first, int64_t last) {
+    std::vector<char> block(size_t{1} << 20);
+    const int64_t end = last * store::kEntryRecordLength;
+    int64_t at = (first - 1) * store::kEntryRecordLength, total = 0;
+    for (ssize_t got;
+         at < end && (got = ::pread(fd, block.data(), std::min<int64_t>(block.size(), end - at), at)) > 0;
+         at += got)
+        total += got;
+    benchmark::DoNotOptimize(block.data());
+    return total;
+}
+
+// The baselines: the same file read once from start to end in 1 MiB blocks, on one thread, and in two
+// halves at once on two.
+void readBaseline(benchmark::State& state, bool twoThreads) {
+    const std::string path = journalFolder(state.range(0)) + "/entries.dat";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return state.SkipWithError("cannot open the journal");
+    const int64_t entries = state.range(0), half = entries / 2;
+    int64_t total = 0;
+    for (auto _ : state) {
+        if (!twoThreads) {
+            total = readRecords(fd, 1, entries);
+            continue;
+        }
+        int64_t later = 0;
+        std::thread laterHalf([&] { later = readRecords(fd, half + 1, entries); });
+        total = readRecords(fd, 1, half);
+        laterHalf.join();
+        total += later;
+    }
+    ::close(fd);
+    if (total != entries * store::kEntryRecordLength) state.SkipWithError("short read");
+    state.SetItemsProcessed(state.iterations() * entries);
+}
+
+void BM_ReadBlocks(benchmark::State& state) { readBaseline(state, false); }
+void BM_ReadBlocksTwoThreads(benchmark::State& state) { readBaseline(state, true); }
+
 }  // namespace
 
-BENCHMARK(BM_ReadBlocks)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SearchNotFound)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadBlocks)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadBlocksTwoThreads)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SearchNotFound)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_SearchAnyNotFound)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SearchPassOneThread)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchManyStars)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchOneStar)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-WENDLE_BENCH_RATIO("search for rainbow, finding nothing, vs one read in 1 MiB blocks, 100,000 entries",
-                   "BM_SearchNotFound/100000", "BM_ReadBlocks/100000", 2.0);
-WENDLE_BENCH_RATIO("search for rainbow, finding nothing, vs one read in 1 MiB blocks, 10,000 entries",
-                   "BM_SearchNotFound/10000", "BM_ReadBlocks/10000", 2.0);
-WENDLE_BENCH_RATIO("search for ?rainbow, finding nothing, vs one read in 1 MiB blocks, 100,000 entries",
-                   "BM_SearchAnyNotFound/100000", "BM_ReadBlocks/100000", 2.0);
-WENDLE_BENCH_RATIO("search for rainbow, 100,000 entries vs 10,000", "BM_SearchNotFound/100000",
-                   "BM_SearchNotFound/10000", 11.0);
+WENDLE_BENCH_RATIO("search for rainbow, finding nothing, vs one read on two threads, 100,000 entries",
+                   "BM_SearchNotFound/100000", "BM_ReadBlocksTwoThreads/100000", 1.3);
+WENDLE_BENCH_RATIO("search for rainbow, finding nothing, vs one read on two threads, 1,000,000 entries",
+                   "BM_SearchNotFound/1000000", "BM_ReadBlocksTwoThreads/1000000", 1.3);
+WENDLE_BENCH_RATIO("search for ?rainbow, finding nothing, vs one read on two threads, 100,000 entries",
+                   "BM_SearchAnyNotFound/100000", "BM_ReadBlocksTwoThreads/100000", 1.3);
+WENDLE_BENCH_RATIO("search's pass on one thread vs one read on one thread, 100,000 entries",
+                   "BM_SearchPassOneThread/100000", "BM_ReadBlocks/100000", 1.5);
+WENDLE_BENCH_RATIO("search's pass on one thread vs one read on one thread, 1,000,000 entries",
+                   "BM_SearchPassOneThread/1000000", "BM_ReadBlocks/1000000", 1.5);
+WENDLE_BENCH_RATIO("search for rainbow, finding nothing, vs one read on two threads, 10,000 entries",
+                   "BM_SearchNotFound/10000", "BM_ReadBlocksTwoThreads/10000", 2.0);
+WENDLE_BENCH_RATIO("search for rainbow, 1,000,000 entries vs 100,000", "BM_SearchNotFound/1000000",
+                   "BM_SearchNotFound/100000", 11.0);
 WENDLE_BENCH_RATIO("search for ?rainbow, 100,000 entries vs 10,000", "BM_SearchAnyNotFound/100000",
                    "BM_SearchAnyNotFound/10000", 11.0);
 WENDLE_BENCH_RATIO("search *A*A*A*A*A*A*A*A*Z vs *Z, 10,000 entries", "BM_SearchManyStars/10000",
                    "BM_SearchOneStar/10000", 3.0);
-WENDLE_BENCH_LIMIT("search for rainbow, click to paint, 100,000 entries", "BM_SearchNotFound/100000", 0.15);
+WENDLE_BENCH_LIMIT("search for rainbow, click to the window's events done (offscreen), 100,000 entries",
+                   "BM_SearchNotFound/100000", 0.15);

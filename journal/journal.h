@@ -87,8 +87,9 @@ public:
 
     // The passes over all entries, in passes.cpp.
     //
-    // The first of entries 1 to entryCount() whose text matches, or 0.
-    int32_t findFirst(const matcher::WildcardPattern& pattern) const;
+    // The first of entries 1 to entryCount() whose text matches, or 0. On a large journal the search runs
+    // on as many threads as pay off, at most `mostThreads` when it is above 0.
+    int32_t findFirst(const matcher::WildcardPattern& pattern, int mostThreads = 0) const;
     // The nearest entry after (step 1) or before (step -1) entry `from` whose text matches, or 0.
     int32_t findFrom(const matcher::WildcardPattern& pattern, int32_t from, int step) const;
     // What showing entries 1 to entryCount() one after the other in the journal window leaves behind,

@@ -1,11 +1,12 @@
 #include "matcher/literal_prefilter.h"
 
+#include <atomic>
 #include <cstdint>
 
 #include "store/code_page.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace matcher {
@@ -94,13 +95,56 @@ bool LiteralPrefilter::holdsAt(const char* at) const {
     return true;
 }
 
+#if defined(__x86_64__)
+namespace {
+
+std::atomic<bool> wideAllowed{true};
+
+bool hasWideVectors() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has && wideAllowed.load(std::memory_order_relaxed);
+}
+
+// Whether the byte at each of 32 places, with the fold's bits set, is the fold's value.
+__attribute__((target("avx2"))) __m256i wideFits(const char* at, __m256i bits, __m256i value) {
+    return _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), bits),
+                             value);
+}
+
+}  // namespace
+
+// Thirty-two places at a time, as holdsWord does sixteen, with each byte's two cases tested at once: both
+// cases of a letter differ in one bit, and a byte with that bit set is compared once. A third byte that
+// happens to fit is only a candidate more, which holdsAt rules out. Returns the first place not looked at.
+__attribute__((target("avx2"))) bool LiteralPrefilter::holdsWordWide(const char* data, std::size_t last,
+                                                                     std::size_t& at) const {
+    const __m256i rareBits = _mm256_set1_epi8(static_cast<char>(rare_.first ^ rare_.second));
+    const __m256i rareValue = _mm256_set1_epi8(static_cast<char>(rare_.first | rare_.second));
+    const __m256i otherBits = _mm256_set1_epi8(static_cast<char>(other_.first ^ other_.second));
+    const __m256i otherValue = _mm256_set1_epi8(static_cast<char>(other_.first | other_.second));
+    for (; at + 31 <= last; at += 32) {
+        const __m256i both = _mm256_and_si256(wideFits(data + at + rareAt_, rareBits, rareValue),
+                                              wideFits(data + at + otherAt_, otherBits, otherValue));
+        for (auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(both)); mask != 0;
+             mask &= mask - 1) {
+            if (holdsAt(data + at + static_cast<std::size_t>(__builtin_ctz(mask)))) return true;
+        }
+    }
+    return false;
+}
+#endif
+
 bool LiteralPrefilter::holdsWord(std::string_view text) const {
     if (never_ || text.size() < word_.size()) return false;
     const char* data = text.data();
     // The places where the word could start: 0 to last.
     const std::size_t last = text.size() - word_.size();
     std::size_t at = 0;
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+    if (hasWideVectors() && holdsWordWide(data, last, at)) return true;
     // Sixteen places at a time: the byte at rareAt_ of each place against both its cases, and the same for
     // otherAt_; a place where both fit has its bit set in the mask. Every load ends within the word of the
     // sixteenth place, so within the text. Two such steps share one test, since both masks are mostly 0.
@@ -138,6 +182,14 @@ bool LiteralPrefilter::holdsWord(std::string_view text) const {
         if (holdsAt(data + at)) return true;
     }
     return false;
+}
+
+void allowWideVectors(bool allowed) {
+#if defined(__x86_64__)
+    wideAllowed = allowed;
+#else
+    (void)allowed;
+#endif
 }
 
 }  // namespace matcher

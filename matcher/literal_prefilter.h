@@ -36,6 +36,7 @@ private:
     };
     static Folds foldsOf(unsigned char upper);
     bool holdsAt(const char* at) const;
+    bool holdsWordWide(const char* data, std::size_t last, std::size_t& at) const;
 
     std::string word_;
     // The two places of the word whose bytes are the rarest in prose, looked for together: a place where
@@ -44,5 +45,9 @@ private:
     Folds rare_, other_;
     bool never_ = false;
 };
+
+// Whether the quick test may use the processor's 32-byte vectors where it has them, as it does unless told
+// otherwise; the tests turn them off to check the 16-byte way as well.
+void allowWideVectors(bool allowed);
 
 }  // namespace matcher

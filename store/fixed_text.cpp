@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace store {
@@ -19,6 +19,31 @@ uint64_t wordAt(const char* at) {
     std::memcpy(&word, at, sizeof word);
     return word;
 }
+
+#if defined(__x86_64__)
+// Most of a search's time on a journal of short entries goes into passing over their fill, so where the
+// processor has 32-byte vectors the fill is passed over 128 bytes a step. Returns the new end.
+__attribute__((target("avx2"))) __m256i wideSpacesAt(const char* at) {
+    return _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), _mm256_set1_epi8(' '));
+}
+
+__attribute__((target("avx2"))) const char* skipTrailingSpacesWide(const char* begin, const char* end) {
+    while (end - begin >= 128 &&
+           _mm256_movemask_epi8(
+               _mm256_and_si256(_mm256_and_si256(wideSpacesAt(end - 32), wideSpacesAt(end - 64)),
+                                _mm256_and_si256(wideSpacesAt(end - 96), wideSpacesAt(end - 128)))) == -1)
+        end -= 128;
+    return end;
+}
+
+bool hasWideVectors() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
 
 }  // namespace
 
@@ -35,8 +60,9 @@ void putFixedText(std::span<char> field, std::string_view text) {
 std::string_view trimSpaces(std::string_view text) {
     const char* begin = text.data();
     const char* end = begin + text.size();
-#if defined(__SSE2__)
-    // Where the processor has vectors, 64 bytes a step.
+#if defined(__x86_64__)
+    if (hasWideVectors()) end = skipTrailingSpacesWide(begin, end);
+    // Otherwise 64 bytes a step, as every x86-64 processor can.
     const __m128i spaces = _mm_set1_epi8(' ');
     auto spacesAt = [&spaces](const char* at) {
         return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), spaces);

@@ -1,8 +1,10 @@
 // The journal room on its own, with no window: which steps of the start each caller's steps run, and the
-// passes over a journal large enough to be searched in two halves.
+// passes over a journal large enough to be searched in parts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "journal/journal.h"
 #include "journal/start_up.h"
@@ -123,6 +125,34 @@ TEST(JournalRoom, PassesFindTheNearestMatchAcrossBothHalves) {
     journal.remove(1500);
     EXPECT_EQ(journal.entryCount(), kEntries - 1);
     EXPECT_EQ(journal.findFirst(*pattern), kEntries - 1);
+}
+
+// A journal large enough for eight parts: whatever the number of threads, the search finds the first
+// match, in whichever part it lies, and a match in a later part never beats one in an earlier part.
+TEST(JournalRoom, SearchInPartsFindsTheFirstMatch) {
+    constexpr int32_t kEntries = 6000;
+    struct Case {
+        std::vector<int32_t> planted;
+        int32_t first;
+    };
+    const Case cases[] = {{{}, 0}, {{1}, 1}, {{kEntries}, kEntries}, {{5990, 760}, 760},
+                          {{4200, 2999, 3000}, 2999}, {{1384, 1385}, 1384}};
+    for (const Case& c : cases) {
+        TempFolder folder;
+        std::string bytes;
+        for (int32_t n = 1; n <= kEntries; ++n) {
+            const bool planted = std::find(c.planted.begin(), c.planted.end(), n) != c.planted.end();
+            bytes += recordBytes("", "", planted ? "a Rainbow over the hill" : "rain again, brown bow", 2);
+        }
+        writeBytes(folder.file("entries.dat"), bytes);
+        journal::Journal journal;
+        ASSERT_TRUE(journal.lock(folder.path()));
+        journal.open();
+        const auto pattern = matcher::compileWildcard("*RAINBOW*");
+        ASSERT_TRUE(pattern);
+        for (const int threads : {0, 1, 2, 3, 8})
+            EXPECT_EQ(journal.findFirst(*pattern, threads), c.first) << "threads " << threads;
+    }
 }
 
 // The Life-Graph walk counts each entry but the last by the rating selected when it was shown, carrying

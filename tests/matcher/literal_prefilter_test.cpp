@@ -29,13 +29,20 @@ void PrintTo(const HoldCase& c, std::ostream* out) { *out << c.name; }
 
 class PrefilterHolds : public testing::TestWithParam<HoldCase> {};
 
+// Each case both ways: with the 32-byte vectors where the processor has them, and with 16-byte ones.
 TEST_P(PrefilterHolds, AgreesWithTheUpperCasedText) {
     const HoldCase& c = GetParam();
-    EXPECT_EQ(LiteralPrefilter(c.word).holdsWord(c.text), c.holds);
+    for (const bool wide : {true, false}) {
+        matcher::allowWideVectors(wide);
+        EXPECT_EQ(LiteralPrefilter(c.word).holdsWord(c.text), c.holds) << (wide ? "wide" : "narrow");
+    }
+    matcher::allowWideVectors(true);
     EXPECT_EQ(upperTextHolds(c.text, c.word), c.holds);
 }
 
-// Texts longer than sixteen bytes reach the wide scan; the word's rarest byte in "RAINBOW" is the B.
+// Texts of more than 32 bytes reach the widest scan; the word's rarest byte in "RAINBOW" is the B. The
+// bytes whose two cases differ in more than one bit (Ÿ and ÿ) and those that share a case's bits without
+// being a case (¿ and ß against ÿ) are among them.
 const std::string kFill(40, 'e');
 
 // clang-format off
@@ -59,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrefilterHolds, testing::Values(
     HoldCase{"ZCaronBothCases", "\x8E", kFill + "\x9E" + kFill, true},
     HoldCase{"YDiaeresisBothCases", "\x9F\x9F", kFill + "\xFF\x9F" + kFill, true},
     HoldCase{"SharpSHasNoCapital", "\xDF", kFill + "\xDF" + kFill, true},
+    HoldCase{"YDiaeresisBitsWithoutTheLetter", "\x9F\x9F", kFill + "\xBF\xDF\xBF\x9F\xDF" + kFill, false},
     HoldCase{"SmallLetterInTheWordNeverHeld", "RAINbOW", kFill + "rainbow" + kFill, false},
     HoldCase{"AccentedSmallLetterInTheWordNeverHeld", "\xE9", kFill + "\xE9\xC9" + kFill, false},
     HoldCase{"OneByteWord", "W", kFill + "w" + kFill, true},
@@ -68,18 +76,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrefilterHolds, testing::Values(
 // clang-format on
 
 // Random texts over the bytes whose upper case is not themselves and their capitals, with the word planted
-// in random letter cases at random places, the edges of the wide scan's sixteen-byte steps among them.
+// in random letter cases at random places, the edges of the scans' sixteen- and thirty-two-byte steps
+// among them; both ways, as above.
 TEST(Prefilter, AgreesWithTheUpperCasedTextOnRandomTexts) {
     std::mt19937 random(19960305);
     auto below = [&](std::size_t bound) { return static_cast<std::size_t>(random() % bound); };
-    const std::string alphabet = std::string("abwABW rR\xE9\xC9\xF7\xD7\x9A\x8A\xFF\x9F\xDF\x9C\x8C") + '\0';
+    const std::string alphabet =
+        std::string("abwABW rR\xE9\xC9\xF7\xD7\x9A\x8A\xFF\x9F\xDF\xBF\x9C\x8C") + '\0';
     for (int round = 0; round < 4000; ++round) {
         std::string word;
         for (std::size_t n = 1 + below(4); word.size() < n;)
             word += static_cast<char>(
                 store::upperCaseByte(static_cast<unsigned char>(alphabet[below(alphabet.size())])));
         std::string text;
-        for (std::size_t n = below(70); text.size() < n;) text += alphabet[below(alphabet.size())];
+        for (std::size_t n = below(140); text.size() < n;) text += alphabet[below(alphabet.size())];
         if (below(2) == 0 && !text.empty()) {
             // The word in a random letter case: each byte one of those that upper-case to it.
             std::string planted;
@@ -94,7 +104,12 @@ TEST(Prefilter, AgreesWithTheUpperCasedTextOnRandomTexts) {
             text.replace(below(text.size()), 0, planted);
         }
         SCOPED_TRACE("round " + std::to_string(round));
-        EXPECT_EQ(LiteralPrefilter(word).holdsWord(text), upperTextHolds(text, word));
+        const bool holds = upperTextHolds(text, word);
+        for (const bool wide : {true, false}) {
+            matcher::allowWideVectors(wide);
+            EXPECT_EQ(LiteralPrefilter(word).holdsWord(text), holds) << (wide ? "wide" : "narrow");
+        }
+        matcher::allowWideVectors(true);
     }
 }
 
