@@ -92,7 +92,9 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const QString text = event->text();
-    if (enter || text.isEmpty() || !text.at(0).isPrint()) {
+    // By the character, not its first code unit: an emoji's key gives a surrogate pair, whose first half
+    // alone is no printable character, and would go past the filter into the box.
+    if (enter || text.isEmpty() || !QChar::isPrint(text.toUcs4().constFirst())) {
         QPlainTextEdit::keyPressEvent(event);
         return;
     }

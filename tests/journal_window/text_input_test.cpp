@@ -40,6 +40,10 @@ void type(QWidget* box, const QString& text) {
         }
     }
 }
+// One key whose text is the whole of `text`, as X gives an emoji's key: one character, two code units.
+void typeOneKey(QWidget* box, const QString& text) {
+    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, text, Qt::NoModifier);
+}
 void paste(QWidget* box, const QString& text) {
     QApplication::clipboard()->setText(text);
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
@@ -171,6 +175,7 @@ TEST_F(TextInputTest, ACharacterTheJournalCannotKeepIsToldAndNotTyped) {
         {"typed l with stroke", type, "\xC5\x82", "\"\xC5\x82\" (U+0142)"},
         {"typed hot beverage", type, "\xE2\x98\x95", "\"\xE2\x98\x95\" (U+2615)"},
         {"typed q, then a combining acute", type, "\xCC\x81", "\"\xCC\x81\" (U+0301)"},
+        {"typed emoji, one key", typeOneKey, "\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\" (U+1F600)"},
         {"emoji from an input method", compose, "\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\" (U+1F600)"},
         {"a word from an input method, kept letters and all", compose, "x\xD0\xBF\xD0\xB0\xD0\xBF\xD0\xB0",
          "\"\xD0\xBF\" (U+043F), \"\xD0\xB0\" (U+0430)"},
