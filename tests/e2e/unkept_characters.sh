@@ -21,6 +21,7 @@ paste_by() {
 }
 
 start_x
+map_keys ж Ω ☕ 😀
 start_and_press_ok
 wait_window '^Wendle Journal Entry  1/ 1'
 click_text3
