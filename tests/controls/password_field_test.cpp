@@ -40,8 +40,8 @@ TEST(PasswordField, ItsInterfaceReadsNothingOfThePassword) {
         read += text->textBeforeOffset(at, QAccessible::CharBoundary, &start, &end);
         read += text->textAfterOffset(at, QAccessible::CharBoundary, &start, &end);
     }
-    for (QChar typed : QStringLiteral("Gr\u00FC\u00DF dich").remove(QLatin1Char(' ')))
-        EXPECT_FALSE(read.contains(typed)) << read.toStdString();
+    const QString letters = QStringLiteral("Gr\u00FC\u00DFdich");
+    for (QChar typed : letters) EXPECT_FALSE(read.contains(typed)) << read.toStdString();
 }
 
 }  // namespace
