@@ -12,6 +12,7 @@
 #include "controls/announcer.h"
 #include "controls/clickable_image.h"
 #include "controls/option_group.h"
+#include "controls/password_field_accessible.h"
 #include "controls/picture_box.h"
 #include "controls/progress_bar.h"
 #include "controls/status_bar.h"
@@ -352,6 +353,7 @@ void installAccessibility() {
     if (installed) return;
     installed = true;
     QAccessible::installFactory(makeAccessible);
+    hidePasswordTyping();
 }
 
 }  // namespace controls

@@ -40,6 +40,38 @@ qsizetype TextBox::fittingLength(const QString& text) const {
     return low;
 }
 
+QString TextBox::unkeptIn(const QString& text) const {
+    if (!canKeep_) return QString();
+    // Composed first: a letter and a combining mark that make one kept letter are that letter.
+    QList<uint> unkept;
+    for (char32_t ch : text.normalized(QString::NormalizationForm_C).toUcs4()) {
+        switch (ch) {
+            case U'\r':
+            case U'\n':
+            case QChar::LineSeparator:
+            case QChar::ParagraphSeparator: continue;
+            default: break;
+        }
+        if (!canKeep_(ch) && !unkept.contains(ch)) unkept.push_back(ch);
+    }
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(unkept.constData()), unkept.size());
+}
+
+void TextBox::tellUnkeptOfInsert(const QString& text) {
+    const QString unkept = unkeptIn(text);
+    if (unkept.isEmpty()) return;
+    // Those that the filter gives a kept letter for (ł as l) are kept in that form; the rest are lost.
+    QList<uint> lost;
+    for (char32_t ch : unkept.toUcs4()) {
+        if (filtered(QString::fromUcs4(&ch, 1)) == QStringLiteral("?")) lost.push_back(ch);
+    }
+    if (lost.isEmpty()) return;
+    qsizetype count = 0;
+    for (char32_t ch : text.normalized(QString::NormalizationForm_C).toUcs4()) count += lost.contains(ch);
+    emit insertUnkept(count,
+                      QString::fromUcs4(reinterpret_cast<const char32_t*>(lost.constData()), lost.size()));
+}
+
 bool TextBox::takesTyped(const QString& text) {
     if (fits(text)) return true;
     emit typedPastLimit();
@@ -60,7 +92,9 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const QString text = event->text();
-    if (enter || text.isEmpty() || !text.at(0).isPrint()) {
+    // By the character, not its first code unit: an emoji's key gives a surrogate pair, whose first half
+    // alone is no printable character, and would go past the filter into the box.
+    if (enter || text.isEmpty() || !QChar::isPrint(text.toUcs4().constFirst())) {
         QPlainTextEdit::keyPressEvent(event);
         return;
     }
@@ -84,6 +118,13 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
+    if (!isReadOnly()) {
+        if (const QString unkept = unkeptIn(text); !unkept.isEmpty()) {
+            emit typedUnkept(unkept);
+            event->accept();
+            return;
+        }
+    }
     if (!isReadOnly() && !takesTyped(kept)) {
         event->accept();
         return;
@@ -99,6 +140,10 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
 void TextBox::inputMethodEvent(QInputMethodEvent* event) {
     const QString commit = event->commitString();
     QString kept = filtered(commit);
+    if (const QString unkept = isReadOnly() ? QString() : unkeptIn(commit); !unkept.isEmpty()) {
+        emit typedUnkept(unkept);
+        kept.clear();
+    }
     if (!kept.isEmpty() && !takesTyped(kept)) kept.clear();
     if (commit.isEmpty() || kept == commit) {
         QPlainTextEdit::inputMethodEvent(event);
@@ -120,7 +165,8 @@ void TextBox::insertFromMimeData(const QMimeData* source) {
     // and crashes, losing everything typed since the last store. Asking for the text alone is safe there:
     // the text of a selection that cannot be fetched comes back empty, and an empty paste changes nothing.
     if (source == nullptr || isReadOnly()) return;
-    QString text = filtered(source->text());
+    const QString given = source->text();
+    QString text = filtered(given);
     if (text.isEmpty()) return;
     qsizetype leftOut = 0;
     if (!fits(text)) {
@@ -132,6 +178,7 @@ void TextBox::insertFromMimeData(const QMimeData* source) {
         insertPlainText(text);
         ensureCursorVisible();
     }
+    tellUnkeptOfInsert(given);
     if (leftOut > 0) emit insertCut(leftOut);
 }
 

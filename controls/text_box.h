@@ -29,10 +29,22 @@ public:
     using TextLength = std::function<qsizetype(QStringView)>;
     void setLimit(qsizetype most, TextLength length);
 
+    // Which characters the owner keeps as they are; a line break always counts as kept. Typing or
+    // composing text with a character it does not keep adds nothing of that text and signals typedUnkept,
+    // so that the character is told of before it is lost. A paste or a drop takes such characters as the
+    // filter gives them, and signals insertUnkept for those the filter can only give as "?". Where no
+    // test is set, every character is kept.
+    using CanKeep = std::function<bool(char32_t)>;
+    void setCanKeep(CanKeep canKeep) { canKeep_ = std::move(canKeep); }
+
 signals:
     void typedPastLimit();
     // Characters of a paste or a drop, as they were after the filter, that were left out.
     void insertCut(qsizetype charactersLeftOut);
+    // The characters, each once, of typed or composed text that the owner does not keep.
+    void typedUnkept(const QString& characters);
+    // How many characters of a paste or a drop came in as "?", and which ones, each once.
+    void insertUnkept(qsizetype count, const QString& characters);
 
 protected:
     // Enter makes a line break with or without Shift: the toolkit's Shift+Enter inserts a line separator
@@ -47,6 +59,9 @@ protected:
 
 private:
     QString filtered(const QString& text) const { return inputFilter_ ? inputFilter_(text) : text; }
+    // The characters of `text`, each once, that the owner does not keep.
+    QString unkeptIn(const QString& text) const;
+    void tellUnkeptOfInsert(const QString& text);
     // Whether `text` fits in place of the selection; false signals typedPastLimit.
     bool takesTyped(const QString& text);
     bool fits(const QString& text) const;
@@ -54,6 +69,7 @@ private:
     qsizetype fittingLength(const QString& text) const;
 
     InputFilter inputFilter_;
+    CanKeep canKeep_;
     qsizetype most_ = -1;
     TextLength length_;
 };

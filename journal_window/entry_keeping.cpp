@@ -1,7 +1,9 @@
 // What keeps the words typed into the entry: the draft written while they are typed, the draft stored at
 // the next start, the limit of the text box, and the requests from outside to end the program or to save.
+#include <QLabel>
 #include <QRadioButton>
 
+#include "controls/announcer.h"
 #include "controls/text_box.h"
 #include "journal_window/date_text.h"
 #include "journal_window/form1.h"
@@ -20,6 +22,38 @@ QString cutMessage(qsizetype leftOut) {
                "The text did not fit in the entry: %1 left out. An entry holds 6000 characters, "
                "and a line break takes two.")
         .arg(count);
+}
+
+const QString kWhatAnEntryHolds =
+    QStringLiteral("An entry holds the letters, digits and signs of Western European languages.");
+
+// Each character with its number, so that one that the font cannot draw is still told apart:
+// "\u043F" (U+043F).
+QString characterNames(const QString& characters) {
+    QStringList names;
+    const QList<uint> all = characters.toUcs4();
+    constexpr qsizetype kNamed = 5;
+    for (qsizetype i = 0; i < all.size() && i < kNamed; ++i) {
+        const auto ch = static_cast<char32_t>(all[i]);
+        names << QStringLiteral("\"%1\" (U+%2)")
+                     .arg(QString::fromUcs4(&ch, 1),
+                          QStringLiteral("%1").arg(static_cast<uint>(ch), 4, 16, QLatin1Char('0')).toUpper());
+    }
+    QString text = names.join(QStringLiteral(", "));
+    if (all.size() > kNamed) text += QStringLiteral(" and others");
+    return text;
+}
+
+QString typedUnkeptMessage(const QString& characters) {
+    return QStringLiteral("The journal cannot keep %1. %2")
+        .arg(characterNames(characters), kWhatAnEntryHolds);
+}
+
+QString insertUnkeptMessage(qsizetype count, const QString& characters) {
+    const QString counted = count == 1 ? QStringLiteral("1 character of the text was")
+                                       : QStringLiteral("%1 characters of the text were").arg(count);
+    return QStringLiteral("%1 put in as \"?\": the journal cannot keep %2. %3")
+        .arg(counted, characterNames(characters), kWhatAnEntryHolds);
 }
 
 // "entry 7 (Tuesday, March 05, 1996)", or "entry 7" for an entry without a day and a date.
@@ -50,9 +84,30 @@ void Form1::connectKeeping() {
             runEvent(&Form1::Text3_Cut);
         },
         Qt::QueuedConnection);
+    // A character the record cannot hold: typed, it beeps, adds nothing and is named on the hint line
+    // and to a screen reader at once; pasted or dropped, those that came in as "?" are told once the
+    // paste is in the box.
+    connect(ui_.Text3, &controls::TextBox::typedUnkept, this, [this](const QString& characters) {
+        host_.beep();
+        const QString why = typedUnkeptMessage(characters);
+        ui_.Label1->setText(why);
+        ui_.announcer->announce(why);
+    });
+    connect(
+        ui_.Text3, &controls::TextBox::insertUnkept, this,
+        [this](qsizetype count, const QString& characters) {
+            charactersUnkept_ = count;
+            unkeptCharacters_ = characters;
+            runEvent(&Form1::Text3_Unkept);
+        },
+        Qt::QueuedConnection);
 }
 
 void Form1::Text3_Cut() { platform::warn(host_, this, cutMessage(charactersLeftOut_)); }
+
+void Form1::Text3_Unkept() {
+    platform::warn(host_, this, insertUnkeptMessage(charactersUnkept_, unkeptCharacters_));
+}
 
 void Form1::scheduleDraft() {
     if (draftsEnabled_ && !journal_.ended() && journal_.isOpen()) draftSchedule_.changed();

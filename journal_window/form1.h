@@ -131,6 +131,7 @@ private:
     void mnuFileExit_Click();
     void Text3_Change();
     void Text3_Cut();
+    void Text3_Unkept();
     void DraftTimer_Timer();
     // F3 and Shift+F3, which have no control of their own.
     void FindNext_Key();
@@ -198,6 +199,9 @@ private:
     bool draftsEnabled_ = true;
     // What the text box left out of the last paste or drop.
     qsizetype charactersLeftOut_ = 0;
+    // What of the last paste or drop came in as "?": how many, and which characters.
+    qsizetype charactersUnkept_ = 0;
+    QString unkeptCharacters_;
 
     // The controls and menu items of the layout table and the menu bar.
     Form1Controls ui_;

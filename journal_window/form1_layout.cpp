@@ -24,6 +24,7 @@
 #include "controls/twips.h"
 #include "journal_window/form1_controls.h"
 #include "journal_window/record_text.h"
+#include "store/code_page.h"
 #include "store/entry_record.h"
 
 namespace journal_window {
@@ -269,6 +270,8 @@ Form1Controls createControls(QMainWindow& window) {
     // What is typed or pasted is shown as the record will hold it: CR LF line breaks, and only characters
     // of the code page.
     c.Text3->setInputFilter(textForEntry);
+    // A typed character the record cannot hold is refused and told of, not turned into "?" unseen.
+    c.Text3->setCanKeep(store::codePageHoldsCharacter);
     // The box holds what the record holds, so that nothing typed or pasted is cut off unseen at the store.
     c.Text3->setLimit(store::EntryRecord::kEntryTextWidth, storedLength);
     // Tab and Shift+Tab move on, as in every other control; a tab in a stored or pasted text stays.

@@ -16,6 +16,30 @@ void removePasswordFile(const std::string& folder) {
     store::syncFolder(folder);
 }
 
+// Why the record cannot keep the answer as it was typed, or an empty text where it can. The message never
+// names a character or the length of the answer: it is on the screen and is read aloud.
+QString refusalOf(const QString& answer) {
+    const std::u16string_view typed(reinterpret_cast<const char16_t*>(answer.utf16()),
+                                    static_cast<size_t>(answer.size()));
+    size_t characters = 0;
+    bool held = true;
+    for (size_t at = 0; at < typed.size(); ++characters) {
+        const store::CodePageChar c = store::codePageCharAt(typed, at);
+        held = held && c.held;
+        at += c.units;
+    }
+    if (characters > PasswordRecord::kPasswordTextWidth) {
+        return QStringLiteral(
+            "Password not set: a password can have at most 20 characters. Nothing was changed.");
+    }
+    if (!held) {
+        return QStringLiteral(
+            "Password not set: it holds a character that the journal cannot keep. A password can hold the "
+            "letters, digits and signs of Western European languages. Nothing was changed.");
+    }
+    return QString();
+}
+
 }  // namespace
 
 void SetPassword(platform::Host& host, QWidget* parent, PasswordState& state, bool confirm) {
@@ -35,6 +59,11 @@ void SetPassword(platform::Host& host, QWidget* parent, PasswordState& state, bo
         platform::inform(host, parent, QStringLiteral("Password not set!"));
         // No password is left behind, whether one was set before or not.
         if (PasswordFilePresent(folder)) removePasswordFile(folder);
+        return;
+    }
+    if (const QString refusal = refusalOf(answer); !refusal.isEmpty()) {
+        state.record = PasswordRecord();
+        platform::inform(host, parent, refusal);
         return;
     }
 

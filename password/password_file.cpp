@@ -198,6 +198,9 @@ bool PasswordFileHolds(const PasswordState& state, std::string_view typed) {
 
 bool PasswordRecordsHold(int fd, const std::string& path, int32_t count, std::string_view typed) {
     if (typed.empty() || count <= 0) return false;
+    // A record holds 20 characters. A journal whose password was set before longer ones were refused
+    // holds the first 20 of what was typed then, and opens to the whole of it typed again.
+    typed = typed.substr(0, PasswordRecord::kPasswordTextWidth);
     const RecordMatcher matcher(typed);
     const std::unique_ptr<unsigned char[]> block(new unsigned char[kBlockBytes]);
     // The passwords read are wiped from the block on every way out, so that no copy lingers in freed

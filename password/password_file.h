@@ -63,10 +63,11 @@ bool PasswordFilePresent(const std::string& folder);
 void OpenPasswordFile(PasswordState& state, const std::string& folder);
 
 // Whether one of records 1 to PasswordCount of the open file, its blanks at both ends removed and put
-// in upper case, equals `typed` (already in upper case, its blanks kept). The records are read in blocks
-// of kPasswordBlockRecords, in order; no block after the one holding the first equal record is read.
-// Where the file ends inside the last record (a length that is no multiple of 20, counted up), the
-// bytes present are kept and the rest reads as spaces, so the trimmed text is what the file holds.
+// in upper case, equals the first 20 characters of `typed` (already in upper case, its blanks kept). The
+// records are read in blocks of kPasswordBlockRecords, in order; no block after the one holding the first
+// equal record is read. Where the file ends inside the last record (a length that is no multiple of 20,
+// counted up), the bytes present are kept and the rest reads as spaces, so the trimmed text is what the file
+// holds.
 bool PasswordFileHolds(const PasswordState& state, std::string_view typed);
 // The same over the first `count` records of any open descriptor of a password file, such as one opened
 // read-only: the one rule for every reader of password.dat.

@@ -50,6 +50,10 @@ inline char16_t decodeCodePageByte(unsigned char byte) {
 unsigned char encodeCodePageChar(char16_t ch);
 // Whether the code page holds the character at all.
 bool codePageHolds(char16_t ch);
+// The same for any character of Unicode; none beyond the first 65536 is held.
+inline bool codePageHoldsCharacter(char32_t ch) {
+    return ch <= 0xFFFF && codePageHolds(static_cast<char16_t>(ch));
+}
 
 // How encodeCodePage writes a line break.
 enum class LineBreaks {

@@ -446,3 +446,23 @@ expect_file_bytes() {
 
 [ -n "${WENDLE_PROGRAM:-}" ] || WENDLE_PROGRAM=${1:-}
 [ -n "$WENDLE_PROGRAM" ] || fail "give the program's path as the first argument"
+
+# Gives each character a key of its own on the X server's keyboard, on keycodes that have none, so that
+# xdotool types it as a plain key press. Left to itself, xdotool maps a character the keyboard lacks for
+# the moment of the key and takes it back at once, and a program slow to read the key (as under a screen
+# reader) then reads it on the restored map, as another character.
+map_keys() {
+    LC_ALL=C.UTF-8 /usr/bin/python3 - "$@" <<'PY' || fail "could not give the characters keys of their own"
+import sys
+from Xlib import display
+d = display.Display()
+first = d.display.info.min_keycode
+count = d.display.info.max_keycode - first + 1
+free = [first + i for i, syms in enumerate(d.get_keyboard_mapping(first, count)) if not any(syms)]
+chars = "".join(sys.argv[1:])
+for code, ch in zip(free, chars):
+    sym = ord(ch) if ord(ch) <= 0xFF else 0x01000000 + ord(ch)
+    d.change_keyboard_mapping(code, [[sym, sym]])
+d.sync()
+PY
+}

@@ -23,6 +23,11 @@ std::string rec(const std::string& text) { return text + std::string(20 - text.s
 const QString kNotSet = QStringLiteral("Password not set!");
 const QString kSet =
     QStringLiteral("Password set. It will be asked for the next time Wendle Journal starts.");
+const QString kTooLong =
+    QStringLiteral("Password not set: a password can have at most 20 characters. Nothing was changed.");
+const QString kCannotKeep = QStringLiteral(
+    "Password not set: it holds a character that the journal cannot keep. A password can hold the letters, "
+    "digits and signs of Western European languages. Nothing was changed.");
 
 enum class Command { SetPassword, KeyImage, DisablePassword };
 
@@ -100,11 +105,19 @@ const CommandCase kCommandCases[] = {
     {"CancelWithoutPasswordLeavesNoFile",      std::nullopt,  Command::SetPassword,     "",                            std::nullopt,          {kNotSet}},
     {"BlanksOnlyAreEmpty",                     rec("Zebra7"), Command::SetPassword,     "     ",                       std::nullopt,          {kNotSet}},
     {"TwentyBlanksThenTextAreEmpty",           rec("Zebra7"), Command::SetPassword,     QString(20, ' ') + "Quokka",   std::nullopt,          {kNotSet}},
-    {"TwentyFiveLettersKeepTwenty",            std::nullopt,  Command::SetPassword,     "abcdefghijklmnopqrstuvwxy",   "abcdefghijklmnopqrst", {kSet}},
+    {"TwentyCharactersAreKept",                std::nullopt,  Command::SetPassword,     QString::fromUtf8("abcdefghijklmnopqrsü"), "abcdefghijklmnopqrs\xFC", {kSet}},
+    {"TwentyOneCharactersChangeNothing",       rec("Zebra7"), Command::SetPassword,     "abcdefghijklmnopqrstu",       rec("Zebra7"),         {kTooLong}},
+    {"TwentyFiveAtTheKeyImageStoreNothing",    std::nullopt,  Command::KeyImage,        "abcdefghijklmnopqrstuvwxy",   std::nullopt,          {kTooLong}},
+    {"TrailingBlanksCountTowardsTheTwenty",    std::nullopt,  Command::SetPassword,     "abcdefghijklmnopqrs  ",       std::nullopt,          {kTooLong}},
+    {"AnEmojiIsOneCharacterOfTwenty",          std::nullopt,  Command::SetPassword,     QString::fromUtf8("abcdefghijklmnopqrs😀"), std::nullopt, {kCannotKeep}},
     {"LeadingBlanksAndCaseKept",               std::nullopt,  Command::SetPassword,     "  KiWi",                      rec("  KiWi"),         {kSet}},
     {"OverwriteKeepsOneRecord",                rec("Zebra7"), Command::SetPassword,     "Ocelot",                      rec("Ocelot"),         {kSet}},
     {"OnlyRecordOneIsReplaced",                kThreeRecords, Command::KeyImage,        "Ocelot",                      rec("Ocelot") + rec("Quokka") + rec("Marmot"), {}},
-    {"OutsideTheCodePageStoredAsQuestionMark", std::nullopt,  Command::SetPassword,     QString::fromUtf8("Caf€✓😀!"), rec("Caf\x80?" "?!"),  {kSet}},
+    {"CyrillicChangesNothing",                 rec("Zebra7"), Command::SetPassword,     QString::fromUtf8("пароль"),   rec("Zebra7"),         {kCannotKeep}},
+    {"GreekAtTheKeyImageStoresNothing",        std::nullopt,  Command::KeyImage,        QString::fromUtf8("κωδικός"),  std::nullopt,          {kCannotKeep}},
+    {"OneSignOutsideChangesNothing",           std::nullopt,  Command::SetPassword,     QString::fromUtf8("Caf€✓!"),   std::nullopt,          {kCannotKeep}},
+    {"EuroAndTypographicQuotesAreKept",        std::nullopt,  Command::SetPassword,     QString::fromUtf8("Caf€ “x” ‘y’"), rec("Caf\x80 \x93x\x94 \x91y\x92"), {kSet}},
+    {"QuestionMarksThemselvesAreKept",         std::nullopt,  Command::SetPassword,     "??????",                      rec("??????"),         {kSet}},
     {"DisableRemovesThePassword",              rec("Zebra7"), Command::DisablePassword, "",                            std::nullopt,          {"Password disabled."}},
     {"DisableWithoutPassword",                 std::nullopt,  Command::DisablePassword, "",                            std::nullopt,          {"No password has been set!"}},
 };
@@ -147,8 +160,7 @@ TEST_P(PasswordNextStartTest, GateAnswersWhatWasSet) {
 // clang-format off
 const NextStartCase kNextStartCases[] = {
     // name                                before         set to                       typed at the next start      passes
-    {"FirstTwentyOfLongAnswerInOtherCase", std::nullopt,  "abcdefghijklmnopqrstuvwxy", "ABCDEFGHIJKLMNOPQRST",      true},
-    {"WholeLongAnswerRejected",            std::nullopt,  "abcdefghijklmnopqrstuvwxy", "abcdefghijklmnopqrstuvwxy", false},
+    {"TwentyLettersInOtherCase",           std::nullopt,  "abcdefghijklmnopqrst",      "ABCDEFGHIJKLMNOPQRST",      true},
     {"LeadingBlanksNotTyped",              std::nullopt,  "  KiWi",                    "kiwi",                      true},
     {"LeadingBlanksTypedRejected",         std::nullopt,  "  KiWi",                    "  kiwi",                    false},
     {"NewFirstRecordAccepted",             kThreeRecords, "Ocelot",                    "ocelot",                    true},

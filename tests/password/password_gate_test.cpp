@@ -127,6 +127,10 @@ const GateCase kGateCases[] = {
     {"OutsideTheCodePageTypedAsItWasSet",     rec("pass?"),                                QString::fromUtf8("pass✓"), true,  "",         1, {1}},
     {"SurrogatePairIsOneCharacter",           rec("pass?"),                                QString::fromUtf8("pass😀"), true,  "",         1, {1}},
     {"OutsideTheCodePageDiffersFromALetter",   rec("passx"),                                QString::fromUtf8("pass✓"), false, kIncorrect, 1, {1}},
+    // An old journal's password of 25 letters, which Set Password then cut to 20: typed whole, it opens.
+    {"LongPasswordOfAnOldJournalTypedWhole",  "abcdefghijklmnopqrst",                      "ABCDEFGHIJKLMNOPQRSTUVWXY", true, "", 1, {1}},
+    {"TwentyFirstCharacterCountsForNothing",  "abcdefghijklmnopqrst",                      "abcdefghijklmnopqrst ", true, "",       1, {1}},
+    {"AShorterPasswordIsNoPrefix",            rec("secret"),                               "secretary", false, kIncorrect, 1, {1}},
 };
 // clang-format on
 
@@ -244,7 +248,7 @@ TEST(PasswordGateRule, TheBlockComparisonKeepsToTheRule) {
 
     auto byTheRule = [&](const std::string& typed) {
         for (const std::string& r : records) {
-            if (store::upperCaseBytes(store::trimSpaces(r)) == typed) return true;
+            if (store::upperCaseBytes(store::trimSpaces(r)) == typed.substr(0, 20)) return true;
         }
         return false;
     };
