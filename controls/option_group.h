@@ -13,7 +13,8 @@ namespace controls {
 // The option buttons of one container as one group for a screen reader: on the accessibility bus a
 // grouping of its own, named and labelled by its caption, holding the options in their order. A screen
 // reader then says the group when the focus comes into it, and the choice and its place among the
-// options once. Nothing changes on the screen: the options stay children of their container.
+// options once. Nothing changes on the screen: the options stay children of their container. When the
+// program chooses another option while the focus is on the one it clears, the focus follows the choice.
 class OptionGroup : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +32,8 @@ public:
     static OptionGroup* in(const QObject* container);
 
 private:
+    void focusChosen();
+
     QString name_;
     QPointer<QWidget> caption_;
     std::vector<QPointer<QAbstractButton>> options_;

@@ -35,8 +35,10 @@ void ProgressBar::setValue(int32_t value) {
 
 // A screen reader is given the fill from an empty bar, which a change of the range changes as well as one
 // of the value; it reads the numbers when this event comes, and the program sets the range before the
-// value, so what it reads then is within the range.
+// value, so what it reads then is within the range. A bar not yet shown tells nothing: its window is
+// named first, and then says what the bar holds.
 void ProgressBar::tellValue() {
+    if (!tellsChanges_ || !isVisible()) return;
     QAccessibleValueChangeEvent event(this, qlonglong{accessibleValue(*this)});
     QAccessible::updateAccessibility(&event);
 }
