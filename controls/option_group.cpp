@@ -2,8 +2,12 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QPainter>
+#include <QStyleOptionButton>
 #include <QWidget>
 #include <algorithm>
+
+#include "controls/panel3d.h"
 
 namespace controls {
 
@@ -56,6 +60,25 @@ OptionGroup* OptionGroup::of(const QObject* option) {
     const bool member = std::any_of(members.begin(), members.end(),
                                     [option](const QPointer<QAbstractButton>& o) { return o == option; });
     return member ? group : nullptr;
+}
+
+OptionButton::OptionButton(QWidget* parent) : QRadioButton(parent) {}
+
+QRect OptionButton::circle() const {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    return style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, this);
+}
+
+void OptionButton::paintEvent(QPaintEvent* event) {
+    QRadioButton::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen ring(outlineAgainst(palette(), colourBehind(*this)));
+    ring.setWidthF(1.5);
+    painter.setPen(ring);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(circle()).adjusted(0.75, 0.75, -0.75, -0.75));
 }
 
 }  // namespace controls

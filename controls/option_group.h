@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRadioButton>
 #include <QString>
 #include <vector>
 
@@ -37,6 +38,20 @@ private:
     QString name_;
     QPointer<QWidget> caption_;
     std::vector<QPointer<QAbstractButton>> options_;
+};
+
+// An option button whose round button is ringed in a colour that stands out against the panel it lies
+// on, in a dark palette as in a light one: the style draws the circle in shades of the window colour, which
+// on a dark face leave it nearly invisible.
+class OptionButton : public QRadioButton {
+    Q_OBJECT
+public:
+    explicit OptionButton(QWidget* parent = nullptr);
+    // Where the round button lies within the control.
+    QRect circle() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace controls

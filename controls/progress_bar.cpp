@@ -56,7 +56,9 @@ double ProgressBar::fraction() const {
 
 void ProgressBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    drawBevel(painter, rect(), false, 1);
+    painter.setPen(outlineAgainst(palette(), colourBehind(*this)));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    drawBevel(painter, rect().adjusted(1, 1, -1, -1), false, 1, palette());
     const QRect inside = rect().adjusted(2, 2, -2, -2);
     const int filled = static_cast<int>(inside.width() * fraction() + 0.5);
     const int block = std::max(4, inside.height() * 2 / 3);

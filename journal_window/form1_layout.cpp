@@ -163,7 +163,7 @@ QWidget* place(const Control& row, QWidget* parent, const QPalette& window) {
         case Label: made = controls::makeLabel(parent, row.name, text, rect, row.alignment); break;
         case Panel: made = new controls::Panel3D(parent); break;
         case Command: made = new controls::Command3D(text, parent); break;
-        case Option: made = new QRadioButton(parent); break;
+        case Option: made = new controls::OptionButton(parent); break;
         case TextBox: made = new controls::TextBox(parent); break;
         case Image: made = new controls::ClickableImage(picture, accessibleName, parent); break;
         case StatusBar: made = new controls::StatusBar(parent); break;
