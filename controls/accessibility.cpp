@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "controls/announcer.h"
 #include "controls/clickable_image.h"
@@ -72,9 +73,13 @@ public:
         }
     }
 
-    int childCount() const override { return StatusBar::kPanels; }
+    // The three panels, then the widgets within the bar: the announcer that says the position.
+    int childCount() const override { return StatusBar::kPanels + static_cast<int>(inside().size()); }
 
     QAccessibleInterface* child(int index) const override {
+        if (index >= StatusBar::kPanels && index < childCount())
+            return QAccessible::queryAccessibleInterface(
+                inside()[static_cast<size_t>(index - StatusBar::kPanels)]);
         if (index < 0 || index >= StatusBar::kPanels) return nullptr;
         QAccessible::Id& id = panels_[static_cast<size_t>(index)];
         if (id == 0) {
@@ -90,6 +95,10 @@ public:
                 QAccessible::accessibleInterface(panels_[static_cast<size_t>(i)]) == child)
                 return i;
         }
+        const std::vector<QWidget*> widgets = inside();
+        for (size_t i = 0; i < widgets.size(); ++i) {
+            if (child && child->object() == widgets[i]) return StatusBar::kPanels + static_cast<int>(i);
+        }
         return -1;
     }
 
@@ -102,6 +111,15 @@ public:
     }
 
 private:
+    std::vector<QWidget*> inside() const {
+        std::vector<QWidget*> widgets;
+        for (QObject* child : widget()->children()) {
+            auto* w = qobject_cast<QWidget*>(child);
+            if (w != nullptr && !w->isWindow()) widgets.push_back(w);
+        }
+        return widgets;
+    }
+
     mutable std::array<QAccessible::Id, StatusBar::kPanels> panels_{};
 };
 

@@ -34,9 +34,10 @@ void Command3D::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const bool sunken = isDown();
     painter.fillRect(rect(), palette().color(QPalette::Button));
-    painter.setPen(Qt::black);
+    // The outline stands out against the panel the button lies on, whose face is the button's own.
+    painter.setPen(outlineAgainst(palette(), colourBehind(*this)));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    drawBevel(painter, rect().adjusted(1, 1, -1, -1), !sunken, 2);
+    drawBevel(painter, rect().adjusted(1, 1, -1, -1), !sunken, 2, palette());
 
     QRect textArea = rect().adjusted(4, 4, -4, -4);
     if (sunken) textArea.translate(1, 1);

@@ -2,15 +2,24 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QPainter>
+#include <QStyleOptionButton>
 #include <QWidget>
 #include <algorithm>
+
+#include "controls/panel3d.h"
 
 namespace controls {
 
 OptionGroup::OptionGroup(const QString& name, QWidget* caption, std::vector<QAbstractButton*> options)
     : QObject(options.empty() ? nullptr : options.front()->parentWidget()), name_(name), caption_(caption) {
     setObjectName(QStringLiteral("OptionGroup"));
-    for (QAbstractButton* option : options) options_.emplace_back(option);
+    for (QAbstractButton* option : options) {
+        options_.emplace_back(option);
+        connect(option, &QAbstractButton::toggled, this, [this, option](bool checked) {
+            if (!checked && option->hasFocus()) focusChosen();
+        });
+    }
     // Interfaces made before the group was, when a screen reader was already listening, are made again,
     // now as members of the group.
     for (QObject* made : {static_cast<QObject*>(parent()), static_cast<QObject*>(caption)}) {
@@ -22,6 +31,19 @@ OptionGroup::OptionGroup(const QString& name, QWidget* caption, std::vector<QAbs
         if (QAccessible::Id id = QAccessible::uniqueId(QAccessible::queryAccessibleInterface(option));
             id != 0)
             QAccessible::deleteAccessibleInterface(id);
+    }
+}
+
+// The program chose another option while the focus was on the one it cleared, as showing another entry
+// does: the focus follows the choice, as it does for an arrow key, so that a screen reader says the choice
+// now made and not the option cleared. The focus moves while the old option is being cleared, before the
+// screen reader hears of the clearing, which it then no longer says.
+void OptionGroup::focusChosen() {
+    for (const QPointer<QAbstractButton>& option : options_) {
+        if (option && option->isChecked()) {
+            option->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     }
 }
 
@@ -38,6 +60,25 @@ OptionGroup* OptionGroup::of(const QObject* option) {
     const bool member = std::any_of(members.begin(), members.end(),
                                     [option](const QPointer<QAbstractButton>& o) { return o == option; });
     return member ? group : nullptr;
+}
+
+OptionButton::OptionButton(QWidget* parent) : QRadioButton(parent) {}
+
+QRect OptionButton::circle() const {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    return style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, this);
+}
+
+void OptionButton::paintEvent(QPaintEvent* event) {
+    QRadioButton::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen ring(outlineAgainst(palette(), colourBehind(*this)));
+    ring.setWidthF(1.5);
+    painter.setPen(ring);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(circle()).adjusted(0.75, 0.75, -0.75, -0.75));
 }
 
 }  // namespace controls

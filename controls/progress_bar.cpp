@@ -35,8 +35,10 @@ void ProgressBar::setValue(int32_t value) {
 
 // A screen reader is given the fill from an empty bar, which a change of the range changes as well as one
 // of the value; it reads the numbers when this event comes, and the program sets the range before the
-// value, so what it reads then is within the range.
+// value, so what it reads then is within the range. A bar not yet shown tells nothing: its window is
+// named first, and then says what the bar holds.
 void ProgressBar::tellValue() {
+    if (!tellsChanges_ || !isVisible()) return;
     QAccessibleValueChangeEvent event(this, qlonglong{accessibleValue(*this)});
     QAccessible::updateAccessibility(&event);
 }
@@ -54,7 +56,9 @@ double ProgressBar::fraction() const {
 
 void ProgressBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    drawBevel(painter, rect(), false, 1);
+    painter.setPen(outlineAgainst(palette(), colourBehind(*this)));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    drawBevel(painter, rect().adjusted(1, 1, -1, -1), false, 1, palette());
     const QRect inside = rect().adjusted(2, 2, -2, -2);
     const int filled = static_cast<int>(inside.width() * fraction() + 0.5);
     const int block = std::max(4, inside.height() * 2 / 3);

@@ -24,6 +24,10 @@ public:
     double fraction() const;
     // The value as a screen reader is given it: the steps from the minimum, within 0 to maximum - minimum.
     static int64_t accessibleValue(const ProgressBar& bar);
+    // Whether a screen reader is told of each change while the bar is shown (it is by default). A bar
+    // whose every change is said in words by its window tells none, so that it is not said twice, once
+    // as a percentage.
+    void setTellsChanges(bool tells) { tellsChanges_ = tells; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,6 +38,7 @@ private:
     int32_t minimum_ = 0;
     int32_t maximum_ = 100;
     int32_t value_ = 0;
+    bool tellsChanges_ = true;
 };
 
 }  // namespace controls

@@ -44,9 +44,13 @@ QRect StatusBar::panelRect(int panel) const {
 
 void StatusBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    // Its top edge stands out against the window above it.
+    painter.setPen(outlineAgainst(palette(), colourBehind(*this)));
+    painter.drawLine(rect().topLeft(), rect().topRight());
     for (int i = 0; i < kPanels; ++i) {
         const QRect area = panelRect(i + 1);
-        if (panels_[i].bevel != Bevel::Flat) drawBevel(painter, area, panels_[i].bevel == Bevel::Raised, 1);
+        if (panels_[i].bevel != Bevel::Flat)
+            drawBevel(painter, area, panels_[i].bevel == Bevel::Raised, 1, palette());
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(area.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter, panels_[i].text);
     }

@@ -5,38 +5,6 @@
 namespace journal_window {
 namespace {
 
-// The separator the locale puts between the numbers of its short date, such as "/" or ".": the text
-// between its first two fields, blanks removed ("yyyy. MM. dd." gives "."). A short date that is not made
-// of numbers alone has no such separator: the C locale's "d MMM yyyy" would give a blank, and "12 20 26"
-// reads as three numbers rather than a date. Such locales, and any whose separator is not a plain mark,
-// get "/", as the POSIX date format has it.
-QString dateSeparator(const QLocale& locale) {
-    const QString format = locale.dateFormat(QLocale::ShortFormat);
-    const QString fallback = QStringLiteral("/");
-    int fields = 0;
-    QString between;
-    for (qsizetype i = 0; i < format.size();) {
-        const QChar ch = format[i];
-        if (ch == QLatin1Char('\'')) return fallback;  // a quoted literal
-        if (!ch.isLetter()) {
-            if (fields == 1) between += ch;
-            ++i;
-            continue;
-        }
-        qsizetype run = 1;
-        while (i + run < format.size() && format[i + run] == ch) ++run;
-        const bool numeric =
-            (ch == QLatin1Char('d') || ch == QLatin1Char('M')) ? run <= 2 : ch == QLatin1Char('y');
-        if (!numeric) return fallback;
-        ++fields;
-        i += run;
-    }
-    between.remove(QLatin1Char(' '));
-    if (fields < 3 || between.size() != 1 || between[0].isLetterOrNumber() || between[0].isSpace())
-        return fallback;
-    return between;
-}
-
 // The names of the locale as the code page holds them, or nothing where one of them it cannot hold.
 // textForEntry turns a letter with no place in the code page into "?", and no day or month name holds one
 // of its own.
@@ -69,8 +37,14 @@ QString weekdayText(const QDateTime& moment, const QLocale& locale) {
 
 QString shortDateText(const QDateTime& moment, const QLocale& locale) {
     const QDate date = moment.date();
-    const QString separator = dateSeparator(locale);
-    return QString::number(date.month()) + separator + QString::number(date.day()) + separator +
+    // In the locale's own order, separators and zeros: month first is a United States order, and a German,
+    // Czech or Russian reader takes 1.2.27 for the first of February.
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("MMM")) && !format.contains(QLatin1String("ddd")))
+        return locale.toString(date, QLocale::ShortFormat);
+    // A short date with names in it, as the C locale's "d MMM yyyy", is no short date of numbers: the
+    // numbers in the POSIX order and with its "/".
+    return QString::number(date.month()) + QLatin1Char('/') + QString::number(date.day()) + QLatin1Char('/') +
            QStringLiteral("%1").arg(date.year() % 100, 2, 10, QLatin1Char('0'));
 }
 

@@ -6,14 +6,15 @@
 
 namespace journal_window {
 
-// The three date texts the journal shows and stamps, in the language and the date separator of the
-// given locale (the system's, unless a test fixes another).
+// The three date texts the journal shows and stamps, in the language and the date format of the given
+// locale (the system's, unless a test fixes another).
 
 // "dddd": the weekday's full name, such as Thursday.
 QString weekdayText(const QDateTime& moment, const QLocale& locale = QLocale());
-// "m/d/yy": month and day without leading zeros, the last two digits of the year, joined by the
-// locale's date separator, such as 3/5/26 (3.5.26 in German); "/" where the locale's short date has no
-// separator between numbers, as in the C locale.
+// The status bar's date: the locale's own short date, in its order, with its separators and leading
+// zeros, such as 3/5/26 in the United States and 05.03.26 in German; where the locale's short date names
+// the month or the day, as the C locale's does, month and day without leading zeros and the last two
+// digits of the year, joined by "/", such as 3/5/26. Never stamped into a record.
 QString shortDateText(const QDateTime& moment, const QLocale& locale = QLocale());
 // "mmmm dd, yyyy": the month's full name, the day with a leading zero, the year, such as March 05, 2026.
 QString longDateText(const QDateTime& moment, const QLocale& locale = QLocale());

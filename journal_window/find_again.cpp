@@ -2,6 +2,7 @@
 // entries hold can be followed through the journal.
 #include <optional>
 
+#include "controls/announcer.h"
 #include "journal_window/form1.h"
 #include "journal_window/search_text.h"
 #include "matcher/wildcard_match.h"
@@ -29,6 +30,8 @@ void Form1::FindAgain(int step) {
         if (found != 0) {
             CurrentEntry = found;
             ShowEntry();
+            // Said even when the entry found is the one that was shown.
+            ui_.announcer->announceAgain();
         }
     }
     if (found == 0) platform::inform(host_, this, notFoundText(*lastSearch_));

@@ -275,11 +275,16 @@ void Form1::ShowEntry() {
 
 void Form1::announceEntry() {
     // A screen reader reads neither the caption's change nor the day and date labels by itself; each
-    // showing of another entry, or of the same entry at another number, is said in words.
+    // showing of another entry, or of the same entry at another number or rating, is said in one
+    // sentence, with the rating as the options show it.
     QString text = QStringLiteral("Entry %1 of %2").arg(CurrentEntry).arg(journal_.entryCount());
     for (const QLabel* label : {ui_.labelDay, ui_.labelDate}) {
         if (!label->text().isEmpty()) text += QStringLiteral(", ") + label->text();
     }
+    const int16_t rating = selectedRating();
+    text += rating == 0
+                ? QStringLiteral(", not rated")
+                : QStringLiteral(", rated ") + ui_.optionLabels[static_cast<size_t>(5 - rating)]->text();
     ui_.announcer->announce(text);
 }
 

@@ -164,7 +164,7 @@ QWidget* place(const Control& row, QWidget* parent, const QPalette& window) {
         case Label: made = controls::makeLabel(parent, row.name, text, rect, row.alignment); break;
         case Panel: made = new controls::Panel3D(parent); break;
         case Command: made = new controls::Command3D(text, parent); break;
-        case Option: made = new QRadioButton(parent); break;
+        case Option: made = new controls::OptionButton(parent); break;
         case TextBox: made = new controls::TextBox(parent); break;
         case Image: made = new controls::ClickableImage(picture, accessibleName, parent); break;
         case StatusBar: made = new controls::StatusBar(parent); break;
@@ -224,8 +224,6 @@ Form1Controls createControls(QMainWindow& window) {
     c.background->setFixedSize(controls::twipsRect(0, 0, 9525, 6525).size());
     controls::fillBackground(*c.background, colourOf(WindowGrey, window.palette()));
     c.background->setMouseTracking(true);
-    c.announcer = new controls::Announcer(c.background);
-    c.announcer->setObjectName(QStringLiteral("announcer"));
     window.setCentralWidget(c.background);
 
     std::map<std::string_view, QWidget*> made;
@@ -262,6 +260,13 @@ Form1Controls createControls(QMainWindow& window) {
     bind(c.cmdExit, "cmdExit");
     bind(c.StatusBar1, "StatusBar1");
     bind(c.ProgressBar1, "ProgressBar1");
+    // Each move is said in one sentence from within the status bar: the entry, its date and its rating.
+    // The window is named without the position, and the position bar tells no change of its own, so
+    // that the position is not heard twice.
+    c.announcer = new controls::Announcer(c.StatusBar1);
+    c.announcer->setObjectName(QStringLiteral("announcer"));
+    window.setAccessibleName(QStringLiteral("Wendle Journal"));
+    c.ProgressBar1->setTellsChanges(false);
 
     // The five options are one group for a screen reader, labelled by the caption above them.
     new controls::OptionGroup(QStringLiteral("Rate the Day"), c.Label3,

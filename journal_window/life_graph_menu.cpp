@@ -1,6 +1,7 @@
 // The Life-Graph command of the journal window, and what the graph uses of the window.
 #include <QRadioButton>
 
+#include "controls/announcer.h"
 #include "graph/form2.h"
 #include "graph/life_graph.h"
 #include "journal_window/form1.h"
@@ -10,7 +11,11 @@ namespace journal_window {
 void Form1::cmdLifeGraph_Click() { graph::LifeGraph(*this, host_, this, graphWindow_); }
 
 void Form1::hideJournal() { hide(); }
-void Form1::showJournal() { show(); }
+void Form1::showJournal() {
+    show();
+    // Back from the graph, the entry shown is said again, after the window's name.
+    ui_.announcer->announceAgain();
+}
 
 int16_t Form1::selectedRating() const {
     for (int i = 0; i < 5; ++i) {

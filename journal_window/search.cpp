@@ -1,6 +1,7 @@
 // Search: the first entry, counted from entry 1, whose text matches.
 #include <optional>
 
+#include "controls/announcer.h"
 #include "journal_window/form1.h"
 #include "journal_window/search_text.h"
 #include "matcher/wildcard_match.h"
@@ -44,6 +45,8 @@ void Form1::cmdSearch_Click() {
             StoreEntry();
             CurrentEntry = found;
             ShowEntry();
+            // Said even when the entry found is the one that was shown.
+            ui_.announcer->announceAgain();
         }
     }
     if (found == 0) platform::inform(host_, this, notFoundText(search));

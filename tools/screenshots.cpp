@@ -17,6 +17,7 @@
 #include "store/entry_file.h"
 #include "store/file_io.h"
 #include "store/fixed_text.h"
+#include "tests/support/dark_palette.h"
 #include "tests/support/recording_host.h"
 
 namespace {
@@ -64,6 +65,38 @@ bool save(QWidget& window, const QString& path) {
     return true;
 }
 
+// The three windows over a fresh demo journal, saved as <window>-window<suffix>.png.
+bool renderWindows(const QString& out, const QString& suffix) {
+    QTemporaryDir demo;
+    writeDemoJournal(demo.path().toStdString());
+    // The demo journal's own day, the same on every run, so that the pictures are too. No dialog comes.
+    testing_support::AnsweringHost host(demo.path());
+    host.setNow(QDateTime(QDate(1996, 3, 5), QTime(9, 0)));
+
+    journal_window::Form3 title(host);
+    bool ok = save(title, out + QStringLiteral("/title-window%1.png").arg(suffix));
+    title.hide();
+    journal_window::Form1 journal(host);
+    ok = journal.Load() && ok;
+    ok = save(journal, out + QStringLiteral("/journal-window%1.png").arg(suffix)) && ok;
+
+    // The graph of the demo journal, as Life-Graph draws it; it walks the journal and hides the journal
+    // window.
+    journal.findChild<controls::Command3D*>(QStringLiteral("cmdLifeGraph"))->click();
+    graph::Form2* graphWindow = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* form2 = qobject_cast<graph::Form2*>(window)) graphWindow = form2;
+    }
+    ok = graphWindow != nullptr &&
+         save(*graphWindow, out + QStringLiteral("/graph-window%1.png").arg(suffix)) && ok;
+    // Closed and gone before the journal window, which holds the folder, is.
+    if (graphWindow != nullptr) {
+        graphWindow->close();
+        QApplication::processEvents();
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,26 +111,9 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
 
-    QTemporaryDir demo;
-    writeDemoJournal(demo.path().toStdString());
-    // The demo journal's own day, the same on every run, so that the pictures are too. No dialog comes.
-    testing_support::AnsweringHost host(demo.path());
-    host.setNow(QDateTime(QDate(1996, 3, 5), QTime(9, 0)));
-
-    journal_window::Form3 title(host);
-    bool ok = save(title, out + QStringLiteral("/title-window.png"));
-    title.hide();
-    journal_window::Form1 journal(host);
-    ok = journal.Load() && ok;
-    ok = save(journal, out + QStringLiteral("/journal-window.png")) && ok;
-
-    // The graph of the demo journal, as Life-Graph draws it; it walks the journal and hides the journal
-    // window.
-    journal.findChild<controls::Command3D*>(QStringLiteral("cmdLifeGraph"))->click();
-    graph::Form2* graphWindow = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* form2 = qobject_cast<graph::Form2*>(window)) graphWindow = form2;
-    }
-    ok = graphWindow != nullptr && save(*graphWindow, out + QStringLiteral("/graph-window.png")) && ok;
+    bool ok = renderWindows(out, QString());
+    // The same windows in a dark desktop's palette: every control stands out in it as in a light one.
+    QApplication::setPalette(testing_support::darkPalette());
+    ok = renderWindows(out, QStringLiteral("-dark")) && ok;
     return ok ? 0 : 1;
 }

@@ -29,6 +29,9 @@ GENERIC_ROLES = {"filler", "panel", "unknown", "redundant object", "invalid"}
 MONTHS = ["January", "February", "March", "April", "May", "June", "July", "August", "September", "October",
           "November", "December"]
 WEEKDAYS = ["Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"]
+# The journal window's name on the bus: its caption without the position, which each move says.
+JOURNAL_WINDOW = "Wendle Journal"
+
 # The six command images: their names and the hints they carry as descriptions.
 IMAGES = [
     ("New entry", "Selecting this will add a new entry"),
@@ -226,10 +229,11 @@ class Session:
         return self.window("the title window", lambda w: find(w, "push button", "OK") is not None)
 
     def journal_window(self, position=None):
+        # Named without the position, which its sentence says: found at a position by its status bar.
         if position is None:
-            return self.window("the journal window", lambda w: name(w).startswith("Wendle Journal Entry"))
+            return self.window("the journal window", lambda w: name(w) == JOURNAL_WINDOW)
         return self.window(f"the journal window at {position}",
-                           lambda w: name(w) == f"Wendle Journal Entry {position}")
+                           lambda w: name(w) == JOURNAL_WINDOW and status_panels(w)[:1] == [("label", position)])
 
     def graph_window(self):
         return self.window("the graph window",
@@ -262,10 +266,11 @@ def today_texts():
 
 
 def status_panels(window):
+    """The text panels of the status bar; the notification within it, which says each move, is not one."""
     bars = [n for n in walk(window) if role(n) == "status bar"]
     if not bars:
         raise Failed("the journal window has no status bar")
-    return [(role(p), name(p)) for p in children(bars[0])]
+    return [(role(p), name(p)) for p in children(bars[0]) if role(p) != "notification"]
 
 
 def wait_panels(window, first):
@@ -289,20 +294,20 @@ def bar_numbers(window):
 
 
 def command(check, session, what, run, announcement, bar):
-    """Runs a command and checks what a screen reader hears of it: the announcement of the entry shown,
-    and the position bar's numbers as read at each of its value changes, each inside its range and the
-    last one the new position. bar is (maximum, value) as a screen reader is given them, from 0."""
+    """Runs a command and checks what a screen reader hears of it: the one sentence of the entry shown,
+    said once, and no value change of the position bar, whose numbers the sentence says; read, the bar
+    holds the new position. bar is (maximum, value) as a screen reader is given them, from 0."""
     session.announced.clear()
     session.bar_values.clear()
     run()
     wait_for(f"the announcement \"{announcement}\" after {what}", lambda: announcement in session.announced)
-    check.expect(f"announced after {what}", session.announced[-1], announcement)
-    wait_for(f"the position bar's value change after {what}",
-             lambda: any(n == "Position in the journal" for n, _ in session.bar_values))
-    read = [v for n, v in session.bar_values if n == "Position in the journal"]
-    outside = [v for v in read if not (v[0] <= v[2] <= v[1])]
-    check.expect(f"the position bar's numbers outside their range after {what}", outside, [])
-    check.expect(f"the position bar's minimum, maximum and value after {what}", read[-1], (0, *bar))
+    time.sleep(0.5)
+    check.expect(f"announced after {what}", session.announced, [announcement])
+    check.expect(f"the position bar's value changes told after {what}",
+                 [v for n, v in session.bar_values if n == "Position in the journal"], [])
+    journal = session.journal_window()
+    check.expect(f"the position bar's minimum, maximum and value after {what}",
+                 [v for v in bar_numbers(journal)], [(0, *bar)])
 
 
 def answer_dialog(session, role_name, title, button, text=None):
@@ -334,7 +339,7 @@ def run_checks(pid, folder):
     wait_for("the title window to leave the tree",
              lambda: all(name(w) != "Wendle Journal 95" for w in children(session.app)))
     check.expect("the windows after OK", [(role(w), name(w)) for w in children(session.app)],
-                 [("frame", f"Wendle Journal Entry {position}")])
+                 [("frame", JOURNAL_WINDOW)])
     before = today_texts()
     panels = wait_panels(journal, position)
     after = today_texts()
@@ -352,9 +357,11 @@ def run_checks(pid, folder):
     check.expect("the logo", find(journal, "image", "Wendle Journal") is not None, True)
     check.expect("the position bar's minimum, maximum and value", bar_numbers(journal),
                  [(0, count - 1, count - 1)])
-    check.expect("the entry shown, for a screen reader",
-                 [name(n) for n in walk(journal) if role(n) == "notification"],
-                 [f"Entry {count} of {count}, Monday, March 0{count}, 2026"])
+    started = f"Entry {count} of {count}, Monday, March 0{count}, 2026, rated Very Good"
+    wait_for("the entry shown to be said", lambda: started in session.announced)
+    check.expect("the entry shown, for a screen reader, from within the status bar",
+                 [(role(n.get_parent()), name(n)) for n in walk(journal) if role(n) == "notification"],
+                 [("status bar", started)])
 
     # The rating is one group: named, labelled by its caption, the five options its children in their order,
     # each toggled by its action, the entry's rating (Very Good) checked. (The toolkit's bridge gives no
@@ -387,7 +394,7 @@ def run_checks(pid, folder):
     previous = f" {count - 1}/ {count}"
     session.names_heard.clear()
     command(check, session, "Previous", lambda: press(find(journal, "push button", "<<< Go to previous entry")),
-            f"Entry {count - 1} of {count}, Monday, March 0{count - 1}, 2026", (count - 1, count - 2))
+            f"Entry {count - 1} of {count}, Monday, March 0{count - 1}, 2026, rated Very Bad", (count - 1, count - 2))
     wait_panels(journal, previous)
     # The calls Orca makes, which the binding calls deprecated.
     with warnings.catch_warnings():
@@ -408,7 +415,7 @@ def run_checks(pid, folder):
     check.expect("status panel 1 announced after Previous", ("label", previous) in session.names_heard, True)
     session.names_heard.clear()
     command(check, session, "Next", lambda: press(find(journal, "push button", "Go to next entry >>>")),
-            f"Entry {count} of {count}, Monday, March 0{count}, 2026", (count - 1, count - 1))
+            f"Entry {count} of {count}, Monday, March 0{count}, 2026, rated Very Good", (count - 1, count - 1))
     panels = wait_panels(journal, position)
     check.expect("status panel 1 after Next", panels[0], ("label", position))
     wait_for(f"the name \"{position}\" to be announced", lambda: ("label", position) in session.names_heard)
@@ -441,14 +448,14 @@ def run_checks(pid, folder):
     def search():
         press(find(journal, "push button", "Search entries"))
         answer_dialog(session, "dialog", "Search", "OK", "entry 2")
-    command(check, session, "a search that finds", search, f"Entry 2 of {count}, Monday, March 02, 2026",
+    command(check, session, "a search that finds", search, f"Entry 2 of {count}, Monday, March 02, 2026, rated Good",
             (count - 1, 1))
 
     # Delete, answered Yes: the entry that followed takes its number.
     def delete():
         press(find(journal, "push button", "Delete entry"))
         answer_dialog(session, "alert", "Wendle Journal 95", "Yes")
-    command(check, session, "Delete", delete, f"Entry 2 of {count - 1}, Monday, March 03, 2026",
+    command(check, session, "Delete", delete, f"Entry 2 of {count - 1}, Monday, March 03, 2026, rated Average",
             (count - 2, 1))
     wait_for("a record less in entries.dat", lambda: journal_entries(folder) == count - 1)
 
@@ -457,7 +464,7 @@ def run_checks(pid, folder):
     def add():
         press(find(journal, "push button", "New entry"))
         today.append(datetime.date.today())
-    stamps = {f"Entry {count} of {count}, {WEEKDAYS[d.weekday()]}, {long_date(d)}" for d in today}
+    stamps = {f"Entry {count} of {count}, {WEEKDAYS[d.weekday()]}, {long_date(d)}, rated Average" for d in today}
     session.announced.clear()
     session.bar_values.clear()
     add()

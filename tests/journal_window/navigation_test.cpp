@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/announcer.h"
 #include "controls/status_bar.h"
 #include "journal_window/form1.h"
 #include "store/entry_record.h"
@@ -491,6 +492,59 @@ TEST(FailedWrite, EndsTheProgramWithoutConfirming) {
         EXPECT_EQ(journal.host.dialogs()[0].icon, MessageIcon::Critical);
         expectRecords(journal.journal(), f.after);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What the window's announcer was shown to say, in order: a screen reader speaks each showing.
+struct Spoken : QObject {
+    QStringList said;
+    explicit Spoken(QWidget* announcer) { announcer->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) said << static_cast<QWidget*>(watched)->accessibleName();
+        return false;
+    }
+};
+
+// Each move is said in one sentence, with the rating as the options show it: an entry stored without a
+// rating takes the one still selected, and is said with it; with none selected it is said as not rated.
+TEST(SpokenMoves, EachMoveIsOneSentenceWithTheRatingShown) {
+    UserWindow journal({oldEntry(1, 3), oldEntry(2, 0)});
+    journal.open();
+    if (HasFatalFailure()) return;
+    auto* announcer = journal.find<controls::Announcer>("announcer");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(announcer->said(), QStringLiteral("Entry 2 of 2, Monday, March 02, 2026, not rated"));
+    Spoken spoken(announcer);
+    journal.run({Step::Previous});
+    QCoreApplication::processEvents();
+    journal.run({Step::Next});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spoken.said,
+              (QStringList{QStringLiteral("Entry 1 of 2, Monday, March 02, 2026, rated Average"),
+                           QStringLiteral("Entry 2 of 2, Monday, March 02, 2026, rated Average")}));
+}
+
+// A search that finds, from the rating of a Good day to an Average one: the focus follows the rating
+// chosen, and the entry found is said once, also when it is the entry shown.
+TEST(SpokenMoves, SearchSaysTheEntryFoundAndTheFocusFollowsItsRating) {
+    UserWindow journal({oldEntry(1, 3), oldEntry(2, 4)});
+    journal.open();
+    if (HasFatalFailure()) return;
+    Spoken spoken(journal.find<QWidget>("announcer"));
+    QCoreApplication::processEvents();
+    spoken.said.clear();
+    journal.find<QRadioButton>("Option2")->setFocus();
+    for (int i = 0; i < 2; ++i) {
+        journal.host.expectInput(QStringLiteral("Enter text to search for"), QStringLiteral("entry"));
+        QTest::mouseClick(journal.find<QWidget>("cmdSearch"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(spoken.said,
+              QStringList(2, QStringLiteral("Entry 1 of 2, Monday, March 02, 2026, rated Average")));
+    EXPECT_TRUE(journal.find<QRadioButton>("Option3")->hasFocus());
 }
 
 }  // namespace

@@ -43,9 +43,11 @@ TEST(StatusDate, FollowsTheLocaleOfTheEnvironment) {
         {"C.UTF-8", "Sunday", "12/20/26"},
         {"POSIX", "Sunday", "12/20/26"},
         {"en_US.UTF-8", "Sunday", "12/20/26"},
-        // Month first, as always, with the locale's own separator.
-        {"de_DE.UTF-8", "Sonntag", "12.20.26"},
-        {"fr_FR.UTF-8", "dimanche", "12/20/26"},
+        // The locale's own short date, in its order.
+        {"de_DE.UTF-8", "Sonntag", "20.12.26"},
+        {"cs_CZ.UTF-8", "ned\u011ble", "20.12.26"},
+        {"ru_RU.UTF-8", "\u0432\u043e\u0441\u043a\u0440\u0435\u0441\u0435\u043d\u044c\u0435", "20.12.2026"},
+        {"fr_FR.UTF-8", "dimanche", "20/12/2026"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
