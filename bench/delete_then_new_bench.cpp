@@ -70,8 +70,10 @@ void newEntry(benchmark::State& state, bool afterDelete) {
         QApplication::processEvents();  // what the deletion left for the event loop
         addEntry->trigger();
         QCoreApplication::sendPostedEvents();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (window.entryCount() != before + 1 || host.ended()) return state.SkipWithError("no entry was added");
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (window.entryCount() != before + 1 || host.ended())
+            return state.SkipWithError("no entry was added");
     }
 }
 
@@ -80,7 +82,12 @@ void BM_NewEntryRightAfterDelete(benchmark::State& state) { newEntry(state, true
 
 }  // namespace
 
-BENCHMARK(BM_NewEntry)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_NewEntry)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 BENCHMARK(BM_NewEntryRightAfterDelete)
     ->Arg(100000)
     ->Arg(1000000)

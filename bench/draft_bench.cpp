@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -115,8 +116,8 @@ WENDLE_BENCH_RATIO("key to paint, draft on vs off, median", "BM_KeyToPaint/draft
 WENDLE_BENCH_RATIO("key to paint, draft on vs off, 99th percentile", "BM_KeyToPaintP99/draft:1/manual_time",
                    "BM_KeyToPaintP99/draft:0/manual_time", 1.1);
 
-// The flushes of the store, counted.
-int gFlushes = 0;
+// The flushes of the store, counted; the draft's are made on its writer's thread.
+std::atomic<int> gFlushes = 0;
 int countFdatasync(int fd) {
     ++gFlushes;
     return store::realSysCalls().fdatasync(fd);
@@ -144,14 +145,17 @@ void BM_DraftFlushesPerMinute(benchmark::State& state) {
                 now = due;
                 QTimerEvent event(timer->timerId());
                 QCoreApplication::sendEvent(timer, &event);
+                window.form.waitForDraft();
             }
             now = t;
+            const bool wasDue = timer->isActive();
             window.typeToPaint(Qt::Key_A);
-            due = now + timer->interval();
+            // A key never puts off a draft already due: the timer is set at the first change only.
+            if (!wasDue) due = now + timer->interval();
         }
         store::sysCalls() = store::realSysCalls();
-        state.SetIterationTime(gFlushes * 1e-3);
-        state.counters["flushes_per_minute"] = gFlushes;
+        state.SetIterationTime(gFlushes.load() * 1e-3);
+        state.counters["flushes_per_minute"] = gFlushes.load();
     }
 }
 BENCHMARK(BM_DraftFlushesPerMinute)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

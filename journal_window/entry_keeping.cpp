@@ -70,7 +70,8 @@ QString draftTroubleMessage(const store::StoreError& draftFailure,
 void Form1::connectKeeping() {
     // The draft's writer tells from its own thread; what it found is acted on here, between events.
     journal_.onDraftWritten([this] {
-        QMetaObject::invokeMethod(this, [this] { runEvent(&Form1::DraftTimer_Written); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { runEvent(&Form1::DraftTimer_Written); }, Qt::QueuedConnection);
     });
     connect(ui_.Text3, &QPlainTextEdit::textChanged, this, &Form1::scheduleDraft);
     for (QRadioButton* option : ui_.options)
