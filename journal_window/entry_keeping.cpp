@@ -111,7 +111,7 @@ void Form1::DraftTimer_Written() {
     // A failure being told ends the program, and stores nothing more.
     if (failing_) return;
     const std::optional<journal::DraftOutcome> outcome = journal_.takeDraftOutcome();
-    if (!outcome) return;
+    if (!outcome || !journal_.isOpen()) return;
     if (outcome->failure) {
         keepWithoutDraft(*outcome->failure);
     } else if (draftTrouble_ != DraftTrouble::None) {
