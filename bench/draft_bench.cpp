@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -115,8 +116,33 @@ WENDLE_BENCH_RATIO("key to paint, draft on vs off, median", "BM_KeyToPaint/draft
 WENDLE_BENCH_RATIO("key to paint, draft on vs off, 99th percentile", "BM_KeyToPaintP99/draft:1/manual_time",
                    "BM_KeyToPaintP99/draft:0/manual_time", 1.1);
 
-// The flushes of the store, counted.
-int gFlushes = 0;
+// What the draft's timer costs the window's thread, where a key that comes meanwhile waits: taking the
+// record of a full entry and handing it to the draft's writer, as the 99th percentile of 200 timers, each
+// after a key. The write and its flush, on the writer's thread, are waited for outside the clock. Set
+// against one key's own work from press to paint.
+void BM_DraftTimerOnTheWindowThreadP99(benchmark::State& state) {
+    TypingWindow window(state, true);
+    auto* timer = window.form.findChild<QTimer*>(QStringLiteral("draftTimer"));
+    std::vector<double> runs(200);
+    for (auto _ : state) {
+        for (double& run : runs) {
+            window.keyToPaint();
+            const auto start = Clock::now();
+            QTimerEvent event(timer->timerId());
+            QCoreApplication::sendEvent(timer, &event);
+            run = std::chrono::duration<double>(Clock::now() - start).count();
+            window.form.waitForDraft();
+        }
+        std::nth_element(runs.begin(), runs.begin() + 198, runs.end());
+        state.SetIterationTime(runs[198]);
+    }
+}
+BENCHMARK(BM_DraftTimerOnTheWindowThreadP99)->UseManualTime()->Iterations(10)->Unit(benchmark::kMicrosecond);
+WENDLE_BENCH_LIMIT("the draft's timer on the window's thread, full entry, 99th percentile",
+                   "BM_DraftTimerOnTheWindowThreadP99", 0.001);
+
+// The flushes of the store, counted; the draft's are made on its writer's thread.
+std::atomic<int> gFlushes = 0;
 int countFdatasync(int fd) {
     ++gFlushes;
     return store::realSysCalls().fdatasync(fd);
@@ -144,14 +170,17 @@ void BM_DraftFlushesPerMinute(benchmark::State& state) {
                 now = due;
                 QTimerEvent event(timer->timerId());
                 QCoreApplication::sendEvent(timer, &event);
+                window.form.waitForDraft();
             }
             now = t;
+            const bool wasDue = timer->isActive();
             window.typeToPaint(Qt::Key_A);
-            due = now + timer->interval();
+            // A key never puts off a draft already due: the timer is set at the first change only.
+            if (!wasDue) due = now + timer->interval();
         }
         store::sysCalls() = store::realSysCalls();
-        state.SetIterationTime(gFlushes * 1e-3);
-        state.counters["flushes_per_minute"] = gFlushes;
+        state.SetIterationTime(gFlushes.load() * 1e-3);
+        state.counters["flushes_per_minute"] = gFlushes.load();
     }
 }
 BENCHMARK(BM_DraftFlushesPerMinute)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,10 +1,16 @@
 #include "journal/journal.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "journal/legacy_records.h"
 
 namespace journal {
+
+Journal::~Journal() {
+    if (closing_.joinable()) closing_.join();
+}
 
 bool Journal::lock(const std::string& folder) {
     folder_ = folder;
@@ -21,18 +27,29 @@ std::optional<KeptDraft> Journal::open() {
 }
 
 int32_t Journal::append(const store::EntryRecord& record) {
+    draftWriter_.settle();
     ++EntryCount;
     records_->append(EntryCount, record);
     return EntryCount;
 }
 
-store::RetiredJournal Journal::remove(int32_t n) {
+void Journal::remove(int32_t n) {
+    draftWriter_.settle();
     store::RetiredJournal replaced = records_->remove(n, EntryCount);
     EntryCount = std::max(EntryCount - 1, 1);
-    return replaced;
+    // One close at a time: the one before has long finished by the time another deletion's copy is done.
+    if (closing_.joinable()) closing_.join();
+    // The close is the system's own, not the store's table: nothing is told of it, and the table is
+    // not to be read from a second thread while a test puts calls of its own into it.
+    closing_ = std::thread([fd = replaced.release()] { ::close(fd); });
+}
+
+void Journal::keepDraft(int32_t n, const store::EntryRecord& record) {
+    draftWriter_.post([this, n, record] { records_->keepDraft(n, record); });
 }
 
 void Journal::endNormally() {
+    draftWriter_.settle();
     ended_ = true;
     if (records_) records_->removeDraft();
 }

@@ -2,10 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
+#include "journal/draft_writer.h"
 #include "journal/record_format.h"
 #include "journal/start_up.h"
 #include "store/entry_record.h"
@@ -46,6 +49,8 @@ struct LifeGraphWalk {
 class Journal {
 public:
     Journal() = default;
+    // Waits for the draft being written and for the replaced journal's close.
+    ~Journal();
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
 
@@ -64,16 +69,29 @@ public:
     void read(int32_t n, store::EntryRecord& record) { records_->read(n, record); }
     // Writes record n, 1 <= n <= entryCount(): through the redo file, flushed, unless the file holds these
     // very bytes already.
-    void store(int32_t n, const store::EntryRecord& record) { records_->write(n, record); }
+    void store(int32_t n, const store::EntryRecord& record) {
+        draftWriter_.settle();
+        records_->write(n, record);
+    }
     // Adds the record as a new last entry and gives its number.
     int32_t append(const store::EntryRecord& record);
     // Deletes entry n; a journal always keeps an entry 1, even when the only one went. The file the
-    // deletion replaced comes back open, for the caller to close once the person sees the result.
-    store::RetiredJournal remove(int32_t n);
+    // deletion replaced is closed on a thread of its own: on a large journal the close frees its blocks,
+    // which takes long, and nobody need wait for it.
+    void remove(int32_t n);
 
-    // The draft: what storing the window would write into record n, while it differs from it.
-    void keepDraft(int32_t n, const store::EntryRecord& record) { records_->keepDraft(n, record); }
-    void clearDraft() { records_->clearDraft(); }
+    // The draft: what storing the window would write into record n, while it differs from it. Written
+    // and flushed on the draft's own thread (draft_writer.h), after every write of the journal asked for
+    // before it; `written` runs on that thread after each, and takeDraftOutcome() tells how it went.
+    void keepDraft(int32_t n, const store::EntryRecord& record);
+    void onDraftWritten(std::function<void()> written) { draftWriter_.onDone(std::move(written)); }
+    std::optional<DraftOutcome> takeDraftOutcome() { return draftWriter_.takeOutcome(); }
+    // Waits until the drafts given are written, for a test.
+    void waitForDraft() { draftWriter_.drain(); }
+    void clearDraft() {
+        draftWriter_.settle();
+        records_->clearDraft();
+    }
 
     // The program ends: from now on nothing is written. endNormally also removes the draft, which every
     // normal way out has emptied by storing the entry; after a failure the draft stays for the next start.
@@ -105,6 +123,10 @@ private:
     int32_t RecordLength = 0;
     int32_t EntryCount = 0;
     bool ended_ = false;
+    // The thread that closes the file the last deletion replaced.
+    std::thread closing_;
+    // After records_, so that it stops, with the draft it writes, before the journal file closes.
+    DraftWriter draftWriter_;
 };
 
 }  // namespace journal

@@ -72,7 +72,8 @@ public:
     virtual std::unique_ptr<RecordBlocks> blocks(int32_t first, int32_t last) const = 0;
 
     // The draft of the entry being typed, in this format: what storing the window would write into record
-    // n, while it differs from the record.
+    // n, while it differs from the record. Called on the draft's own thread (draft_writer.h), never while
+    // anything else writes the journal or the draft, though reads and passes may run beside it.
     virtual void keepDraft(int32_t n, const store::EntryRecord& record) = 0;
     // The journal holds what the window shows: the draft held goes, flushed.
     virtual void clearDraft() = 0;

@@ -7,10 +7,11 @@
 namespace journal_window {
 namespace {
 
-// The draft holds what was typed at most this long after typing pauses, and at least this often while it
-// goes on.
-constexpr int64_t kDraftAfterPause = 1000;
-constexpr int64_t kDraftAtLeastEvery = 2000;
+// The draft is taken this long after the first change it does not hold, whether typing goes on or not,
+// which leaves the draft's writer a tenth of a second to have it on the disk within the second; and no
+// sooner than a second after the draft before, so that steady typing costs one flush a second.
+constexpr int64_t kDraftAfterFirstChange = 900;
+constexpr int64_t kDraftAtMostEvery = 1000;
 
 int64_t steadyMilliseconds() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -28,14 +29,16 @@ DraftSchedule::DraftSchedule(QObject* window, std::function<void()> due)
 }
 
 void DraftSchedule::changed() {
+    // A later change never puts the draft off: it goes with the one already due.
+    if (timer_->isActive()) return;
     const int64_t now = clock_();
-    if (firstChange_ < 0) firstChange_ = now;
-    const int64_t due = std::min(now + kDraftAfterPause, firstChange_ + kDraftAtLeastEvery);
+    int64_t due = now + kDraftAfterFirstChange;
+    if (lastTaken_) due = std::clamp(*lastTaken_ + kDraftAtMostEvery, due, now + kDraftAtMostEvery);
     timer_->start(static_cast<int>(std::max<int64_t>(0, due - now)));
 }
 
 void DraftSchedule::written() {
-    firstChange_ = -1;
+    lastTaken_ = clock_();
     timer_->stop();
 }
 

@@ -2,14 +2,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QObject;
 class QTimer;
 
 namespace journal_window {
 
-// When the draft of the entry is written next: at most a second after the changes to the entry pause, and
-// at least every two seconds while they go on. Its timer, "draftTimer", is a child of the window.
+// When the draft of the entry is taken next: within a second of the first change it does not hold, however
+// the typing goes on, and at most once a second. Its timer, "draftTimer", is a child of the window.
 class DraftSchedule {
 public:
     // `due` runs when the timer fires.
@@ -19,13 +20,13 @@ public:
     void setClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
     // A control of the entry changed.
     void changed();
-    // The draft, or the journal, holds what the window shows: nothing is due.
+    // The draft has been taken, or the journal holds what the window shows: nothing is due.
     void written();
 
 private:
     QTimer* timer_;
     std::function<int64_t()> clock_;
-    int64_t firstChange_ = -1;  // the first change the draft does not hold yet, -1 for none
+    std::optional<int64_t> lastTaken_;  // when the draft was last taken or the entry stored
 };
 
 }  // namespace journal_window

@@ -2,8 +2,10 @@
 // the next start, the limit of the text box, and the requests from outside to end the program or to save.
 #include <QLabel>
 #include <QRadioButton>
+#include <cerrno>
 
 #include "controls/announcer.h"
+#include "controls/clickable_image.h"
 #include "controls/text_box.h"
 #include "journal_window/date_text.h"
 #include "journal_window/form1.h"
@@ -67,9 +69,44 @@ QString entryName(int32_t n, const store::EntryRecord& record) {
     return stamp.isEmpty() ? name : name + QStringLiteral(" (") + stamp + QLatin1Char(')');
 }
 
+bool noRoom(const store::StoreError& error) {
+    return error.errorNumber() == ENOSPC || error.errorNumber() == EDQUOT;
+}
+
+QString failureText(const store::StoreError& error) {
+    if (error.errorNumber() == ENOSPC) return QStringLiteral("The disk is full.");
+    if (error.errorNumber() == EDQUOT) return QStringLiteral("Your disk quota is used up.");
+    return QStringLiteral("Wendle Journal 95 cannot %1 %2: %3.")
+        .arg(QString::fromStdString(error.operation()), QString::fromStdString(error.file()),
+             QString::fromStdString(error.reason()));
+}
+
+// What is safe and what to do, when the draft cannot be written and the entry was stored in its place,
+// or could not be stored either.
+QString draftTroubleMessage(const store::StoreError& draftFailure,
+                            const std::optional<store::StoreError>& storeFailure) {
+    if (!storeFailure) {
+        return failureText(draftFailure) +
+               (noRoom(draftFailure)
+                    ? QStringLiteral(" Your entry is stored; free some space to go on writing safely.")
+                    : QStringLiteral(" Your entry is stored; save it often until this is put right."));
+    }
+    return failureText(*storeFailure) +
+           (noRoom(*storeFailure)
+                ? QStringLiteral(" Your entry is not stored yet: keep this window open and free some space; "
+                                 "it is stored as soon as there is room.")
+                : QStringLiteral(" Your entry is not stored yet: keep this window open; it is tried again "
+                                 "every second."));
+}
+
 }  // namespace
 
 void Form1::connectKeeping() {
+    // The draft's writer tells from its own thread; what it found is acted on here, between events.
+    journal_.onDraftWritten([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { runEvent(&Form1::DraftTimer_Written); }, Qt::QueuedConnection);
+    });
     connect(ui_.Text3, &QPlainTextEdit::textChanged, this, &Form1::scheduleDraft);
     for (QRadioButton* option : ui_.options)
         connect(option, &QRadioButton::toggled, this, &Form1::scheduleDraft);
@@ -116,14 +153,56 @@ void Form1::scheduleDraft() {
 void Form1::DraftTimer_Timer() {
     draftSchedule_.written();
     if (!journal_.isOpen()) return;
-    try {
-        journal_.keepDraft(CurrentEntry, windowRecord());
-    } catch (const store::StoreError&) {
-        // Where the copy cannot be made, the words go into the journal itself before the failure is told;
-        // should that fail too, its failure is the one told.
-        StoreEntry();
-        throw;
+    // Taken here, written and flushed on the draft's own thread: no key waits for the disk.
+    journal_.keepDraft(CurrentEntry, windowRecord());
+}
+
+void Form1::waitForDraft() {
+    journal_.waitForDraft();
+    runEvent(&Form1::DraftTimer_Written);
+}
+
+void Form1::DraftTimer_Written() {
+    // A failure being told ends the program, and stores nothing more.
+    if (failing_) return;
+    const std::optional<journal::DraftOutcome> outcome = journal_.takeDraftOutcome();
+    if (!outcome || !journal_.isOpen()) return;
+    if (outcome->failure) {
+        keepWithoutDraft(*outcome->failure);
+    } else if (draftTrouble_ != DraftTrouble::None) {
+        draftTrouble_ = DraftTrouble::None;
+        platform::inform(host_, this, QStringLiteral("What you type is kept safely again."));
     }
+}
+
+void Form1::keepWithoutDraft(const store::StoreError& draftFailure) {
+    // A failed draft never ends the program: the words go into the journal itself, whose record for the
+    // entry shown is written in place and needs no room of its own, nor room for the redo file.
+    std::optional<store::StoreError> storeFailure;
+    EntryBuffer = windowRecord();
+    try {
+        journal_.store(CurrentEntry, EntryBuffer);
+    } catch (const store::StoreError& error) {
+        storeFailure = error;
+    }
+    if (storeFailure) {
+        // What is typed stays in the box, and is tried again within a second, typed on or not.
+        draftSchedule_.changed();
+    } else {
+        ui_.cmdSave->setEnabled(true);
+        draftSchedule_.written();
+        try {
+            journal_.clearDraft();
+        } catch (const store::StoreError&) {
+            // A draft left behind is harmless: it was taken over the record as it was before this store,
+            // and the next start applies a draft only over the record it was taken over.
+        }
+    }
+    const DraftTrouble trouble = storeFailure ? DraftTrouble::NotStored : DraftTrouble::Stored;
+    // Told once, and again only should it have become worse.
+    if (trouble <= draftTrouble_) return;
+    draftTrouble_ = trouble;
+    platform::warn(host_, this, draftTroubleMessage(draftFailure, storeFailure));
 }
 
 void Form1::tellKeptDraft(const std::optional<journal::KeptDraft>& kept) {

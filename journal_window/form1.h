@@ -67,6 +67,8 @@ public:
     // unless set), and the draft on or off (on unless set).
     void setDraftClock(std::function<int64_t()> clock) { draftSchedule_.setClock(std::move(clock)); }
     void setDraftsEnabled(bool enabled) { draftsEnabled_ = enabled; }
+    // For tests: waits until the draft given to the draft's writer is on the disk, and acts on how it went.
+    void waitForDraft();
     // For tests and benchmarks: entry n shown, as a move to it would show it (without storing the entry
     // shown before).
     void goToEntry(int32_t n) { CurrentEntry = n; }
@@ -133,6 +135,8 @@ private:
     void Text3_Cut();
     void Text3_Unkept();
     void DraftTimer_Timer();
+    // The draft's writer has written, or failed to write, the draft the timer gave it.
+    void DraftTimer_Written();
     // F3 and Shift+F3, which have no control of their own.
     void FindNext_Key();
     void FindPrevious_Key();
@@ -155,6 +159,9 @@ private:
     // A control of the entry changed: the draft is written at most a second after the changes pause and
     // at least every two seconds while they go on.
     void scheduleDraft();
+    // The draft could not be written: the entry goes into the journal itself, and the person is told
+    // once what is safe.
+    void keepWithoutDraft(const store::StoreError& draftFailure);
     void selectRating(int16_t rating);
     // The rating of the option selected, 0 when none is.
     int16_t selectedRating() const;
@@ -197,6 +204,9 @@ private:
     // written next.
     DraftSchedule draftSchedule_;
     bool draftsEnabled_ = true;
+    // What the person was last told of a draft that could not be written; None once it can be again.
+    enum class DraftTrouble { None, Stored, NotStored };
+    DraftTrouble draftTrouble_ = DraftTrouble::None;
     // What the text box left out of the last paste or drop.
     qsizetype charactersLeftOut_ = 0;
     // What of the last paste or drop came in as "?": how many, and which characters.

@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "journal/journal.h"
 #include "journal/start_up.h"
 #include "matcher/wildcard_match.h"
 #include "store/fixed_text.h"
+#include "store/sys_calls.h"
+#include "tests/support/fault_injection.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
@@ -69,6 +75,55 @@ TEST(StartUp, EachCallerRunsItsOwnSteps) {
             EXPECT_EQ(readBytes(folder.file("entries.draft")), draftBefore);
         }
     }
+}
+
+// The draft is written on a thread of its own; a store of the same entry asked for while a draft is on
+// its way waits for it and then empties it, so no older draft lands over the stored text. Here the draft
+// reads the record it is taken over only once the journal has been written, or after a fifth of a second: a
+// store that did not wait would be read as the draft's base, and the older words would come back over
+// it at the next start.
+std::thread::id gMainThread;
+std::atomic<bool> gDraftReading{false};
+std::atomic<bool> gJournalWritten{false};
+
+TEST(JournalRoom, AStoreIsNeverOvertakenByAnOlderDraft) {
+    TempFolder folder;
+    writeBytes(folder.file("entries.dat"),
+               journalBytes({recordBytes("", "", "one", 3), recordBytes("", "", "two", 3)}));
+    gMainThread = std::this_thread::get_id();
+    {
+        testing_support::ScopedSysCalls restore;
+        store::sysCalls().pread = [](int fd, void* buffer, size_t count, off_t offset) {
+            if (std::this_thread::get_id() != gMainThread) {
+                gDraftReading = true;
+                for (int i = 0; i < 200 && !gJournalWritten; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return store::realSysCalls().pread(fd, buffer, count, offset);
+        };
+        store::sysCalls().pwrite = [](int fd, const void* buffer, size_t count, off_t offset) {
+            const ssize_t written = store::realSysCalls().pwrite(fd, buffer, count, offset);
+            std::error_code ignored;
+            if (std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ignored).filename() ==
+                "entries.dat")
+                gJournalWritten = true;
+            return written;
+        };
+        journal::Journal journal;
+        ASSERT_TRUE(journal.lock(folder.path()));
+        EXPECT_FALSE(journal.open());
+        journal.keepDraft(2, entryWith("two, and what was typed", 3));
+        while (!gDraftReading) std::this_thread::yield();
+        journal.store(2, entryWith("two, and what was typed, and saved", 3));
+        journal.clearDraft();
+    }  // gone without a normal end, as a kill would leave it
+    const std::string stored = journalBytes(
+        {recordBytes("", "", "one", 3), recordBytes("", "", "two, and what was typed, and saved", 3)});
+    EXPECT_EQ(readBytes(folder.file("entries.dat")), stored);
+    journal::Journal next;
+    ASSERT_TRUE(next.lock(folder.path()));
+    EXPECT_FALSE(next.open());
+    EXPECT_EQ(readBytes(folder.file("entries.dat")), stored);
 }
 
 // A deletion cut off after removing the journal left only its copy: looking tells of it and leaves it,

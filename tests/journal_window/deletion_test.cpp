@@ -5,9 +5,11 @@
 #include <QRadioButton>
 #include <QTest>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controls/clickable_image.h"
@@ -277,35 +279,19 @@ int openReplacedJournals(const std::string& folder) {
     return count;
 }
 
-// Notes, at the first paint of the text box, how many replaced journals were still open.
-struct FirstPaint : QObject {
-    std::string folder;
-    int openReplaced = -1;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && openReplaced < 0) openReplaced = openReplacedJournals(folder);
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-// Freeing the blocks of a large replaced journal takes long, so the deletion holds the old file open and
-// closes it only after the window has painted the entry that took the deleted one's place.
-TEST(DeleteAnsweredYes, ClosesTheReplacedJournalAfterThePaint) {
+// Freeing the blocks of a large replaced journal takes long, so the deletion leaves its close to a thread
+// of its own; the old file is closed all the same.
+TEST(DeleteAnsweredYes, ClosesTheReplacedJournal) {
     Window w;
     w.writeJournal(kFive);
     w.host.expectMessage(kQuestion, MessageAnswer::Yes);
     ASSERT_TRUE(w.form->Load());
     w.form->show();
     QCoreApplication::processEvents();
-    FirstPaint paint;
-    paint.folder = w.folder.path();
-    w.find<QPlainTextEdit>("Text3")->viewport()->installEventFilter(&paint);
 
     w.clickDelete("mnuFileDelete");
-    EXPECT_EQ(openReplacedJournals(w.folder.path()), 1);
-    for (int i = 0; i < 10 && openReplacedJournals(w.folder.path()) > 0; ++i)
-        QCoreApplication::processEvents();
-
-    EXPECT_EQ(paint.openReplaced, 1) << "painted after the close, or not painted";
+    for (int i = 0; i < 10000 && openReplacedJournals(w.folder.path()) > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(openReplacedJournals(w.folder.path()), 0);
     EXPECT_TRUE(sameBytes(w.journal(), journalBytes({kMonday, kTuesday, kOdd, kThursday})));
 }

@@ -9,6 +9,8 @@
 
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
+#include <QTimerEvent>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -279,6 +281,107 @@ TEST_F(DurabilityTest, NewEntryOnAFullFileSystemLeavesTheJournalAsItWas) {
     EXPECT_EQ(readBytes(journal), kJournal);
     EXPECT_FALSE(fileExists(disk + "/entries.redo"));
     EXPECT_FALSE(fileExists(disk + "/entries.tmp"));
+}
+
+// --- Typing on a real full disk. ---
+
+// A small memory file system under the test's folder, filled to its last page; room() gives the room
+// back. Skips the test where no file system can be mounted (the suite runs as root).
+class FullDisk {
+public:
+    explicit FullDisk(const std::string& at) : path_(at) {
+        mounted_ = ::mkdir(at.c_str(), 0700) == 0 &&
+                   ::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0700") == 0;
+    }
+    ~FullDisk() {
+        if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    std::string file(const char* name) const { return path_ + "/" + name; }
+    void fill() {
+        const int fd = ::open(file("filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        const std::string page(4096, 'f');
+        while (::write(fd, page.data(), page.size()) > 0) {
+        }
+        ::close(fd);
+    }
+    void room() { ::unlink(file("filler").c_str()); }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+};
+
+void typeAndWriteDraft(Form1& form, const QString& text) {
+    auto* box = form.findChild<QPlainTextEdit*>(QStringLiteral("Text3"));
+    box->moveCursor(QTextCursor::End);
+    QTest::keyClicks(box, text);
+    QTimer* timer = form.findChild<QTimer*>(QStringLiteral("draftTimer"));
+    QTimerEvent event(timer->timerId());
+    QCoreApplication::sendEvent(timer, &event);
+    form.waitForDraft();
+}
+
+// Typing on a full disk: the draft cannot be written, the words go into the journal in place, the
+// window stays open and says so once; with room again it says so, and Exit stores every word typed.
+TEST_F(DurabilityTest, TypingOnAFullDiskKeepsEveryWordInTheJournal) {
+    FullDisk disk(folder_.file("disk"));
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    writeBytes(disk.file("entries.dat"), kJournal);
+    LoggingHost host{QString::fromStdString(disk.file(""))};
+    Form1 form(host);
+    ASSERT_TRUE(form.Load());
+    disk.fill();
+
+    host.expectMessage(
+        QStringLiteral("The disk is full. Your entry is stored; free some space to go on writing safely."));
+    typeAndWriteDraft(form, QStringLiteral(" written"));
+    typeAndWriteDraft(form, QStringLiteral(" on a full"));
+    typeAndWriteDraft(form, QStringLiteral(" disk"));
+    EXPECT_TRUE(host.scriptDone());
+    EXPECT_FALSE(host.ended());
+    EXPECT_EQ(readBytes(disk.file("entries.dat")),
+              recordBytes("Monday", "March 02, 2026", "Entry 1", 1) +
+                  recordBytes("Tuesday", "March 03, 2026", "Entry 2 written on a full disk", 2));
+
+    disk.room();
+    host.expectMessage(QStringLiteral("What you type is kept safely again."));
+    typeAndWriteDraft(form, QStringLiteral(", and more"));
+    EXPECT_TRUE(host.scriptDone());
+    QTest::mouseClick(form.findChild<QWidget*>(QStringLiteral("cmdExit")), Qt::LeftButton);
+    EXPECT_EQ(host.exitStatus(), 0);
+    EXPECT_EQ(readBytes(disk.file("entries.dat")),
+              recordBytes("Monday", "March 02, 2026", "Entry 1", 1) +
+                  recordBytes("Tuesday", "March 03, 2026", "Entry 2 written on a full disk, and more", 2));
+}
+
+// A draft that has once had room keeps its room: on a disk filled since, it is still written in place,
+// and the next start after the program went without storing brings back what it held.
+TEST_F(DurabilityTest, TheNextStartAfterAKillOnAFullDiskBringsBackTheDraft) {
+    FullDisk disk(folder_.file("disk"));
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    writeBytes(disk.file("entries.dat"), kJournal);
+    LoggingHost host{QString::fromStdString(disk.file(""))};
+    {
+        Form1 form(host);
+        ASSERT_TRUE(form.Load());
+        typeAndWriteDraft(form, QStringLiteral(" one"));
+        typeAndWriteDraft(form, QStringLiteral(" two"));
+        disk.fill();
+        typeAndWriteDraft(form, QStringLiteral(" three"));
+        typeAndWriteDraft(form, QStringLiteral(" four"));
+        EXPECT_TRUE(host.scriptDone());
+        EXPECT_EQ(readBytes(disk.file("entries.dat")), kJournal);
+    }  // gone without a store
+    host.expectMessage(
+        QStringLiteral("What was typed into entry 2 (Tuesday, March 03, 2026) before Wendle Journal 95 "
+                       "last ended was not saved then. It has been kept."));
+    Form1 next(host);
+    ASSERT_TRUE(next.Load());
+    EXPECT_TRUE(host.scriptDone());
+    EXPECT_EQ(readBytes(disk.file("entries.dat")),
+              recordBytes("Monday", "March 02, 2026", "Entry 1", 1) +
+                  recordBytes("Tuesday", "March 03, 2026", "Entry 2 one two three four", 2));
 }
 
 // --- A write cut off, finished at the next start. ---

@@ -220,9 +220,9 @@ TEST_P(PlantedFileTest, ScratchNamesPlantedBeforeOrWhileTheProgramRunsAreReplace
     outside_.expectUntouched(GetParam().kind == Kind::HardLinkOutside);
 }
 
-// The draft is opened at the first pause in typing after the start; whatever was put under its name by
-// then is named when the draft is written, and nothing is written through it. The words typed go into
-// the journal itself before the program ends.
+// The draft is opened at its first write after the start; whatever was put under its name by then is
+// named when the draft is written, and nothing is written through it. The words typed go into the journal
+// itself, and the window stays open.
 TEST_P(PlantedFileTest, ADraftPlantedWhileTheProgramRunsIsNamedAndNotWrittenThrough) {
     writeJournal(kJournal);
     auto form = start();
@@ -231,12 +231,15 @@ TEST_P(PlantedFileTest, ADraftPlantedWhileTheProgramRunsIsNamedAndNotWrittenThro
     auto* text = form->findChild<QPlainTextEdit*>(QStringLiteral("Text3"));
     text->moveCursor(QTextCursor::End);
     QTest::keyClicks(text, QStringLiteral(" and more"));
-    host_.expectMessage(refusal("entries.draft"));
+    host_.expectMessage(refusal("entries.draft") +
+                        QStringLiteral(" Your entry is stored; save it often until this is put right."));
     // The draft timer runs out at once.
     QTimer* draftTimer = form->findChild<QTimer*>(QStringLiteral("draftTimer"));
     QTimerEvent event(draftTimer->timerId());
     QCoreApplication::sendEvent(draftTimer, &event);
-    expectEndedWithOneMessage();
+    form->waitForDraft();
+    EXPECT_TRUE(host_.scriptDone());
+    EXPECT_FALSE(host_.ended());
     EXPECT_TRUE(stillThere("entries.draft"));
     EXPECT_EQ(journal(), recordBytes("Monday", "March 02, 2026", "kept as it is and more", 3));
     outside_.expectUntouched();
