@@ -1,5 +1,6 @@
 // Typing with the draft of the entry kept against typing without it, on a full entry of 6000 characters:
-// from the key press to the character painted, as the median of single keys and as the 99th percentile of
+// from the key press to the window's events after it handled (offscreen: the paint on a screen is timed
+// from outside), as the median of single keys and as the 99th percentile of
 // runs of 400 keys. And how many flushes a minute of steady typing at 5 characters a second costs, on a
 // clock of the benchmark's own, against the one flush a second that is the most the draft may make.
 #include <benchmark/benchmark.h>
@@ -111,10 +112,10 @@ BENCHMARK(BM_KeyToPaintP99)
     ->Iterations(10)
     ->Unit(benchmark::kMicrosecond);
 
-WENDLE_BENCH_RATIO("key to paint, draft on vs off, median", "BM_KeyToPaint/draft:1/manual_time",
-                   "BM_KeyToPaint/draft:0/manual_time", 1.1);
-WENDLE_BENCH_RATIO("key to paint, draft on vs off, 99th percentile", "BM_KeyToPaintP99/draft:1/manual_time",
-                   "BM_KeyToPaintP99/draft:0/manual_time", 1.1);
+WENDLE_BENCH_RATIO("key to the window's events done (offscreen), draft on vs off, median",
+                   "BM_KeyToPaint/draft:1/manual_time", "BM_KeyToPaint/draft:0/manual_time", 1.1);
+WENDLE_BENCH_RATIO("key to the window's events done (offscreen), draft on vs off, 99th percentile",
+                   "BM_KeyToPaintP99/draft:1/manual_time", "BM_KeyToPaintP99/draft:0/manual_time", 1.1);
 
 // What the draft's timer costs the window's thread, where a key that comes meanwhile waits: taking the
 // record of a full entry and handing it to the draft's writer, as the 99th percentile of 200 timers, each
