@@ -1,7 +1,8 @@
 // Typing with the draft of the entry kept against typing without it, on a full entry of 6000 characters:
 // from the key press to the window's events after it handled (offscreen: the paint on a screen is timed
-// from outside), as the median of single keys and as the 99th percentile of runs of 400 keys. And how many flushes a minute of steady typing at 5 characters a second costs, on a
-// clock of the benchmark's own, against the one flush a second that is the most the draft may make.
+// from outside), as the median of single keys and as the 99th percentile of runs of 400 keys. And how
+// many flushes a minute of steady typing at 5 characters a second costs, on a clock of the benchmark's
+// own, against the one flush a second that is the most the draft may make.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
