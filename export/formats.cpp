@@ -434,9 +434,20 @@ private:
 
 // The same fields as JSON, empty where JSON has null. RFC 4180: records end in CR LF; a field holding a
 // comma, a quote or a line break is quoted, its quotes doubled. The first record names the columns.
+//
+// The file is for spreadsheets, so it starts with UTF-8's byte-order mark: without it a spreadsheet
+// reads the text in its own default character set, and every letter outside ASCII comes out wrong. And
+// a spreadsheet takes a cell that starts with "=" for a formula, and some take "+", "-" or "@" too, so
+// that an entry "=SUM(A1:A2)" would show a sum, or a crafted one run a command: a text cell that starts
+// with one of those, a tab or a carriage return gets an apostrophe in front (OWASP's rule against CSV
+// injection), and the spreadsheet reads it as text. JSON, which is data for programs, keeps every text
+// exactly.
 class CsvWriter : public EntryWriter {
 public:
-    void begin(Output& out) override { out.append("number,day,date,iso_date,rating,rating_word,text\r\n"); }
+    void begin(Output& out) override {
+        out.append("\xEF\xBB\xBF");
+        out.append("number,day,date,iso_date,rating,rating_word,text\r\n");
+    }
     void entry(Output& out, const journal::EntryView& entry, bool) override {
         appendNumber(out, entry.number);
         out.append(',');
@@ -456,14 +467,26 @@ public:
     void end(Output&) override {}
 
 private:
-    static void field(Output& out, std::string_view bytes) {
-        if (bytes.find_first_of(",\"\r\n") == std::string_view::npos) {
-            appendText(out, bytes, kPlainKinds, Breaks::Data, false);
-            return;
+    // Whether the cell, as written, would start with a character a spreadsheet may read as the start of a
+    // formula. A CR LF at the start goes out as a line feed, which none does.
+    static bool startsLikeFormula(std::string_view bytes) {
+        if (bytes.empty()) return false;
+        switch (bytes[0]) {
+            case '=':
+            case '+':
+            case '-':
+            case '@':
+            case '\t': return true;
+            case '\r': return bytes.size() == 1 || bytes[1] != '\n';
+            default: return false;
         }
-        out.append('"');
-        appendText(out, bytes, kCsvKinds, Breaks::Data, false);
-        out.append('"');
+    }
+    static void field(Output& out, std::string_view bytes) {
+        const bool quoted = bytes.find_first_of(",\"\r\n") != std::string_view::npos;
+        if (quoted) out.append('"');
+        if (startsLikeFormula(bytes)) out.append('\'');
+        appendText(out, bytes, quoted ? kCsvKinds : kPlainKinds, Breaks::Data, false);
+        if (quoted) out.append('"');
     }
 };
 
