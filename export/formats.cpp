@@ -84,45 +84,65 @@ void appendJsonEscape(Output& out, unsigned char byte) {
     out.append(std::string_view(code, sizeof code));
 }
 
-// Prose is nearly all bytes that go out as they are, so they are looked at sixteen at a time.
-using Lane = signed char __attribute__((vector_size(16)));
+// Prose is nearly all bytes that go out as they are, so they are looked at sixteen at a time, in one
+// vector instruction for each step.
+constexpr int kLaneSize = 16;
+using Lane = signed char __attribute__((vector_size(kLaneSize)));
 
-// Whether a byte needs a look of its own: it is below 0x20 (a line break, a tab, a control character) or
-// from 0x80 up (its character takes more than one byte in UTF-8), or it is one of `Marks`.
-template <char... Marks>
-constexpr bool needsLook(char c) {
-    return static_cast<signed char>(c) < 0x20 || ((c == Marks) || ...);
-}
-
-// Of the sixteen bytes at `at`, the index of the first that needsLook, or 16.
-template <char... Marks>
-int firstNeedingLook(const char* at) {
-    Lane lane;
-    std::memcpy(&lane, at, sizeof lane);
-    auto hit = lane < 0x20;  // the bytes from 0x80 up are below zero as signed bytes
-    ((hit |= lane == Marks), ...);
-    uint64_t halves[2];
-    std::memcpy(halves, &hit, sizeof halves);
-    for (int half = 0; half < 2; ++half) {
-        if (halves[half] == 0) continue;
-        const int bits = std::endian::native == std::endian::little ? std::countr_zero(halves[half])
-                                                                    : std::countl_zero(halves[half]);
-        return half * 8 + bits / 8;
+// The bytes each format needs a look at: every byte below 0x20 (a line break, a tab, a control
+// character) or from 0x80 up (its character takes more than one byte in UTF-8), and the format's own
+// marks. `hits` marks them in a lane of bytes, as -1 (bytes from 0x80 up are below zero as signed
+// bytes); `hit` tells one byte the same way. Either may also mark a few bytes that go out as they are.
+struct PlainLooks {
+    static void hits(const Lane& lane, Lane& marked) { marked = lane < 0x20; }
+    static bool hit(signed char c) { return c < 0x20; }
+};
+struct JsonLooks {
+    static void hits(const Lane& lane, Lane& marked) {
+        marked = (lane < 0x20) | (lane == '"') | (lane == '\\');
     }
-    return 16;
-}
+    static bool hit(signed char c) { return c < 0x20 || c == '"' || c == '\\'; }
+};
+struct CsvLooks {
+    static void hits(const Lane& lane, Lane& marked) { marked = (lane < 0x20) | (lane == '"'); }
+    static bool hit(signed char c) { return c < 0x20 || c == '"'; }
+};
+// Markdown's marks: & * < one by one, [ \\ _ ` with ] and ^ between them, { ~ with | } and DEL.
+struct MarkdownLooks {
+    static void hits(const Lane& lane, Lane& marked) {
+        marked = (lane < 0x20) | ((lane > 0x5A) & (lane < 0x61)) | (lane > 0x7A) | (lane == '&') |
+                 (lane == '*') | (lane == '<');
+    }
+    static bool hit(signed char c) {
+        return c < 0x20 || (c > 0x5A && c < 0x61) || c > 0x7A || c == '&' || c == '*' || c == '<';
+    }
+};
 
-// Copies the bytes from `in` up to the first that needsLook, or up to `end`, to `to`, and moves both on.
-template <char... Marks>
+// Copies the bytes from `in` up to the first that `Looks` marks, or up to `end`, to `to`, and moves
+// both on.
+template <class Looks>
 void copyPlain(const char*& in, const char* end, char*& to) {
-    while (end - in >= 16) {
-        std::memcpy(to, in, 16);  // the buffer has room beyond what a field can add
-        const int plain = firstNeedingLook<Marks...>(in);
+    while (end - in >= kLaneSize) {
+        std::memcpy(to, in, kLaneSize);  // the buffer has room beyond what a field can add
+        Lane lane;
+        std::memcpy(&lane, in, sizeof lane);
+        Lane marked;
+        Looks::hits(lane, marked);
+        uint64_t words[kLaneSize / 8];
+        std::memcpy(words, &marked, sizeof words);
+        int plain = kLaneSize;
+        for (int word = 0; word < kLaneSize / 8; ++word) {
+            if (words[word] == 0) continue;
+            const int bits = std::endian::native == std::endian::little ? std::countr_zero(words[word])
+                                                                        : std::countl_zero(words[word]);
+            plain = word * 8 + bits / 8;
+            break;
+        }
         in += plain;
         to += plain;
-        if (plain < 16) return;
+        if (plain < kLaneSize) return;
     }
-    while (in < end && !needsLook<Marks...>(*in)) *to++ = *in++;
+    while (in < end && !Looks::hit(static_cast<signed char>(*in))) *to++ = *in++;
 }
 
 char* put(char* to, std::string_view text) {
@@ -137,16 +157,16 @@ char* putUtf8(char* to, unsigned char byte) {
 }
 
 // The bytes of a field as UTF-8, with the line breaks as `breaks` says and the kEscaped bytes of `kinds`
-// escaped for JSON (json) or doubled (CSV's quote). Written straight into the output's buffer. `Marks`
-// are the bytes from 0x20 to 0x7F that `kinds` does not copy as they are.
-template <char... Marks>
+// escaped for JSON (json) or doubled (CSV's quote). Written straight into the output's buffer. `Looks`
+// marks at least every byte that `kinds` does not copy as it is.
+template <class Looks>
 void appendText(Output& out, std::string_view bytes, const KindTable& kinds, Breaks breaks, bool json) {
     const std::string_view lineBreak = breaks == Breaks::Spaces ? " " : json ? "\\n" : "\n";
     const char* in = bytes.data();
     const char* const end = in + bytes.size();
     char* to = out.cursor();
     while (true) {
-        copyPlain<Marks...>(in, end, to);
+        copyPlain<Looks>(in, end, to);
         if (in == end) break;
         const auto byte = static_cast<unsigned char>(*in++);
         switch (kinds[byte]) {
@@ -180,7 +200,7 @@ void appendText(Output& out, std::string_view bytes, const KindTable& kinds, Bre
 }
 
 void appendPlainText(Output& out, std::string_view bytes, Breaks breaks) {
-    appendText<>(out, bytes, kPlainKinds, breaks, false);
+    appendText<PlainLooks>(out, bytes, kPlainKinds, breaks, false);
 }
 
 void appendNumber(Output& out, long value) {
@@ -212,11 +232,9 @@ void appendRatingLine(Output& out, int16_t rating) {
 // link or an image, "\\" an escape, "~" struck text, "{" attributes. So that an entry renders as it was
 // written, each such character is escaped: a backslash before it where every Markdown knows that escape,
 // its character reference where one does not.
-#define WENDLE_MARKDOWN_MARKS '<', '\\', '*', '_', '`', '[', '&', '{', '~'
-
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// The byte at `in`, one that needsLook in Markdown but no line break, as Markdown must be given it.
+// The byte at `in`, one that MarkdownLooks marks but no line break, as Markdown must be given it.
 char* putMarkdownByte(char* to, const char*& in, const char* end) {
     const char c = *in++;
     switch (c) {
@@ -297,7 +315,7 @@ void appendMarkdown(Output& out, std::string_view bytes) {
             }
             to = putMarkdownLineStart(to, in, end);
             while (true) {
-                copyPlain<WENDLE_MARKDOWN_MARKS>(in, end, to);
+                copyPlain<MarkdownLooks>(in, end, to);
                 if (in == end || *in == '\r' || *in == '\n') break;
                 to = putMarkdownByte(to, in, end);
             }
@@ -321,7 +339,7 @@ void appendMarkdownHeading(Output& out, std::string_view bytes) {
         } else if (*in == '#') {
             to = put(to, "\\#");
             ++in;
-        } else if (needsLook<WENDLE_MARKDOWN_MARKS>(*in)) {
+        } else if (MarkdownLooks::hit(static_cast<signed char>(*in))) {
             to = putMarkdownByte(to, in, end);
         } else {
             *to++ = *in++;
@@ -433,7 +451,7 @@ private:
         out.append(", \"");
         out.append(name);
         out.append("\": \"");
-        appendText<'"', '\\'>(out, bytes, kJsonKinds, Breaks::Data, true);
+        appendText<JsonLooks>(out, bytes, kJsonKinds, Breaks::Data, true);
         out.append('"');
     }
 };
@@ -492,7 +510,7 @@ private:
         if (quoted) out.append('"');
         if (startsLikeFormula(bytes)) out.append('\'');
         if (quoted) {
-            appendText<'"'>(out, bytes, kCsvKinds, Breaks::Data, false);
+            appendText<CsvLooks>(out, bytes, kCsvKinds, Breaks::Data, false);
         } else {
             appendPlainText(out, bytes, Breaks::Data);
         }
