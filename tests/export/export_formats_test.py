@@ -297,6 +297,11 @@ class BadInput(unittest.TestCase):
         self.folder.write("entries.dat", demo_journal())
         out = self.folder.file("no-such-folder/out.md")
         self.assertFails(["--folder", self.folder.path, "-o", out], f"cannot create {out}: No such file or directory$")
+        # A write that fails is told whether it is the last or one of many handed to the writing thread.
+        for entries in (demo_journal(), demo_journal() * 1000):
+            self.folder.write("entries.dat", entries)
+            self.assertFails(["--folder", self.folder.path, "-o", "/dev/full"],
+                             "cannot write /dev/full: No space left on device$")
         if os.geteuid() != 0:  # root reads any file
             os.chmod(journal, 0)
             self.assertFails(["--folder", self.folder.path], f"cannot open {journal}: Permission denied$")
