@@ -4,7 +4,8 @@
 // ends. Each format is set against its own baseline, the least that work can cost: one read of
 // entries.dat, one write of exactly as many bytes as that format's export writes (taken from a run before
 // the timing), and the same two flushes. The output file is removed before each run, outside the time
-// measured.
+// measured. A second baseline asks the disk to start on each write as it is made, as the export does, so
+// that its flush at the end waits for less: the least the same work costs done that way.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,8 +45,9 @@ off_t exportedBytes(const std::string& folder, const std::string& format) {
 
 // One read of `from` through a buffer of a megabyte, the first `bytes` of it written to `to` as they come
 // (the same number of bytes the export writes, from the same buffer the read fills), then `to` and its
-// folder flushed.
-void readWriteFlush(const std::string& from, const std::string& to, off_t bytes) {
+// folder flushed. With `writeBack`, the disk is asked to start on each write as it is made, as the export
+// does, so that the flush at the end waits for less.
+void readWriteFlush(const std::string& from, const std::string& to, off_t bytes, bool writeBack) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (in < 0 || out < 0) throw std::runtime_error("open failed");
@@ -61,6 +63,7 @@ void readWriteFlush(const std::string& from, const std::string& to, off_t bytes)
             if (put <= 0) throw std::runtime_error("write failed");
             done += put;
         }
+        if (writeBack && wanted > 0) ::sync_file_range(out, bytes - left, wanted, SYNC_FILE_RANGE_WRITE);
         left -= wanted;
     }
     if (left != 0) throw std::runtime_error("the journal is smaller than the export");
@@ -85,7 +88,7 @@ void BM_Export(benchmark::State& state, const char* format) {
     ::unlink(out.c_str());
 }
 
-void BM_ReadWriteFlush(benchmark::State& state, const char* format) {
+void readWriteFlushOf(benchmark::State& state, const char* format, bool writeBack) {
     const std::string& folder = bench_support::sharedJournal(static_cast<int32_t>(state.range(0)));
     const off_t bytes = exportedBytes(folder, format);
     const std::string out = outputOf(folder, format) + ".baseline";
@@ -93,20 +96,33 @@ void BM_ReadWriteFlush(benchmark::State& state, const char* format) {
         state.PauseTiming();
         ::unlink(out.c_str());
         state.ResumeTiming();
-        readWriteFlush(folder + "/entries.dat", out, bytes);
+        readWriteFlush(folder + "/entries.dat", out, bytes, writeBack);
     }
     state.counters["bytes_written"] = static_cast<double>(bytes);
     ::unlink(out.c_str());
 }
 
-#define WENDLE_EXPORT_BENCH(format)                       \
-    BENCHMARK_CAPTURE(BM_Export, format, #format)         \
-        ->Arg(kEntries)                                   \
-        ->Unit(benchmark::kMillisecond)                   \
-        ->UseRealTime();                                  \
-    BENCHMARK_CAPTURE(BM_ReadWriteFlush, format, #format) \
-        ->Arg(kEntries)                                   \
-        ->Unit(benchmark::kMillisecond)                   \
+void BM_ReadWriteFlush(benchmark::State& state, const char* format) {
+    readWriteFlushOf(state, format, false);
+}
+
+void BM_ReadWriteBackFlush(benchmark::State& state, const char* format) {
+    readWriteFlushOf(state, format, true);
+}
+
+// Each format, its baseline, and the baseline that starts the disk on each write as the export does.
+#define WENDLE_EXPORT_BENCH(format)                           \
+    BENCHMARK_CAPTURE(BM_Export, format, #format)             \
+        ->Arg(kEntries)                                       \
+        ->Unit(benchmark::kMillisecond)                       \
+        ->UseRealTime();                                      \
+    BENCHMARK_CAPTURE(BM_ReadWriteFlush, format, #format)     \
+        ->Arg(kEntries)                                       \
+        ->Unit(benchmark::kMillisecond)                       \
+        ->UseRealTime();                                      \
+    BENCHMARK_CAPTURE(BM_ReadWriteBackFlush, format, #format) \
+        ->Arg(kEntries)                                       \
+        ->Unit(benchmark::kMillisecond)                       \
         ->UseRealTime()
 
 WENDLE_EXPORT_BENCH(markdown);
@@ -116,17 +132,19 @@ WENDLE_EXPORT_BENCH(text);
 
 }  // namespace
 
-WENDLE_BENCH_RATIO(
-    "export to Markdown vs one read of entries.dat, one write of its bytes and the flush, 100,000 entries",
-    "BM_Export/markdown/100000", "BM_ReadWriteFlush/markdown/100000", 1.1);
-WENDLE_BENCH_RATIO(
-    "export to JSON vs one read of entries.dat, one write of its bytes and the flush, 100,000 entries",
-    "BM_Export/json/100000", "BM_ReadWriteFlush/json/100000", 1.1);
-WENDLE_BENCH_RATIO(
-    "export to CSV vs one read of entries.dat, one write of its bytes and the flush, 100,000 entries",
-    "BM_Export/csv/100000", "BM_ReadWriteFlush/csv/100000", 1.1);
-WENDLE_BENCH_RATIO(
-    "export to text vs one read of entries.dat, one write of its bytes and the flush, 100,000 entries",
-    "BM_Export/text/100000", "BM_ReadWriteFlush/text/100000", 1.1);
+#define WENDLE_EXPORT_RATIOS(format, name)                                                           \
+    WENDLE_BENCH_RATIO("export to " name                                                             \
+                       " vs one read of entries.dat, one write of its bytes and the flush, "         \
+                       "100,000 entries",                                                            \
+                       "BM_Export/" #format "/100000", "BM_ReadWriteFlush/" #format "/100000", 1.1); \
+    WENDLE_BENCH_RATIO("export to " name                                                             \
+                       " vs the same read, write and flush, the disk started on each write, "        \
+                       "100,000 entries",                                                            \
+                       "BM_Export/" #format "/100000", "BM_ReadWriteBackFlush/" #format "/100000", 1.1)
+
+WENDLE_EXPORT_RATIOS(markdown, "Markdown");
+WENDLE_EXPORT_RATIOS(json, "JSON");
+WENDLE_EXPORT_RATIOS(csv, "CSV");
+WENDLE_EXPORT_RATIOS(text, "text");
 WENDLE_BENCH_RATIO("export to Markdown vs export to JSON, 100,000 entries", "BM_Export/markdown/100000",
                    "BM_Export/json/100000", 1.1);

@@ -63,6 +63,9 @@ Output::~Output() {
 void Output::write(const char* bytes, size_t size) {
     if (!partial_.empty()) {
         store::writeAt(fd_, name_, bytes, size, written_);
+        // The disk may start on these bytes now, while the rest is read and converted, rather than all
+        // at the flush at the end. Only a hint: whatever fails to reach the disk, that flush reports.
+        (void)::sync_file_range(fd_, written_, static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
         written_ += static_cast<int64_t>(size);
         return;
     }
