@@ -28,8 +28,10 @@ std::string outputOf(const std::string& folder, const std::string& format) {
     return folder + "/export-bench." + format;
 }
 
-void exportTo(const std::string& folder, const std::string& format) {
-    bench_support::runExport({"--folder", folder, "--format", format, "-o", outputOf(folder, format)});
+// Returns the processor time the export took.
+double exportTo(const std::string& folder, const std::string& format) {
+    return bench_support::runExport({"--folder", folder, "--format", format, "-o", outputOf(folder, format)})
+        .cpuSeconds;
 }
 
 // The size of the export of `format`, from one run of the export.
@@ -79,12 +81,16 @@ void readWriteFlush(const std::string& from, const std::string& to, off_t bytes,
 void BM_Export(benchmark::State& state, const char* format) {
     const std::string& folder = bench_support::sharedJournal(static_cast<int32_t>(state.range(0)));
     const std::string out = outputOf(folder, format);
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ::unlink(out.c_str());
         state.ResumeTiming();
-        exportTo(folder, format);
+        cpu += exportTo(folder, format);
     }
+    // The benchmark's own processor time leaves out the export's process: its own is told here, in ms, to
+    // set beside the baselines' CPU time.
+    state.counters["export_cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
     ::unlink(out.c_str());
 }
 
