@@ -229,9 +229,10 @@ void appendRatingLine(Output& out, int16_t rating) {
 // ">" a quote, "---", "***" or "___" a rule, "===" or "---" the underline of a heading, "```" and "~~~" a
 // fence of code, "<" HTML; four blanks or a tab code; and in the common extensions "|" a table, ":" a
 // definition. Within a line: "<" HTML or a link, "&" an entity, "*" and "_" emphasis, "`" code, "[" a
-// link or an image, "\\" an escape, "~" struck text, "{" attributes. So that an entry renders as it was
-// written, each such character is escaped: a backslash before it where every Markdown knows that escape,
-// its character reference where one does not.
+// link or an image, a backslash an escape, "~" struck text, "{" attributes. So that an entry renders as it
+// was written, each such character is escaped: a backslash before it where every Markdown knows that
+// escape, its character reference where one does not.
+
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The byte at `in`, one that MarkdownLooks marks but no line break, as Markdown must be given it.
