@@ -16,6 +16,6 @@ int main(int argc, char** argv) {
     }
     testing_support::TempFolder folder;
     bench_support::writeJournal(folder.file("entries.dat"), static_cast<int32_t>(entries));
-    std::printf("%ld\n", bench_support::runExport({"--folder", folder.path(), "-o", "/dev/null"}));
+    std::printf("%ld\n", bench_support::runExport({"--folder", folder.path(), "-o", "/dev/null"}).peakKiB);
     return 0;
 }

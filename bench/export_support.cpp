@@ -9,7 +9,7 @@ extern char** environ;
 
 namespace bench_support {
 
-long runExport(const std::vector<std::string>& arguments) {
+ExportRun runExport(const std::vector<std::string>& arguments) {
     std::vector<std::string> all{WENDLE_EXPORT_PROGRAM, "--quiet"};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -22,7 +22,8 @@ long runExport(const std::vector<std::string>& arguments) {
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error(all[0] + " failed");
-    return usage.ru_maxrss;
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return {usage.ru_maxrss, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
 }  // namespace bench_support

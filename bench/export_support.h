@@ -7,8 +7,13 @@
 
 namespace bench_support {
 
-// Runs wendle-journal-export (the one built beside the benchmarks) with `arguments` and waits for it.
-// Returns its peak resident size in KiB; throws when it does not end with status 0.
-long runExport(const std::vector<std::string>& arguments);
+struct ExportRun {
+    long peakKiB = 0;       // its peak resident size
+    double cpuSeconds = 0;  // the processor time it took, in the program and in the kernel, all threads
+};
+
+// Runs wendle-journal-export (the one built beside the benchmarks) with `arguments` and waits for it;
+// throws when it does not end with status 0.
+ExportRun runExport(const std::vector<std::string>& arguments);
 
 }  // namespace bench_support

@@ -84,62 +84,102 @@ void appendJsonEscape(Output& out, unsigned char byte) {
     out.append(std::string_view(code, sizeof code));
 }
 
-// Of eight bytes, the high bit of each that is below 0x20 or from 0x80 up: none for eight bytes of plain
-// prose. The lowest bit set always marks such a byte (a borrow of the subtraction only runs upwards); bits
-// above it may mark plain bytes too.
-constexpr uint64_t unplainBytes(uint64_t word) {
-    return ((word - 0x2020202020202020u) | word) & 0x8080808080808080u;
+// Prose is nearly all bytes that go out as they are, so they are looked at sixteen at a time, in one
+// vector instruction for each step.
+constexpr int kLaneSize = 16;
+using Lane = signed char __attribute__((vector_size(kLaneSize)));
+
+// The bytes each format needs a look at: every byte below 0x20 (a line break, a tab, a control
+// character) or from 0x80 up (its character takes more than one byte in UTF-8), and the format's own
+// marks. `hits` marks them in a lane of bytes, as -1 (bytes from 0x80 up are below zero as signed
+// bytes); `hit` tells one byte the same way. Either may also mark a few bytes that go out as they are.
+struct PlainLooks {
+    static void hits(const Lane& lane, Lane& marked) { marked = lane < 0x20; }
+    static bool hit(signed char c) { return c < 0x20; }
+};
+struct JsonLooks {
+    static void hits(const Lane& lane, Lane& marked) {
+        marked = (lane < 0x20) | (lane == '"') | (lane == '\\');
+    }
+    static bool hit(signed char c) { return c < 0x20 || c == '"' || c == '\\'; }
+};
+struct CsvLooks {
+    static void hits(const Lane& lane, Lane& marked) { marked = (lane < 0x20) | (lane == '"'); }
+    static bool hit(signed char c) { return c < 0x20 || c == '"'; }
+};
+// Markdown's marks: & * < one by one, [ \\ _ ` with ] and ^ between them, { ~ with | } and DEL.
+struct MarkdownLooks {
+    static void hits(const Lane& lane, Lane& marked) {
+        marked = (lane < 0x20) | ((lane > 0x5A) & (lane < 0x61)) | (lane > 0x7A) | (lane == '&') |
+                 (lane == '*') | (lane == '<');
+    }
+    static bool hit(signed char c) {
+        return c < 0x20 || (c > 0x5A && c < 0x61) || c > 0x7A || c == '&' || c == '*' || c == '<';
+    }
+};
+
+// Copies the bytes from `in` up to the first that `Looks` marks, or up to `end`, to `to`, and moves
+// both on.
+template <class Looks>
+void copyPlain(const char*& in, const char* end, char*& to) {
+    while (end - in >= kLaneSize) {
+        std::memcpy(to, in, kLaneSize);  // the buffer has room beyond what a field can add
+        Lane lane;
+        std::memcpy(&lane, in, sizeof lane);
+        Lane marked;
+        Looks::hits(lane, marked);
+        uint64_t words[kLaneSize / 8];
+        std::memcpy(words, &marked, sizeof words);
+        int plain = kLaneSize;
+        for (int word = 0; word < kLaneSize / 8; ++word) {
+            if (words[word] == 0) continue;
+            const int bits = std::endian::native == std::endian::little ? std::countr_zero(words[word])
+                                                                        : std::countl_zero(words[word]);
+            plain = word * 8 + bits / 8;
+            break;
+        }
+        in += plain;
+        to += plain;
+        if (plain < kLaneSize) return;
+    }
+    while (in < end && !Looks::hit(static_cast<signed char>(*in))) *to++ = *in++;
+}
+
+char* put(char* to, std::string_view text) {
+    std::memcpy(to, text.data(), text.size());
+    return to + text.size();
+}
+
+char* putUtf8(char* to, unsigned char byte) {
+    const Utf8& utf8 = utf8Table()[byte];
+    std::memcpy(to, utf8.bytes.data(), 3);
+    return to + utf8.size;
 }
 
 // The bytes of a field as UTF-8, with the line breaks as `breaks` says and the kEscaped bytes of `kinds`
-// escaped for JSON (json) or doubled (CSV's quote). Written straight into the output's buffer.
+// escaped for JSON (json) or doubled (CSV's quote). Written straight into the output's buffer. `Looks`
+// marks at least every byte that `kinds` does not copy as it is.
+template <class Looks>
 void appendText(Output& out, std::string_view bytes, const KindTable& kinds, Breaks breaks, bool json) {
-    const std::array<Utf8, 256>& utf8 = utf8Table();
-    const bool plainKinds = &kinds == &kPlainKinds;
     const std::string_view lineBreak = breaks == Breaks::Spaces ? " " : json ? "\\n" : "\n";
     const char* in = bytes.data();
     const char* const end = in + bytes.size();
     char* to = out.cursor();
-    while (in < end) {
-        if (plainKinds) {
-            // Prose is nearly all plain bytes, so eight are copied at once while none of them is below
-            // 0x20 or from 0x80 up; the bytes before the first that is go out with the word.
-            while (end - in >= 8) {
-                uint64_t word;
-                std::memcpy(&word, in, 8);
-                std::memcpy(to, &word, 8);  // the buffer has room beyond what this field can add
-                const uint64_t flagged = unplainBytes(word);
-                if (flagged != 0) {
-                    const int plain = std::countr_zero(flagged) / 8;
-                    in += plain;
-                    to += plain;
-                    break;
-                }
-                in += 8;
-                to += 8;
-            }
-            if (in == end) break;
-        }
+    while (true) {
+        copyPlain<Looks>(in, end, to);
+        if (in == end) break;
         const auto byte = static_cast<unsigned char>(*in++);
         switch (kinds[byte]) {
             case kPlain: *to++ = static_cast<char>(byte); break;
-            case kHigh:
-                std::memcpy(to, utf8[byte].bytes.data(), 3);
-                to += utf8[byte].size;
-                break;
-            case kLf:
-                std::memcpy(to, lineBreak.data(), lineBreak.size());
-                to += lineBreak.size();
-                break;
+            case kHigh: to = putUtf8(to, byte); break;
+            case kLf: to = put(to, lineBreak); break;
             case kCr: {
                 const bool pair = in < end && *in == '\n';
                 if (pair) ++in;
                 if (pair || breaks != Breaks::Data) {
-                    std::memcpy(to, lineBreak.data(), lineBreak.size());
-                    to += lineBreak.size();
+                    to = put(to, lineBreak);
                 } else if (json) {
-                    std::memcpy(to, "\\r", 2);
-                    to += 2;
+                    to = put(to, "\\r");
                 } else {
                     *to++ = '\r';
                 }
@@ -151,13 +191,16 @@ void appendText(Output& out, std::string_view bytes, const KindTable& kinds, Bre
                     appendJsonEscape(out, byte);
                     to = out.cursor();
                 } else {
-                    std::memcpy(to, "\"\"", 2);
-                    to += 2;
+                    to = put(to, "\"\"");
                 }
                 break;
         }
     }
     out.advanceTo(to);
+}
+
+void appendPlainText(Output& out, std::string_view bytes, Breaks breaks) {
+    appendText<PlainLooks>(out, bytes, kPlainKinds, breaks, false);
 }
 
 void appendNumber(Output& out, long value) {
@@ -181,156 +224,138 @@ void appendRatingLine(Output& out, int16_t rating) {
     out.append('\n');
 }
 
-// Markdown reads structure into the text it is given: a line starting "# " is a heading (one of ours,
-// "## Entry 2", too), "- " or "1. " a list item, "> " a quote, "---" a rule or the underline of a
-// heading, four spaces code, and "<b>" HTML anywhere. So that an entry renders as it was written, the
-// character that would start such a structure is escaped: a backslash before it where Markdown knows
-// that escape, its character reference where it does not. Within a line, what would start HTML, an
-// entity, emphasis, code or a link is escaped too.
-void appendMarkdownByte(Output& out, unsigned char byte) {
-    switch (byte) {
-        case '<': out.append("&lt;"); return;
+// Markdown reads structure into the text it is given. At the start of a line (after up to three
+// blanks): "#" a heading (one of ours, "## Entry 2", too), "-", "+", "*" or "1." and "1)" a list item,
+// ">" a quote, "---", "***" or "___" a rule, "===" or "---" the underline of a heading, "```" and "~~~" a
+// fence of code, "<" HTML; four blanks or a tab code; and in the common extensions "|" a table, ":" a
+// definition. Within a line: "<" HTML or a link, "&" an entity, "*" and "_" emphasis, "`" code, "[" a
+// link or an image, a backslash an escape, "~" struck text, "{" attributes. So that an entry renders as it
+// was written, each such character is escaped: a backslash before it where every Markdown knows that
+// escape, its character reference where one does not.
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The byte at `in`, one that MarkdownLooks marks but no line break, as Markdown must be given it.
+char* putMarkdownByte(char* to, const char*& in, const char* end) {
+    const char c = *in++;
+    switch (c) {
+        case '<': return put(to, "&lt;");
+        case '~': return put(to, "&#126;");
+        // An ampersand before a name or "#" would start an entity; elsewhere it is plain.
+        case '&': return put(to, in < end && (isAsciiLetter(*in) || *in == '#') ? "&amp;" : "&");
         case '\\':
         case '*':
         case '_':
         case '`':
         case '[':
-            out.append('\\');
-            out.append(static_cast<char>(byte));
-            return;
+        case '{':
+            *to++ = '\\';
+            *to++ = c;
+            return to;
         default: break;
     }
-    const Utf8& utf8 = utf8Table()[byte];
-    out.append(std::string_view(utf8.bytes.data(), utf8.size));
+    if (static_cast<unsigned char>(c) >= 0x80) return putUtf8(to, static_cast<unsigned char>(c));
+    *to++ = c;  // a tab or a control character
+    return to;
 }
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// The bytes that appendMarkdownByte writes as anything but themselves, and the ampersand, which may start
-// an entity: every other byte of a line goes out as it is.
-const std::array<bool, 256>& markdownSpecial() {
-    static const std::array<bool, 256> table = [] {
-        std::array<bool, 256> t{};
-        const std::array<Utf8, 256>& utf8 = utf8Table();
-        for (int b = 0; b < 256; ++b) t[b] = utf8[b].size != 1 || utf8[b].bytes[0] != static_cast<char>(b);
-        for (unsigned char c : std::string_view("<\\*_`[&")) t[c] = true;
-        return t;
-    }();
-    return table;
-}
-
-// Where the line at the start of `bytes` ends: its first CR or LF, or npos. Both lie below 0x20, so eight
-// bytes are passed over at once while none of them is below 0x20 or from 0x80 up, as appendText copies.
-size_t lineEnd(std::string_view bytes) {
-    size_t at = 0;
-    while (at < bytes.size()) {
-        if (bytes.size() - at >= 8) {
-            uint64_t word;
-            std::memcpy(&word, bytes.data() + at, 8);
-            if (unplainBytes(word) == 0) {
-                at += 8;
-                continue;
-            }
-        }
-        if (bytes[at] == '\r' || bytes[at] == '\n') return at;
-        ++at;
+// What would start a block at `in`, the first byte of a line after its blanks, escaped; the characters
+// that are escaped wherever they stand are left to the rest of the line.
+char* putMarkdownLineStart(char* to, const char*& in, const char* end) {
+    switch (*in) {
+        case '#':
+        case '>':
+        case '-':
+        case '+':
+            *to++ = '\\';
+            *to++ = *in++;
+            return to;
+        case '=': ++in; return put(to, "&#61;");
+        case '|': ++in; return put(to, "&#124;");
+        case ':': ++in; return put(to, "&#58;");
+        default: break;
     }
-    return std::string_view::npos;
-}
-
-// One line of an entry's text, without its line break.
-void appendMarkdownLine(Output& out, std::string_view line) {
-    size_t at = 0;
-    // Leading blanks: four columns of them, or a tab, would make the line code; as character references
-    // they are the same blanks without that meaning.
-    size_t blanks = 0;
-    while (blanks < line.size() && (line[blanks] == ' ' || line[blanks] == '\t')) ++blanks;
-    if (blanks >= 4 || line.substr(0, blanks).find('\t') != std::string_view::npos) {
-        for (; at < blanks; ++at) out.append(line[at] == ' ' ? "&#32;" : "&#9;");
-    } else {
-        out.append(line.substr(0, blanks));
-        at = blanks;
-    }
-    if (at < line.size()) {
-        const char first = line[at];
-        if (first == '#' || first == '>' || first == '-' || first == '+') {
-            out.append('\\');
-            out.append(first);
-            ++at;
-        } else if (first == '=') {
-            out.append("&#61;");
-            ++at;
-        } else if (first == '~') {
-            out.append("&#126;");
-            ++at;
-        } else if (first >= '0' && first <= '9') {
-            // "1996. A year" would be item 1996 of a list.
-            size_t digits = at;
-            while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
-            if (digits < line.size() && (line[digits] == '.' || line[digits] == ')')) {
-                out.append(line.substr(at, digits - at));
-                out.append('\\');
-                out.append(line[digits]);
-                at = digits + 1;
-            }
+    if (*in >= '0' && *in <= '9') {
+        // "1996. A year" would be item 1996 of a list.
+        const char* digits = in;
+        while (digits < end && *digits >= '0' && *digits <= '9') ++digits;
+        if (digits < end && (*digits == '.' || *digits == ')')) {
+            while (in < digits) *to++ = *in++;
+            *to++ = '\\';
+            *to++ = *in++;
         }
     }
-    const std::array<bool, 256>& special = markdownSpecial();
-    // Prose is nearly all bytes that go out as they are: those are written straight into the buffer.
+    return to;
+}
+
+// The text in Markdown, each line break (CR LF, lone CR, lone LF) one LF. Markdown also joins the lines
+// of a paragraph into one; two spaces before a line break keep it a break, so that the lines of a
+// paragraph stay lines. A line of blanks alone is a blank line, which ends a paragraph, as it looks.
+void appendMarkdown(Output& out, std::string_view bytes) {
+    const char* in = bytes.data();
+    const char* const end = in + bytes.size();
     char* to = out.cursor();
-    for (; at < line.size(); ++at) {
-        const char c = line[at];
-        if (!special[static_cast<unsigned char>(c)]) {
-            *to++ = c;
-            continue;
-        }
-        out.advanceTo(to);
-        // An ampersand before a name or "#" would start an entity; elsewhere it is plain.
-        if (c == '&' && at + 1 < line.size() && (isAsciiLetter(line[at + 1]) || line[at + 1] == '#')) {
-            out.append("&amp;");
+    bool lineBefore = false;  // a line with something on it comes before this one, in the same paragraph
+    for (bool first = true;; first = false) {
+        const char* blanksEnd = in;
+        bool tab = false;
+        for (; blanksEnd < end && (*blanksEnd == ' ' || *blanksEnd == '\t'); ++blanksEnd)
+            tab |= *blanksEnd == '\t';
+        const bool blank = blanksEnd == end || *blanksEnd == '\r' || *blanksEnd == '\n';
+        if (!first) to = put(to, lineBefore && !blank ? "  \n" : "\n");
+        lineBefore = !blank;
+        if (blank) {
+            in = blanksEnd;
         } else {
-            appendMarkdownByte(out, static_cast<unsigned char>(c));
+            // Four columns of blanks, or a tab, would make the line code; as character references they
+            // are the same blanks without that meaning.
+            if (tab || blanksEnd - in >= 4) {
+                for (; in < blanksEnd; ++in) to = put(to, *in == ' ' ? "&#32;" : "&#9;");
+            } else {
+                while (in < blanksEnd) *to++ = *in++;
+            }
+            to = putMarkdownLineStart(to, in, end);
+            while (true) {
+                copyPlain<MarkdownLooks>(in, end, to);
+                if (in == end || *in == '\r' || *in == '\n') break;
+                to = putMarkdownByte(to, in, end);
+            }
         }
-        to = out.cursor();
+        if (in == end) break;
+        in += *in == '\r' && in + 1 < end && in[1] == '\n' ? 2 : 1;
     }
     out.advanceTo(to);
 }
 
-// The text in Markdown, each line break (CR LF, lone CR, lone LF) one LF, or one space in a heading.
-//
-// Markdown also joins the lines of a paragraph into one; two spaces before a line break keep it a break, so
-// that the lines of a paragraph stay lines.
-void appendMarkdown(Output& out, std::string_view bytes, bool heading) {
-    const auto blank = [](std::string_view line) {
-        return line.find_first_not_of(" \t") == std::string_view::npos;
-    };
-    bool lineBefore = false;  // a line with something on it comes before this one, in the same paragraph
-    bool first = true;
-    while (true) {
-        const size_t end = lineEnd(bytes);
-        const std::string_view line = bytes.substr(0, end);
-        if (heading) {
-            if (!first) out.append(' ');
-            for (char c : line) appendMarkdownByte(out, static_cast<unsigned char>(c));
+// A day or a date on an entry's heading line: escaped as within a line, each line break a space, and "#"
+// escaped too, since hashes at the end of a heading line are taken off it as its closing marks.
+void appendMarkdownHeading(Output& out, std::string_view bytes) {
+    const char* in = bytes.data();
+    const char* const end = in + bytes.size();
+    char* to = out.cursor();
+    while (in < end) {
+        if (*in == '\r' || *in == '\n') {
+            in += *in == '\r' && in + 1 < end && in[1] == '\n' ? 2 : 1;
+            *to++ = ' ';
+        } else if (*in == '#') {
+            to = put(to, "\\#");
+            ++in;
+        } else if (MarkdownLooks::hit(static_cast<signed char>(*in))) {
+            to = putMarkdownByte(to, in, end);
         } else {
-            if (!first) out.append(lineBefore && !blank(line) ? "  \n" : "\n");
-            appendMarkdownLine(out, line);
-            lineBefore = !blank(line);
+            *to++ = *in++;
         }
-        first = false;
-        if (end == std::string_view::npos) return;
-        const bool pair = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
-        bytes.remove_prefix(end + (pair ? 2 : 1));
     }
+    out.advanceTo(to);
 }
 
 // "Monday, February 26, 1996", or whichever of the two the entry has.
 void appendDayAndDate(Output& out, const journal::EntryView& entry, bool markdown) {
     const auto append = [&](std::string_view field) {
         if (markdown) {
-            appendMarkdown(out, field, true);
+            appendMarkdownHeading(out, field);
         } else {
-            appendText(out, field, kPlainKinds, Breaks::Spaces, false);
+            appendPlainText(out, field, Breaks::Spaces);
         }
     };
     append(entry.day);
@@ -344,9 +369,9 @@ void appendRatingAndText(Output& out, const journal::EntryView& entry, bool mark
     if (!entry.text.empty()) {
         out.append('\n');
         if (markdown) {
-            appendMarkdown(out, entry.text, false);
+            appendMarkdown(out, entry.text);
         } else {
-            appendText(out, entry.text, kPlainKinds, Breaks::Lines, false);
+            appendPlainText(out, entry.text, Breaks::Lines);
         }
         out.append('\n');
     }
@@ -427,16 +452,27 @@ private:
         out.append(", \"");
         out.append(name);
         out.append("\": \"");
-        appendText(out, bytes, kJsonKinds, Breaks::Data, true);
+        appendText<JsonLooks>(out, bytes, kJsonKinds, Breaks::Data, true);
         out.append('"');
     }
 };
 
 // The same fields as JSON, empty where JSON has null. RFC 4180: records end in CR LF; a field holding a
 // comma, a quote or a line break is quoted, its quotes doubled. The first record names the columns.
+//
+// The file is for spreadsheets, so it starts with UTF-8's byte-order mark: without it a spreadsheet
+// reads the text in its own default character set, and every letter outside ASCII comes out wrong. And
+// a spreadsheet takes a cell that starts with "=" for a formula, and some take "+", "-" or "@" too, so
+// that an entry "=SUM(A1:A2)" would show a sum, or a crafted one run a command: a text cell that starts
+// with one of those, a tab or a carriage return gets an apostrophe in front (OWASP's rule against CSV
+// injection), and the spreadsheet reads it as text. JSON, which is data for programs, keeps every text
+// exactly.
 class CsvWriter : public EntryWriter {
 public:
-    void begin(Output& out) override { out.append("number,day,date,iso_date,rating,rating_word,text\r\n"); }
+    void begin(Output& out) override {
+        out.append("\xEF\xBB\xBF");
+        out.append("number,day,date,iso_date,rating,rating_word,text\r\n");
+    }
     void entry(Output& out, const journal::EntryView& entry, bool) override {
         appendNumber(out, entry.number);
         out.append(',');
@@ -456,14 +492,30 @@ public:
     void end(Output&) override {}
 
 private:
-    static void field(Output& out, std::string_view bytes) {
-        if (bytes.find_first_of(",\"\r\n") == std::string_view::npos) {
-            appendText(out, bytes, kPlainKinds, Breaks::Data, false);
-            return;
+    // Whether the cell, as written, would start with a character a spreadsheet may read as the start of a
+    // formula. A CR LF at the start goes out as a line feed, which none does.
+    static bool startsLikeFormula(std::string_view bytes) {
+        if (bytes.empty()) return false;
+        switch (bytes[0]) {
+            case '=':
+            case '+':
+            case '-':
+            case '@':
+            case '\t': return true;
+            case '\r': return bytes.size() == 1 || bytes[1] != '\n';
+            default: return false;
         }
-        out.append('"');
-        appendText(out, bytes, kCsvKinds, Breaks::Data, false);
-        out.append('"');
+    }
+    static void field(Output& out, std::string_view bytes) {
+        const bool quoted = bytes.find_first_of(",\"\r\n") != std::string_view::npos;
+        if (quoted) out.append('"');
+        if (startsLikeFormula(bytes)) out.append('\'');
+        if (quoted) {
+            appendText<CsvLooks>(out, bytes, kCsvKinds, Breaks::Data, false);
+        } else {
+            appendPlainText(out, bytes, Breaks::Data);
+        }
+        if (quoted) out.append('"');
     }
 };
 

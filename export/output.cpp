@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <random>
+#include <utility>
 
 #include "store/file_io.h"
 #include "store/store_error.h"
@@ -54,32 +55,88 @@ Output::Output(const std::string& path) : name_(path) {
 }
 
 Output::~Output() {
+    stopWriter();
     if (ownsFd_ && fd_ >= 0) store::sysCalls().close(fd_);
     if (!partial_.empty()) store::sysCalls().unlink(partial_.c_str());
 }
 
-void Output::flush() {
+void Output::write(const char* bytes, size_t size) {
     if (!partial_.empty()) {
-        store::writeAt(fd_, name_, buffer_.get(), used_, written_);
-        written_ += static_cast<int64_t>(used_);
-        used_ = 0;
+        store::writeAt(fd_, name_, bytes, size, written_);
+        // The disk may start on these bytes now, while the rest is read and converted, rather than all
+        // at the flush at the end. Only a hint: whatever fails to reach the disk, that flush reports.
+        (void)::sync_file_range(fd_, written_, static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+        written_ += static_cast<int64_t>(size);
         return;
     }
     // Standard output, a pipe or a device: written where it stands.
     size_t done = 0;
-    while (done < used_) {
-        const ssize_t put = ::write(fd_, buffer_.get() + done, used_ - done);
+    while (done < size) {
+        const ssize_t put = ::write(fd_, bytes + done, size - done);
         if (put < 0) {
             if (errno == EINTR) continue;
             store::failWithErrno(name_, "write");
         }
         done += static_cast<size_t>(put);
     }
+}
+
+// The writing thread: each buffer handed over, in turn, until it is told to stop.
+void Output::writeHandedOver() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        changed_.wait(lock, [this] { return handedOver_ != nullptr || stopping_; });
+        if (handedOver_ == nullptr) return;
+        const char* bytes = handedOver_;
+        const size_t size = handedOverSize_;
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            write(bytes, size);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        failure_ = failure;
+        handedOver_ = nullptr;
+        changed_.notify_all();
+    }
+}
+
+void Output::waitForWriter() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return handedOver_ == nullptr; });
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+}
+
+void Output::stopWriter() {
+    if (!writer_.joinable()) return;
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    writer_.join();
+}
+
+void Output::flush() {
+    waitForWriter();
+    if (used_ == 0) return;
+    {
+        const std::lock_guard lock(mutex_);
+        handedOver_ = buffer_;
+        handedOverSize_ = used_;
+    }
+    if (!writer_.joinable()) writer_ = std::thread([this] { writeHandedOver(); });
+    changed_.notify_all();
+    buffer_ = buffer_ == buffers_[0].get() ? buffers_[1].get() : buffers_[0].get();
     used_ = 0;
 }
 
 void Output::finish() {
     flush();
+    waitForWriter();
+    stopWriter();
     if (!ownsFd_) return;
     const int fd = fd_;
     fd_ = -1;

@@ -1,15 +1,22 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace journal_export {
 
 // Where the export goes: standard output, or a file that appears under its name only once it is whole.
-// Text is gathered in one buffer of a fixed size and written out in large writes.
+// Text is gathered in a buffer of a fixed size and written out in large writes. The writes run on a
+// thread of their own, so that the journal is read and converted while the text before is written: two
+// buffers take turns, one filled while the other is written. A failed write is thrown by the next
+// flush() or by finish(), naming the file and the reason as ever.
 class Output {
 public:
     // Standard output.
@@ -27,16 +34,18 @@ public:
     // buffer is written out after each entry once it holds a megabyte, so there is always room for the
     // next: these write straight into the buffer.
     void append(std::string_view text) {
-        std::memcpy(buffer_.get() + used_, text.data(), text.size());
+        std::memcpy(buffer_ + used_, text.data(), text.size());
         used_ += text.size();
     }
     void append(char c) { buffer_[used_++] = c; }
-    char* cursor() { return buffer_.get() + used_; }
-    void advanceTo(char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
+    char* cursor() { return buffer_ + used_; }
+    void advanceTo(char* end) { used_ = static_cast<size_t>(end - buffer_); }
     void flushIfFull() {
         if (used_ >= kFlushAt) flush();
     }
+    // Hands what the buffer holds to the writing thread, once it has written what it had before.
     void flush();
+    // Writes the rest and, for a file, flushes it to the disk and gives it its name.
     void finish();
 
     const std::string& name() const { return name_; }
@@ -45,14 +54,31 @@ private:
     static constexpr size_t kFlushAt = size_t{1} << 20;
     static constexpr size_t kBufferSize = kFlushAt + (size_t{1} << 17);
 
+    void write(const char* bytes, size_t size);
+    void writeHandedOver();
+    // Waits until the writing thread has written what it was handed, and throws its failure.
+    void waitForWriter();
+    void stopWriter();
+
     std::string name_;    // the name in messages
     std::string target_;  // the path finish() renames onto, empty when written in place
     std::string partial_;
     int fd_ = -1;
     bool ownsFd_ = false;
-    std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    std::unique_ptr<char[]> buffers_[2] = {std::make_unique_for_overwrite<char[]>(kBufferSize),
+                                           std::make_unique_for_overwrite<char[]>(kBufferSize)};
+    char* buffer_ = buffers_[0].get();  // the one being filled
     size_t used_ = 0;
-    int64_t written_ = 0;  // bytes of the export's own file written so far
+    int64_t written_ = 0;  // bytes of the export's own file written so far, by the writing thread
+
+    // Between the two threads.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    const char* handedOver_ = nullptr;  // the buffer the writing thread is to write, until it has
+    size_t handedOverSize_ = 0;
+    bool stopping_ = false;
+    std::exception_ptr failure_;
+    std::thread writer_;  // started by the first flush()
 };
 
 }  // namespace journal_export

@@ -56,7 +56,7 @@ JOURNALS = [
         "text": 'Entry 1\nFriday, March 01, 1996\nRating: Very Good\n\none\ntwo\nthree\nfour, "five"\n',
         "json": '[\n{"number": 1, "day": "Friday", "date": "March 01, 1996", "iso_date": "1996-03-01", "rating": 5, '
                 '"rating_word": "Very Good", "text": "one\\ntwo\\rthree\\nfour, \\"five\\""}\n]\n',
-        "csv": 'number,day,date,iso_date,rating,rating_word,text\r\n'
+        "csv": '\ufeffnumber,day,date,iso_date,rating,rating_word,text\r\n'
                '1,Friday,"March 01, 1996",1996-03-01,5,Very Good,"one\ntwo\rthree\nfour, ""five"""\r\n',
     }),
     ("ratings", record("Monday", "", "a", -1) + record("", "March 02, 1996", "", 0) + record(rating=5)
@@ -78,7 +78,7 @@ JOURNALS = [
                 '{"number": 3, "day": "", "date": "", "iso_date": null, "rating": 5, "rating_word": "Very Good", "text": ""},\n'
                 '{"number": 4, "day": "Sunday", "date": "March 03, 1996", "iso_date": "1996-03-03", "rating": 7, '
                 '"rating_word": null, "text": "\u20ac caf\u00e9"}\n]\n',
-        "csv": "number,day,date,iso_date,rating,rating_word,text\r\n1,Monday,,,-1,,a\r\n"
+        "csv": "\ufeffnumber,day,date,iso_date,rating,rating_word,text\r\n1,Monday,,,-1,,a\r\n"
                "2,,\"March 02, 1996\",1996-03-02,,,\r\n3,,,,5,Very Good,\r\n"
                "4,Sunday,\"March 03, 1996\",1996-03-03,7,,\u20ac caf\u00e9\r\n",
     }),
@@ -119,7 +119,7 @@ JOURNALS = [
         "markdown": "# Wendle Journal\n\n## Entry 1\n\nRating: none\n",
         "text": "Entry 1\nRating: none\n",
         "json": '[\n{"number": 1, "day": "", "date": "", "iso_date": null, "rating": null, "rating_word": null, "text": ""}\n]\n',
-        "csv": "number,day,date,iso_date,rating,rating_word,text\r\n1,,,,,,\r\n",
+        "csv": "\ufeffnumber,day,date,iso_date,rating,rating_word,text\r\n1,,,,,,\r\n",
     }),
 ]
 
@@ -152,7 +152,9 @@ class Formats(unittest.TestCase):
                 for form, expected in whole.items():
                     self.assertEqual(outputs[form], expected, form)
                 self.assertEqual(json.loads(outputs["json"]), entries)
-                rows = list(csv.reader(io.StringIO(outputs["csv"], newline=""), strict=True))
+                # UTF-8 with its byte-order mark, for spreadsheets.
+                self.assertEqual(outputs["csv"][:1], "\ufeff")
+                rows = list(csv.reader(io.StringIO(outputs["csv"][1:], newline=""), strict=True))
                 self.assertEqual(rows, [["number", "day", "date", "iso_date", "rating", "rating_word", "text"]]
                                  + [csv_row(e) for e in entries])
                 self.assertEqual(outputs["markdown"].count("\n## Entry "), len(entries))
@@ -295,6 +297,11 @@ class BadInput(unittest.TestCase):
         self.folder.write("entries.dat", demo_journal())
         out = self.folder.file("no-such-folder/out.md")
         self.assertFails(["--folder", self.folder.path, "-o", out], f"cannot create {out}: No such file or directory$")
+        # A write that fails is told whether it is the last or one of many handed to the writing thread.
+        for entries in (demo_journal(), demo_journal() * 1000):
+            self.folder.write("entries.dat", entries)
+            self.assertFails(["--folder", self.folder.path, "-o", "/dev/full"],
+                             "cannot write /dev/full: No space left on device$")
         if os.geteuid() != 0:  # root reads any file
             os.chmod(journal, 0)
             self.assertFails(["--folder", self.folder.path], f"cannot open {journal}: Permission denied$")
