@@ -38,7 +38,7 @@ six_entries() {
     for i in 1 2 3 4 5 6; do record_bytes "Monday" "March 0$i, 2026" "" $((i % 5 + 1)); done
 }
 
-graph_windows() { find_windows --name '^Wendle Journal 95 - Life-Graph$' || true; }
+no_graph_window() { [ -z "$(find_windows --name '^Wendle Journal 95 - Life-Graph$' || true)" ]; }
 
 graph_round() {
     local round=$1 kind=${kinds[$(($1 % 2))]} folder="$e2e_dir/graph-$1"
@@ -56,8 +56,9 @@ graph_round() {
     local graph=$window
     step "graph window $graph"
     send_close_request "$kind" "$graph"
+    # The graph brings the journal window back as it closes, and goes a moment after.
     wait_window '^Wendle Journal Entry  6/ 6$'
-    [ -z "$(graph_windows)" ] || fail "graph round $round: the graph window is still shown"
+    wait_for "the graph window to go (graph round $round)" no_graph_window
     # Life-Graph stored what was typed and showed the entry again; it is typed over.
     click_text3
     xdotool key ctrl+a BackSpace
