@@ -466,3 +466,21 @@ for code, ch in zip(free, chars):
 d.sync()
 PY
 }
+
+# Asks window to close as another X client does (tests/e2e/close_request.py): "delete", the window
+# manager's WM_DELETE_WINDOW message sent straight to the window; "net", a pager's _NET_CLOSE_WINDOW
+# request to the root window, which openbox turns into WM_DELETE_WINDOW.
+send_close_request() {
+    local kind=$1 target=$2
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/close_request.py" "$kind" "$target" ||
+        fail "could not send the $kind close request to window $target"
+}
+
+# Whether entries.draft in folder holds text, as the window's newest draft does once it is written.
+draft_holds() { [ -f "$1/entries.draft" ] && grep -qaF -- "$2" "$1/entries.draft"; }
+
+# Waits until the draft in folder holds text: the draft timer has written what was typed.
+wait_draft() {
+    wait_for "entries.draft in ${1/#$e2e_dir/<temp>} to hold \"$2\"" draft_holds "$1" "$2"
+    step "entries.draft holds \"$2\""
+}

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Every way out of the program keeps what was typed: closing the window by its close box or alt+F4, the
 # signals of a logout, a shutdown or a closed terminal, the X server going away, and SIGKILL (a crash, the
-# out-of-memory killer) 1.5 s after the last key or in the middle of typing. Each way starts on a new
-# journal; after it, and after the next start where the program could not store, entries.dat holds the
-# text. The next start tells of a text it kept in a message.
+# out-of-memory killer) once the draft holds the last key, or in the middle of typing. Each way starts on
+# a new journal; after it, and after the next start where the program could not store, entries.dat holds
+# the text. The next start tells of a text it kept in a message. Nothing waits a fixed time: each step
+# waits for what it needs (the draft holding the text, the program's end), up to E2E_WAIT seconds.
 #   ways_out.sh <program>
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -57,7 +58,7 @@ run_way() {
             ;;
         x_server_killed)
             type_text "$text"
-            sleep 1.5
+            wait_draft "$folder" "$text"
             kill -KILL "$xvfb_pid"
             ended_somehow
             stop_x
@@ -66,19 +67,21 @@ run_way() {
             ;;
         sigkill_after_pause)
             type_text "$text"
-            sleep 1.5
+            wait_draft "$folder" "$text"
             kill -KILL "$app_pid"
             ended_somehow
             start_after_loss "$folder"
             ;;
         sigkill_while_typing)
-            # The first part is typed well over 2 s before the kill; the second is still being typed.
+            # The kill comes while the second part is still being typed, once the draft, written at least
+            # every two seconds while typing goes on, holds the first part and a word of the second.
             local first="Typed before the way out: " second=""
             type_text "$first"
             second=$(printf 'word%02d ' $(seq 1 40))
             xdotool type --delay 60 -- "$second" &
             local typing=$!
-            sleep 3
+            wait_draft "$folder" "${first}word01"
+            alive "$typing" || fail "$way: the second part was typed to its end before the kill"
             kill -KILL "$app_pid"
             kill "$typing" 2>/dev/null || true
             wait "$typing" 2>/dev/null || true
