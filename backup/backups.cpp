@@ -14,6 +14,7 @@
 #include "store/journal_lock.h"
 #include "store/journal_rebuild.h"
 #include "store/journal_survey.h"
+#include "store/pending_restore.h"
 #include "store/store_error.h"
 #include "store/sys_calls.h"
 
@@ -52,9 +53,6 @@ namespace {
 
 constexpr std::string_view kBeforeRestore = "-before-restore";
 constexpr std::string_view kPartial = ".partial";
-// Where a restore builds its copy, inside backups/ so that it is on the journal's file system and a
-// leftover goes with the other partial copies.
-constexpr char kRestorePartial[] = "restore.partial";
 
 using Fd = Descriptor;
 
@@ -94,11 +92,18 @@ int openBackupFile(int folderFd, const std::string& folderPath, const std::strin
     return openIn(folderFd, folderPath, name, O_RDONLY, false, OtherNames::Allowed);
 }
 
-// Removes a name of the folder whatever stands there; nothing there is fine.
-void removeIfThere(int folderFd, const std::string& folderPath, const char* name) {
-    if (sysCalls().unlinkat(folderFd, name, 0) == 0) return;
-    const int error = errno;
-    if (error != ENOENT) throw StoreError(pathIn(folderPath, name), "delete", error);
+// Whether every byte of the open file, `length` bytes long, is zero.
+bool holdsOnlyZeroBytes(int fd, const std::string& path, int64_t length) {
+    std::vector<unsigned char> block(size_t{1} << 20);
+    for (int64_t at = 0; at < length;) {
+        const size_t got = readAt(fd, path, block.data(), block.size(), at);
+        if (got == 0) break;
+        if (std::any_of(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got),
+                        [](unsigned char b) { return b != 0; }))
+            return false;
+        at += static_cast<int64_t>(got);
+    }
+    return true;
 }
 
 // The names in the open folder, without "." and "..".
@@ -349,6 +354,8 @@ bool isBackupName(std::string_view name) {
 BackupMade makeDailyBackup(const std::string& folder, const std::string& day) {
     JournalLock lock;
     if (!lock.tryLock(folder)) return BackupMade::JournalOpen;
+    // A restore cut off is finished (or, never decided, thrown away) before the journal is copied.
+    store::finishPendingRestore(lock.folderFd(), folder);
     // What the program would finish at its start is finished first, so that the copy holds whole records;
     // a draft is left for the program's start, which tells the person of it.
     journal::startUp(folder, journal::StartSteps::WholeRecords);
@@ -414,7 +421,8 @@ std::vector<BackupInfo> listBackups(const std::string& folder) {
     return found;
 }
 
-RestoreOutcome restoreBackup(const std::string& folder, const std::string& name, const std::string& today) {
+RestoreOutcome restoreBackup(const std::string& folder, const std::string& name, const std::string& today,
+                             ZeroBytes zeroBytes) {
     RestoreOutcome outcome;
     if (!isBackupName(name)) return outcome;
     JournalLock lock;
@@ -423,6 +431,9 @@ RestoreOutcome restoreBackup(const std::string& folder, const std::string& name,
         return outcome;
     }
     const int folderFd = lock.folderFd();
+    // A restore decided before and cut off is finished first: the journal kept below is then the one it
+    // restored.
+    store::finishPendingRestore(folderFd, folder);
     const std::string backupsPath = pathIn(folder, kBackupsName);
     Fd backups(openBackups(folderFd, folder, false));
     if (!backups.isOpen()) return outcome;
@@ -438,12 +449,20 @@ RestoreOutcome restoreBackup(const std::string& folder, const std::string& name,
         outcome.problems.push_back(std::string(kJournalName) + ": missing");
         return outcome;
     }
-    const JournalSurvey survey = surveyJournal(source.fd(), sourcePath, fileLength(source.fd(), sourcePath));
+    const int64_t length = fileLength(source.fd(), sourcePath);
+    const JournalSurvey survey = surveyJournal(source.fd(), sourcePath, length);
+    outcome.entryCount = survey.shape.entryCount;
     if (!journalIsSound(survey)) {
         outcome.result = RestoreResult::DamagedBackup;
         for (const Finding& finding : describeJournal(survey, kJournalName)) {
             if (finding.odd) outcome.problems.push_back(finding.text);
         }
+        return outcome;
+    }
+    // A file of nothing but zero bytes is what a disk leaves of a file whose writes never reached it:
+    // such a backup would put blank entries in the journal's place, so it takes the person's word.
+    if (zeroBytes == ZeroBytes::Refused && length > 0 && holdsOnlyZeroBytes(source.fd(), sourcePath, length)) {
+        outcome.result = RestoreResult::OnlyZeroBytes;
         return outcome;
     }
     Fd password(openBackupFile(backup.fd(), backupPath, kPasswordName));
@@ -456,41 +475,32 @@ RestoreOutcome restoreBackup(const std::string& folder, const std::string& name,
     if (takeBackup(folderFd, folder, backups.fd(), backupsPath, keptAs, true) != BackupMade::NothingToKeep)
         outcome.keptAs = keptAs;
 
-    const std::string partialPath = pathIn(backupsPath, kRestorePartial);
-    removeTree(backups.fd(), backupsPath, kRestorePartial);
-    if (sysCalls().mkdirat(backups.fd(), kRestorePartial, 0700) != 0)
+    // The pair to put back is copied beside the journal, flushed, and only then decided by one rename;
+    // what a kill leaves before that rename is thrown away, what it leaves after it is finished by the
+    // next holder of the lock (store/pending_restore.h).
+    const std::string partialPath = pathIn(backupsPath, store::kRestorePartialName);
+    if (sysCalls().mkdirat(backups.fd(), store::kRestorePartialName, 0700) != 0)
         failWithErrno(partialPath, "create the folder");
-    Fd partial(openIn(backups.fd(), backupsPath, kRestorePartial, O_RDONLY, true));
-    copyInto(source.fd(), sourcePath, partial.fd(), partialPath, kJournalName);
-    if (password.isOpen())
-        copyInto(password.fd(), pathIn(backupPath, kPasswordName), partial.fd(), partialPath, kPasswordName);
-    syncFile(partial.fd(), partialPath);
-
-    // What the replaced journal left beside it goes first, and for good, so that none of it can reach the
-    // restored one; the kept copy has the draft.
-    removeIfThere(folderFd, folder, kDraftName);
-    removeIfThere(folderFd, folder, kRedoName);
-    syncFile(folderFd, folder);
-    // The one step: before it the folder holds the old journal, after it the restored one.
-    if (sysCalls().renameat(partial.fd(), kJournalName, folderFd, kJournalName) != 0) {
-        const int error = errno;
-        throw StoreError(pathIn(partialPath, kJournalName), "rename", error);
-    }
-    if (password.isOpen()) {
-        if (sysCalls().renameat(partial.fd(), kPasswordName, folderFd, kPasswordName) != 0) {
-            const int error = errno;
-            throw StoreError(pathIn(partialPath, kPasswordName), "rename", error);
+    {
+        Fd partial(openIn(backups.fd(), backupsPath, store::kRestorePartialName, O_RDONLY, true));
+        copyInto(source.fd(), sourcePath, partial.fd(), partialPath, kJournalName);
+        if (password.isOpen()) {
+            copyInto(password.fd(), pathIn(backupPath, kPasswordName), partial.fd(), partialPath, kPasswordName);
+        } else {
+            const std::string markPath = pathIn(partialPath, store::kRestoreWithoutPasswordName);
+            Fd mark(openIn(partial.fd(), partialPath, store::kRestoreWithoutPasswordName,
+                           O_RDWR | O_CREAT | O_EXCL, false));
+            closeFile(mark.release(), markPath);
         }
-    } else {
-        removeIfThere(folderFd, folder, kPasswordName);
+        syncFile(partial.fd(), partialPath);
     }
-    syncFile(folderFd, folder);
-    partial = Fd();
-    // Empty now; a leftover is cleared by the next backup.
-    sysCalls().unlinkat(backups.fd(), kRestorePartial, AT_REMOVEDIR);
+    if (sysCalls().renameat(backups.fd(), store::kRestorePartialName, backups.fd(), store::kRestoreReadyName) !=
+        0)
+        failWithErrno(partialPath, "rename");
+    syncFile(backups.fd(), backupsPath);
+    store::finishPendingRestore(folderFd, folder);
 
     outcome.result = RestoreResult::Restored;
-    outcome.entryCount = survey.shape.entryCount;
     return outcome;
 }
 

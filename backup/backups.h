@@ -71,7 +71,11 @@ enum class RestoreResult {
     JournalOpen,    // a program holds the journal: nothing was changed
     NoSuchBackup,   // nothing was changed
     DamagedBackup,  // its entries.dat is not what a journal can be: nothing was changed
+    OnlyZeroBytes,  // every byte of its entries.dat is zero, and that was not allowed: nothing was changed
 };
+
+// Whether a backup whose entries.dat holds nothing but zero bytes may be restored.
+enum class ZeroBytes { Refused, Allowed };
 
 struct RestoreOutcome {
     RestoreResult result = RestoreResult::NoSuchBackup;
@@ -83,11 +87,15 @@ struct RestoreOutcome {
 };
 
 // Puts backup `name` in the place of the journal in `folder`, under the journal's lock. The backup is
-// checked first by the rules of the export's --check; the journal as it was is kept as a backup of its
-// own, named for `today`; then the backup's copy, flushed, replaces entries.dat in one rename, its
-// password file (or none) follows, and the folder is flushed. The redo and draft files of the journal
-// replaced go before the rename, so that none of them can reach the restored journal. At every instant
-// entries.dat is the old journal or the restored one, and once it is the restored one the old is kept.
-RestoreOutcome restoreBackup(const std::string& folder, const std::string& name, const std::string& today);
+// checked first by the rules of the export's --check, and one of nothing but zero bytes is refused
+// unless `zeroBytes` allows it; the journal as it was is kept as a backup of its own, named for `today`;
+// then the backup's entries.dat and password file (or the word that it has none) are copied into
+// backups/restore.partial, flushed, and decided by one rename to restore.ready, which is then finished
+// (store/pending_restore.h): the redo and draft files of the journal replaced go, the password file is
+// put back or removed, the journal is put back, the folder is flushed. Cut off at any call, the next
+// holder of the lock finds the old pair or finishes the restored one, never a mix; and once the restored
+// one stands the old one is kept.
+RestoreOutcome restoreBackup(const std::string& folder, const std::string& name, const std::string& today,
+                             ZeroBytes zeroBytes = ZeroBytes::Refused);
 
 }  // namespace backup

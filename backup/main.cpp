@@ -4,6 +4,8 @@
 //   wendle-journal-backup FOLDER daily DAY            the backup of DAY (YYYY-MM-DD), unless made
 //   wendle-journal-backup FOLDER list                 the backups, one a line
 //   wendle-journal-backup FOLDER restore NAME TODAY   NAME in the journal's place
+//   wendle-journal-backup FOLDER restore NAME TODAY even-if-zeros
+//                                                      the same where its entries.dat is all zero bytes
 //
 // Exit status 0 when done, 1 when it failed or was refused (one line on standard error, or a few for a
 // damaged backup), 2 for a wrong command line.
@@ -58,13 +60,14 @@ int list(const std::string& folder) {
     return 0;
 }
 
-int restore(const std::string& folder, const std::string& name, const std::string& today) {
+int restore(const std::string& folder, const std::string& name, const std::string& today,
+            backup::ZeroBytes zeroBytes) {
     if (!backup::isDayName(today)) {
         say("WENDLE_JOURNAL_TODAY is \"" + today + "\", not a date YYYY-MM-DD. Nothing was changed.");
         return 1;
     }
     try {
-        const backup::RestoreOutcome outcome = backup::restoreBackup(folder, name, today);
+        const backup::RestoreOutcome outcome = backup::restoreBackup(folder, name, today, zeroBytes);
         switch (outcome.result) {
             case backup::RestoreResult::Restored:
                 std::printf("Restored the backup %s: %s.\n", name.c_str(),
@@ -85,6 +88,13 @@ int restore(const std::string& folder, const std::string& name, const std::strin
                 say("the backup " + name + " is damaged and was not restored. Nothing was changed.");
                 for (const std::string& problem : outcome.problems) say("  " + problem);
                 return 1;
+            case backup::RestoreResult::OnlyZeroBytes:
+                say("the backup " + name + " holds " + entries(outcome.entryCount) +
+                    " of nothing but zero bytes, as a disk leaves a file whose writes never reached it; "
+                    "restored, it would put blank entries in the place of your journal. Nothing was "
+                    "changed. To restore it all the same: wendle-journal --restore " +
+                    name + " --even-if-zeros");
+                return 1;
         }
     } catch (const store::StoreError& error) {
         say("the backup " + name + " was not restored: " + error.what());
@@ -98,7 +108,10 @@ int main(int argc, char** argv) {
     const std::string_view command = argc >= 3 ? argv[2] : "";
     if (argc == 4 && command == "daily") return daily(argv[1], argv[3]);
     if (argc == 3 && command == "list") return list(argv[1]);
-    if (argc == 5 && command == "restore") return restore(argv[1], argv[3], argv[4]);
+    if (argc == 5 && command == "restore")
+        return restore(argv[1], argv[3], argv[4], backup::ZeroBytes::Refused);
+    if (argc == 6 && command == "restore" && std::string_view(argv[5]) == "even-if-zeros")
+        return restore(argv[1], argv[3], argv[4], backup::ZeroBytes::Allowed);
     say("wendle-journal-backup is run by the launcher: wendle-journal --help tells how");
     return 2;
 }

@@ -3,12 +3,16 @@
 #include <algorithm>
 
 #include "journal/legacy_records.h"
+#include "store/pending_restore.h"
 
 namespace journal {
 
 bool Journal::lock(const std::string& folder) {
     folder_ = folder;
-    return lock_.tryLock(folder);
+    if (!lock_.tryLock(folder)) return false;
+    // A restore cut off between its renames is finished before anything is read, the password first.
+    store::finishPendingRestore(lock_.folderFd(), folder);
+    return true;
 }
 
 std::optional<KeptDraft> Journal::open() {
