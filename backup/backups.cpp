@@ -461,7 +461,8 @@ RestoreOutcome restoreBackup(const std::string& folder, const std::string& name,
     }
     // A file of nothing but zero bytes is what a disk leaves of a file whose writes never reached it:
     // such a backup would put blank entries in the journal's place, so it takes the person's word.
-    if (zeroBytes == ZeroBytes::Refused && length > 0 && holdsOnlyZeroBytes(source.fd(), sourcePath, length)) {
+    if (zeroBytes == ZeroBytes::Refused && length > 0 &&
+        holdsOnlyZeroBytes(source.fd(), sourcePath, length)) {
         outcome.result = RestoreResult::OnlyZeroBytes;
         return outcome;
     }
@@ -485,7 +486,8 @@ RestoreOutcome restoreBackup(const std::string& folder, const std::string& name,
         Fd partial(openIn(backups.fd(), backupsPath, store::kRestorePartialName, O_RDONLY, true));
         copyInto(source.fd(), sourcePath, partial.fd(), partialPath, kJournalName);
         if (password.isOpen()) {
-            copyInto(password.fd(), pathIn(backupPath, kPasswordName), partial.fd(), partialPath, kPasswordName);
+            copyInto(password.fd(), pathIn(backupPath, kPasswordName), partial.fd(), partialPath,
+                     kPasswordName);
         } else {
             const std::string markPath = pathIn(partialPath, store::kRestoreWithoutPasswordName);
             Fd mark(openIn(partial.fd(), partialPath, store::kRestoreWithoutPasswordName,
@@ -494,8 +496,8 @@ RestoreOutcome restoreBackup(const std::string& folder, const std::string& name,
         }
         syncFile(partial.fd(), partialPath);
     }
-    if (sysCalls().renameat(backups.fd(), store::kRestorePartialName, backups.fd(), store::kRestoreReadyName) !=
-        0)
+    if (sysCalls().renameat(backups.fd(), store::kRestorePartialName, backups.fd(),
+                            store::kRestoreReadyName) != 0)
         failWithErrno(partialPath, "rename");
     syncFile(backups.fd(), backupsPath);
     store::finishPendingRestore(folderFd, folder);

@@ -98,7 +98,7 @@ void finishPendingRestore(int folderFd, const std::string& folder) {
         // The password before the journal: cut between the two, the journal beside it is still the old
         // one, and the next finish moves it in.
         const int without = sysCalls().openat(ready.fd(), kRestoreWithoutPasswordName,
-                                               O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0);
+                                              O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0);
         if (without >= 0) {
             sysCalls().close(without);
             removeName(folderFd, folder, kPasswordName);
