@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <utility>
 
 #include "journal/start_up.h"
@@ -250,7 +252,7 @@ bool linkUnchanged(int backupsFd, const std::string& backupsPath, const std::str
 // Keeps the journal of the folder (with its password file, and its draft where asked) as backup `name`:
 // built as name.partial, flushed, renamed. NothingToKeep where there is no journal or an empty one.
 BackupMade takeBackup(int folderFd, const std::string& folder, int backupsFd, const std::string& backupsPath,
-                      const std::string& name, bool withDraft) {
+                      const std::string& name, bool withDraft, const std::function<void()>& beforeCopy = {}) {
     const std::string journalPath = pathIn(folder, kJournalName);
     Fd journal(openIn(folderFd, folder, kJournalName, O_RDONLY, false));
     if (!journal.isOpen()) return BackupMade::NothingToKeep;
@@ -266,7 +268,17 @@ BackupMade takeBackup(int folderFd, const std::string& folder, int backupsFd, co
         Fd into(openIn(backupsFd, backupsPath, partial, O_RDONLY, true));
         const std::string stamp = stampOf(before);
         const bool linked = linkUnchanged(backupsFd, backupsPath, name, stamp, before.st_size, into.fd());
-        if (!linked) copyInto(journal.fd(), journalPath, into.fd(), partialPath, kJournalName);
+        if (!linked) {
+            // A disk without room for the copy is found before the copy begins, while the failure can
+            // still be told to the program that is about to start.
+            const std::string copyPath = pathIn(partialPath, kJournalName);
+            struct statvfs room {};
+            if (fstatvfs(into.fd(), &room) == 0 &&
+                static_cast<uint64_t>(room.f_bavail) * room.f_frsize < static_cast<uint64_t>(before.st_size))
+                throw StoreError(copyPath, "write", ENOSPC);
+            if (beforeCopy) beforeCopy();
+            copyInto(journal.fd(), journalPath, into.fd(), partialPath, kJournalName);
+        }
         // Stamped only where the journal did not change while it was copied, so that a stamp always
         // stands for the bytes beside it.
         if (stampOf(statOf(journal.fd(), journalPath)) == stamp) {
@@ -351,28 +363,46 @@ bool isBackupName(std::string_view name) {
            (rest.size() >= 2 && rest[0] == '-' && rest[1] != '0' && allDigits(rest.substr(1)));
 }
 
-BackupMade makeDailyBackup(const std::string& folder, const std::string& day) {
+BackupMade makeDailyBackup(const std::string& folder, const std::string& day,
+                           const std::function<void()>& goBeside) {
+    const std::string where = folder.empty() ? "." : folder;
+    Fd folderFd(store::openFolder(AT_FDCWD, where));
+    if (!folderFd.isOpen()) failWithErrno(where, "open the folder");
+    // A folder without a journal, or with only a deletion's copy that is to become it, has nothing to keep
+    // yet; no backups/ folder is made for it.
+    const auto there = [&](const char* name) {
+        const int fd = sysCalls().openat(folderFd.fd(), name, O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
+        if (fd >= 0) sysCalls().close(fd);
+        return fd >= 0;
+    };
+    if (!there(kJournalName) && !there(store::kScratchName)) return BackupMade::NothingToKeep;
+    const std::string backupsPath = pathIn(folder, kBackupsName);
+    Fd backups(openBackups(folderFd.fd(), folder, true));
+    // The backup's mark before the folder's lock, and let go after it: whoever finds the folder held
+    // and the mark held too knows it is the backup, and waits (store/journal_lock.h).
+    store::BackupMark mark;
+    if (!mark.tryHold(backups.fd(), backupsPath)) return BackupMade::AlreadyMade;
     JournalLock lock;
     if (!lock.tryLock(folder)) return BackupMade::JournalOpen;
-    // A restore cut off is finished (or, never decided, thrown away) before the journal is copied.
-    store::finishPendingRestore(lock.folderFd(), folder);
-    // What the program would finish at its start is finished first, so that the copy holds whole records;
-    // a draft is left for the program's start, which tells the person of it.
-    journal::startUp(folder, journal::StartSteps::WholeRecords);
-    const int folderFd = lock.folderFd();
+    BackupMade made = BackupMade::NothingToKeep;
     {
-        Fd journal(openIn(folderFd, folder, kJournalName, O_RDONLY, false));
+        // A restore cut off is finished (or, never decided, thrown away) before the journal is copied.
+        store::finishPendingRestore(lock.folderFd(), folder);
+        // What the program would finish at its start is finished first, so that the copy holds whole
+        // records; a draft is left for the program's start, which tells the person of it.
+        journal::startUp(folder, journal::StartSteps::WholeRecords);
+        Fd journal(openIn(lock.folderFd(), folder, kJournalName, O_RDONLY, false));
         if (!journal.isOpen() || fileLength(journal.fd(), pathIn(folder, kJournalName)) == 0)
             return BackupMade::NothingToKeep;
+        Fd today(openIn(backups.fd(), backupsPath, day, O_RDONLY, true));
+        if (today.isOpen()) return BackupMade::AlreadyMade;
+        for (const std::string& name : namesIn(backups.fd(), backupsPath)) {
+            if (name.ends_with(kPartial)) removeTree(backups.fd(), backupsPath, name);
+        }
+        made = takeBackup(lock.folderFd(), folder, backups.fd(), backupsPath, day, false, goBeside);
     }
-    const std::string backupsPath = pathIn(folder, kBackupsName);
-    Fd backups(openBackups(folderFd, folder, true));
-    Fd today(openIn(backups.fd(), backupsPath, day, O_RDONLY, true));
-    if (today.isOpen()) return BackupMade::AlreadyMade;
-    for (const std::string& name : namesIn(backups.fd(), backupsPath)) {
-        if (name.ends_with(kPartial)) removeTree(backups.fd(), backupsPath, name);
-    }
-    const BackupMade made = takeBackup(folderFd, folder, backups.fd(), backupsPath, day, false);
+    // The program may go on from here; the oldest backups go after, under the mark alone.
+    lock.release();
     removeOldBackups(backups.fd(), backupsPath);
     return made;
 }
@@ -426,7 +456,8 @@ RestoreOutcome restoreBackup(const std::string& folder, const std::string& name,
     RestoreOutcome outcome;
     if (!isBackupName(name)) return outcome;
     JournalLock lock;
-    if (!lock.tryLock(folder)) {
+    // A backup still copying is waited for; the program is not.
+    if (!lock.lockAfterBackup(folder)) {
         outcome.result = RestoreResult::JournalOpen;
         return outcome;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,15 +46,20 @@ bool isBackupName(std::string_view name);
 enum class BackupMade {
     Copied,         // a new copy of the journal
     Linked,         // the journal had not changed since the newest backup, which it shares
-    AlreadyMade,    // there is a backup of that day already
+    AlreadyMade,    // there is a backup of that day already, or another backup is at work
     NothingToKeep,  // no journal yet, or an empty one
     JournalOpen,    // another program holds the journal: it is not backed up under it
 };
 
-// The backup of `day` of the journal in `folder`, unless there is one. Takes the journal's lock for the
-// time it works and finishes a cut-off record write first. Throws StoreError naming the file that could
-// not be copied; what the copy left is removed again.
-BackupMade makeDailyBackup(const std::string& folder, const std::string& day);
+// The backup of `day` of the journal in `folder`, unless there is one. Takes the journal's lock, with the
+// backup's mark on backups/ before it (store/journal_lock.h), for the time it copies, and finishes a
+// cut-off restore and a cut-off record write first. Where a copy is needed, there is room for it and
+// `goBeside` is given, it is called right before the copy begins: the launcher's helper goes on in a
+// process of its own there, so that the program can start while the copy runs under the lock. The lock
+// goes when the backup is whole, the mark once the oldest backups are removed. Throws StoreError naming
+// the file that could not be copied; what the copy left is removed again.
+BackupMade makeDailyBackup(const std::string& folder, const std::string& day,
+                           const std::function<void()>& goBeside = {});
 
 struct BackupInfo {
     std::string name;

@@ -7,9 +7,9 @@
 
 namespace journal {
 
-bool Journal::lock(const std::string& folder) {
+bool Journal::lock(const std::string& folder, const std::function<void()>& beforeWaiting) {
     folder_ = folder;
-    if (!lock_.tryLock(folder)) return false;
+    if (!lock_.lockAfterBackup(folder, beforeWaiting)) return false;
     // A restore cut off between its renames is finished before anything is read, the password first.
     store::finishPendingRestore(lock_.folderFd(), folder);
     return true;
