@@ -13,8 +13,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "journal/journal.h"
@@ -183,6 +185,40 @@ TEST(DailyBackup, IsNotTakenWhileTheProgramHoldsTheJournal) {
     EXPECT_FALSE(exists(folder.file("backups/2026-03-05")));
     EXPECT_FALSE(exists(folder.file("backups/2026-03-05.partial")));
     EXPECT_EQ(readBytes(folder.file("entries.dat")), journal);
+}
+
+// The copy runs beside the program: the program's load, started while the copy is under way, waits for
+// it (and puts up the busy cursor first), and takes the journal only once the day's backup is whole. A
+// journal held by another program is refused at once, backups/ there or not.
+TEST(DailyBackup, TheProgramWaitsForTheCopyAndForNoOtherProgram) {
+    alarm(30);
+    TempFolder folder;
+    const std::string journal = journalOf(40, "beside");
+    writeBytes(folder.file("entries.dat"), journal);
+    std::promise<void> waiting;
+    std::thread program;
+    bool locked = false, whole = false;
+    const auto goBeside = [&] {
+        program = std::thread([&] {
+            journal::Journal load;
+            locked = load.lock(folder.path(), [&] { waiting.set_value(); });
+            whole = readBytes(folder.file("backups/2026-03-05/entries.dat")) == journal;
+        });
+        // The copy starts only once the program waits for it.
+        waiting.get_future().wait();
+    };
+    EXPECT_EQ(backup::makeDailyBackup(folder.path(), "2026-03-05", goBeside), backup::BackupMade::Copied);
+    program.join();
+    EXPECT_TRUE(locked);
+    EXPECT_TRUE(whole) << "the program took the journal before its backup was whole";
+
+    store::JournalLock other;
+    ASSERT_TRUE(other.tryLock(folder.path()));
+    journal::Journal second;
+    bool waited = false;
+    EXPECT_FALSE(second.lock(folder.path(), [&] { waited = true; }));
+    EXPECT_FALSE(waited) << "a journal held by another program was waited for";
+    alarm(0);
 }
 
 // A journal changed in place and given back its time of last change, as a copy tool or an editor that
