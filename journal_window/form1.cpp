@@ -202,6 +202,8 @@ void Form1::Form_Load() {
     std::optional<controls::BusyCursor> waitingForBackup;
     const bool locked = journal_.lock(platform::folderPath(host_), [&] { waitingForBackup.emplace(); });
     waitingForBackup.reset();
+    // Putting the cursor up let the event loop run once: a request to end may have come in then.
+    journal_.leaveIfEnded();
     if (!locked) {
         // The program that holds it on this display brings its window to the front, and this one, having
         // read and written nothing, leaves quietly.
