@@ -95,6 +95,7 @@ void finishPendingRestore(int folderFd, const std::string& folder) {
         // the old journal must never reach the restored one.
         removeName(folderFd, folder, kDraftName);
         removeName(folderFd, folder, kRedoName);
+        syncFile(folderFd, folder.empty() ? "." : folder);
         // The password before the journal: cut between the two, the journal beside it is still the old
         // one, and the next finish moves it in.
         const int without = sysCalls().openat(ready.fd(), kRestoreWithoutPasswordName,
