@@ -322,7 +322,9 @@ int openBackups(int folderFd, const std::string& folder, bool create) {
 
 // The last kKeptDays days stay, with the before-restore copies of those days; older ones go. A backup
 // that cannot be removed stays: the journal starts all the same.
-void removeOldBackups(int backupsFd, const std::string& backupsPath) {
+// `beforeRemoving` is called once there is something to remove, before the first removal.
+void removeOldBackups(int backupsFd, const std::string& backupsPath,
+                      const std::function<void()>& beforeRemoving) {
     std::vector<std::string> names, days;
     for (const std::string& name : namesIn(backupsFd, backupsPath)) {
         if (!isBackupName(name)) continue;
@@ -332,8 +334,11 @@ void removeOldBackups(int backupsFd, const std::string& backupsPath) {
     if (days.size() <= static_cast<size_t>(kKeptDays)) return;
     std::sort(days.begin(), days.end());
     const std::string& oldestKept = days[days.size() - kKeptDays];
+    bool told = false;
     for (const std::string& name : names) {
         if (name.substr(0, 10) >= oldestKept) continue;
+        if (!told && beforeRemoving) beforeRemoving();
+        told = true;
         try {
             removeTree(backupsFd, backupsPath, name);
         } catch (const StoreError&) {
@@ -385,6 +390,7 @@ BackupMade makeDailyBackup(const std::string& folder, const std::string& day,
     JournalLock lock;
     if (!lock.tryLock(folder)) return BackupMade::JournalOpen;
     BackupMade made = BackupMade::NothingToKeep;
+    bool beside = false;
     {
         // A restore cut off is finished (or, never decided, thrown away) before the journal is copied.
         store::finishPendingRestore(lock.folderFd(), folder);
@@ -399,11 +405,18 @@ BackupMade makeDailyBackup(const std::string& folder, const std::string& day,
         for (const std::string& name : namesIn(backups.fd(), backupsPath)) {
             if (name.ends_with(kPartial)) removeTree(backups.fd(), backupsPath, name);
         }
-        made = takeBackup(lock.folderFd(), folder, backups.fd(), backupsPath, day, false, goBeside);
+        made = takeBackup(lock.folderFd(), folder, backups.fd(), backupsPath, day, false, [&] {
+            if (goBeside) goBeside();
+            beside = true;
+        });
     }
-    // The program may go on from here; the oldest backups go after, under the mark alone.
+    // The program may go on from here; the oldest backups go after, under the mark alone, and beside
+    // the program too where no copy went there before them (removing a copy of a large journal frees
+    // its blocks, which takes a while).
     lock.release();
-    removeOldBackups(backups.fd(), backupsPath);
+    removeOldBackups(backups.fd(), backupsPath, [&] {
+        if (!beside && goBeside) goBeside();
+    });
     return made;
 }
 

@@ -53,10 +53,11 @@ enum class BackupMade {
 
 // The backup of `day` of the journal in `folder`, unless there is one. Takes the journal's lock, with the
 // backup's mark on backups/ before it (store/journal_lock.h), for the time it copies, and finishes a
-// cut-off restore and a cut-off record write first. Where a copy is needed, there is room for it and
-// `goBeside` is given, it is called right before the copy begins: the launcher's helper goes on in a
-// process of its own there, so that the program can start while the copy runs under the lock. The lock
-// goes when the backup is whole, the mark once the oldest backups are removed. Throws StoreError naming
+// cut-off restore and a cut-off record write first. Where a copy is needed and there is room for it,
+// `goBeside` (where given) is called right before the copy begins, or else, where old backups are to be
+// removed, right before the first removal: the launcher's helper goes on in a process of its own there,
+// so that the program can start while the copy runs under the lock. The lock goes when the backup is
+// whole, the mark once the oldest backups are removed. Throws StoreError naming
 // the file that could not be copied; what the copy left is removed again.
 BackupMade makeDailyBackup(const std::string& folder, const std::string& day,
                            const std::function<void()>& goBeside = {});
