@@ -276,9 +276,11 @@ BackupMade takeBackup(int folderFd, const std::string& folder, int backupsFd, co
             if (fstatvfs(into.fd(), &room) == 0 &&
                 static_cast<uint64_t>(room.f_bavail) * room.f_frsize < static_cast<uint64_t>(before.st_size))
                 throw StoreError(copyPath, "write", ENOSPC);
-            if (beforeCopy) beforeCopy();
-            copyInto(journal.fd(), journalPath, into.fd(), partialPath, kJournalName);
         }
+        // From here on, a copy or not, every step waits for the disk (the flushes); nothing of it needs
+        // to come before the program starts.
+        if (beforeCopy) beforeCopy();
+        if (!linked) copyInto(journal.fd(), journalPath, into.fd(), partialPath, kJournalName);
         // Stamped only where the journal did not change while it was copied, so that a stamp always
         // stands for the bytes beside it.
         if (stampOf(statOf(journal.fd(), journalPath)) == stamp) {

@@ -53,12 +53,12 @@ enum class BackupMade {
 
 // The backup of `day` of the journal in `folder`, unless there is one. Takes the journal's lock, with the
 // backup's mark on backups/ before it (store/journal_lock.h), for the time it copies, and finishes a
-// cut-off restore and a cut-off record write first. Where a copy is needed and there is room for it,
-// `goBeside` (where given) is called right before the copy begins, or else, where old backups are to be
-// removed, right before the first removal: the launcher's helper goes on in a process of its own there,
-// so that the program can start while the copy runs under the lock. The lock goes when the backup is
-// whole, the mark once the oldest backups are removed. Throws StoreError naming
-// the file that could not be copied; what the copy left is removed again.
+// cut-off restore and a cut-off record write first. Once the backup is known to be needed, with room
+// for a copy where it needs one (or has only old backups to remove), `goBeside` (where given) is called
+// right before the first step that waits for the disk: the launcher's helper goes on in a process of
+// its own there, so that the program can start while the copy runs under the lock. The lock goes when the
+// backup is whole, the mark once the oldest backups are removed. Throws StoreError naming the file that could
+// not be copied; what the copy left is removed again.
 BackupMade makeDailyBackup(const std::string& folder, const std::string& day,
                            const std::function<void()>& goBeside = {});
 
