@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <utility>
 
 #include "journal/start_up.h"
@@ -14,6 +16,7 @@
 #include "store/journal_lock.h"
 #include "store/journal_rebuild.h"
 #include "store/journal_survey.h"
+#include "store/pending_restore.h"
 #include "store/store_error.h"
 #include "store/sys_calls.h"
 
@@ -52,9 +55,6 @@ namespace {
 
 constexpr std::string_view kBeforeRestore = "-before-restore";
 constexpr std::string_view kPartial = ".partial";
-// Where a restore builds its copy, inside backups/ so that it is on the journal's file system and a
-// leftover goes with the other partial copies.
-constexpr char kRestorePartial[] = "restore.partial";
 
 using Fd = Descriptor;
 
@@ -94,11 +94,18 @@ int openBackupFile(int folderFd, const std::string& folderPath, const std::strin
     return openIn(folderFd, folderPath, name, O_RDONLY, false, OtherNames::Allowed);
 }
 
-// Removes a name of the folder whatever stands there; nothing there is fine.
-void removeIfThere(int folderFd, const std::string& folderPath, const char* name) {
-    if (sysCalls().unlinkat(folderFd, name, 0) == 0) return;
-    const int error = errno;
-    if (error != ENOENT) throw StoreError(pathIn(folderPath, name), "delete", error);
+// Whether every byte of the open file, `length` bytes long, is zero.
+bool holdsOnlyZeroBytes(int fd, const std::string& path, int64_t length) {
+    std::vector<unsigned char> block(size_t{1} << 20);
+    for (int64_t at = 0; at < length;) {
+        const size_t got = readAt(fd, path, block.data(), block.size(), at);
+        if (got == 0) break;
+        if (std::any_of(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got),
+                        [](unsigned char b) { return b != 0; }))
+            return false;
+        at += static_cast<int64_t>(got);
+    }
+    return true;
 }
 
 // The names in the open folder, without "." and "..".
@@ -245,7 +252,7 @@ bool linkUnchanged(int backupsFd, const std::string& backupsPath, const std::str
 // Keeps the journal of the folder (with its password file, and its draft where asked) as backup `name`:
 // built as name.partial, flushed, renamed. NothingToKeep where there is no journal or an empty one.
 BackupMade takeBackup(int folderFd, const std::string& folder, int backupsFd, const std::string& backupsPath,
-                      const std::string& name, bool withDraft) {
+                      const std::string& name, bool withDraft, const std::function<void()>& beforeCopy = {}) {
     const std::string journalPath = pathIn(folder, kJournalName);
     Fd journal(openIn(folderFd, folder, kJournalName, O_RDONLY, false));
     if (!journal.isOpen()) return BackupMade::NothingToKeep;
@@ -261,6 +268,18 @@ BackupMade takeBackup(int folderFd, const std::string& folder, int backupsFd, co
         Fd into(openIn(backupsFd, backupsPath, partial, O_RDONLY, true));
         const std::string stamp = stampOf(before);
         const bool linked = linkUnchanged(backupsFd, backupsPath, name, stamp, before.st_size, into.fd());
+        if (!linked) {
+            // A disk without room for the copy is found before the copy begins, while the failure can
+            // still be told to the program that is about to start.
+            const std::string copyPath = pathIn(partialPath, kJournalName);
+            struct statvfs room {};
+            if (fstatvfs(into.fd(), &room) == 0 &&
+                static_cast<uint64_t>(room.f_bavail) * room.f_frsize < static_cast<uint64_t>(before.st_size))
+                throw StoreError(copyPath, "write", ENOSPC);
+        }
+        // From here on, a copy or not, every step waits for the disk (the flushes); nothing of it needs
+        // to come before the program starts.
+        if (beforeCopy) beforeCopy();
         if (!linked) copyInto(journal.fd(), journalPath, into.fd(), partialPath, kJournalName);
         // Stamped only where the journal did not change while it was copied, so that a stamp always
         // stands for the bytes beside it.
@@ -305,7 +324,9 @@ int openBackups(int folderFd, const std::string& folder, bool create) {
 
 // The last kKeptDays days stay, with the before-restore copies of those days; older ones go. A backup
 // that cannot be removed stays: the journal starts all the same.
-void removeOldBackups(int backupsFd, const std::string& backupsPath) {
+// `beforeRemoving` is called once there is something to remove, before the first removal.
+void removeOldBackups(int backupsFd, const std::string& backupsPath,
+                      const std::function<void()>& beforeRemoving) {
     std::vector<std::string> names, days;
     for (const std::string& name : namesIn(backupsFd, backupsPath)) {
         if (!isBackupName(name)) continue;
@@ -315,8 +336,11 @@ void removeOldBackups(int backupsFd, const std::string& backupsPath) {
     if (days.size() <= static_cast<size_t>(kKeptDays)) return;
     std::sort(days.begin(), days.end());
     const std::string& oldestKept = days[days.size() - kKeptDays];
+    bool told = false;
     for (const std::string& name : names) {
         if (name.substr(0, 10) >= oldestKept) continue;
+        if (!told && beforeRemoving) beforeRemoving();
+        told = true;
         try {
             removeTree(backupsFd, backupsPath, name);
         } catch (const StoreError&) {
@@ -346,27 +370,55 @@ bool isBackupName(std::string_view name) {
            (rest.size() >= 2 && rest[0] == '-' && rest[1] != '0' && allDigits(rest.substr(1)));
 }
 
-BackupMade makeDailyBackup(const std::string& folder, const std::string& day) {
+BackupMade makeDailyBackup(const std::string& folder, const std::string& day,
+                           const std::function<void()>& goBeside) {
+    const std::string where = folder.empty() ? "." : folder;
+    Fd folderFd(store::openFolder(AT_FDCWD, where));
+    if (!folderFd.isOpen()) failWithErrno(where, "open the folder");
+    // A folder without a journal, or with only a deletion's copy that is to become it, has nothing to keep
+    // yet; no backups/ folder is made for it.
+    const auto there = [&](const char* name) {
+        const int fd = sysCalls().openat(folderFd.fd(), name, O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
+        if (fd >= 0) sysCalls().close(fd);
+        return fd >= 0;
+    };
+    if (!there(kJournalName) && !there(store::kScratchName)) return BackupMade::NothingToKeep;
+    const std::string backupsPath = pathIn(folder, kBackupsName);
+    Fd backups(openBackups(folderFd.fd(), folder, true));
+    // The backup's mark before the folder's lock, and let go after it: whoever finds the folder held
+    // and the mark held too knows it is the backup, and waits (store/journal_lock.h).
+    store::BackupMark mark;
+    if (!mark.tryHold(backups.fd(), backupsPath)) return BackupMade::AlreadyMade;
     JournalLock lock;
     if (!lock.tryLock(folder)) return BackupMade::JournalOpen;
-    // What the program would finish at its start is finished first, so that the copy holds whole records;
-    // a draft is left for the program's start, which tells the person of it.
-    journal::startUp(folder, journal::StartSteps::WholeRecords);
-    const int folderFd = lock.folderFd();
+    BackupMade made = BackupMade::NothingToKeep;
+    bool beside = false;
     {
-        Fd journal(openIn(folderFd, folder, kJournalName, O_RDONLY, false));
+        // A restore cut off is finished (or, never decided, thrown away) before the journal is copied.
+        store::finishPendingRestore(lock.folderFd(), folder);
+        // What the program would finish at its start is finished first, so that the copy holds whole
+        // records; a draft is left for the program's start, which tells the person of it.
+        journal::startUp(folder, journal::StartSteps::WholeRecords);
+        Fd journal(openIn(lock.folderFd(), folder, kJournalName, O_RDONLY, false));
         if (!journal.isOpen() || fileLength(journal.fd(), pathIn(folder, kJournalName)) == 0)
             return BackupMade::NothingToKeep;
+        Fd today(openIn(backups.fd(), backupsPath, day, O_RDONLY, true));
+        if (today.isOpen()) return BackupMade::AlreadyMade;
+        for (const std::string& name : namesIn(backups.fd(), backupsPath)) {
+            if (name.ends_with(kPartial)) removeTree(backups.fd(), backupsPath, name);
+        }
+        made = takeBackup(lock.folderFd(), folder, backups.fd(), backupsPath, day, false, [&] {
+            if (goBeside) goBeside();
+            beside = true;
+        });
     }
-    const std::string backupsPath = pathIn(folder, kBackupsName);
-    Fd backups(openBackups(folderFd, folder, true));
-    Fd today(openIn(backups.fd(), backupsPath, day, O_RDONLY, true));
-    if (today.isOpen()) return BackupMade::AlreadyMade;
-    for (const std::string& name : namesIn(backups.fd(), backupsPath)) {
-        if (name.ends_with(kPartial)) removeTree(backups.fd(), backupsPath, name);
-    }
-    const BackupMade made = takeBackup(folderFd, folder, backups.fd(), backupsPath, day, false);
-    removeOldBackups(backups.fd(), backupsPath);
+    // The program may go on from here; the oldest backups go after, under the mark alone, and beside
+    // the program too where no copy went there before them (removing a copy of a large journal frees
+    // its blocks, which takes a while).
+    lock.release();
+    removeOldBackups(backups.fd(), backupsPath, [&] {
+        if (!beside && goBeside) goBeside();
+    });
     return made;
 }
 
@@ -414,15 +466,20 @@ std::vector<BackupInfo> listBackups(const std::string& folder) {
     return found;
 }
 
-RestoreOutcome restoreBackup(const std::string& folder, const std::string& name, const std::string& today) {
+RestoreOutcome restoreBackup(const std::string& folder, const std::string& name, const std::string& today,
+                             ZeroBytes zeroBytes) {
     RestoreOutcome outcome;
     if (!isBackupName(name)) return outcome;
     JournalLock lock;
-    if (!lock.tryLock(folder)) {
+    // A backup still copying is waited for; the program is not.
+    if (!lock.lockAfterBackup(folder)) {
         outcome.result = RestoreResult::JournalOpen;
         return outcome;
     }
     const int folderFd = lock.folderFd();
+    // A restore decided before and cut off is finished first: the journal kept below is then the one it
+    // restored.
+    store::finishPendingRestore(folderFd, folder);
     const std::string backupsPath = pathIn(folder, kBackupsName);
     Fd backups(openBackups(folderFd, folder, false));
     if (!backups.isOpen()) return outcome;
@@ -438,12 +495,21 @@ RestoreOutcome restoreBackup(const std::string& folder, const std::string& name,
         outcome.problems.push_back(std::string(kJournalName) + ": missing");
         return outcome;
     }
-    const JournalSurvey survey = surveyJournal(source.fd(), sourcePath, fileLength(source.fd(), sourcePath));
+    const int64_t length = fileLength(source.fd(), sourcePath);
+    const JournalSurvey survey = surveyJournal(source.fd(), sourcePath, length);
+    outcome.entryCount = survey.shape.entryCount;
     if (!journalIsSound(survey)) {
         outcome.result = RestoreResult::DamagedBackup;
         for (const Finding& finding : describeJournal(survey, kJournalName)) {
             if (finding.odd) outcome.problems.push_back(finding.text);
         }
+        return outcome;
+    }
+    // A file of nothing but zero bytes is what a disk leaves of a file whose writes never reached it:
+    // such a backup would put blank entries in the journal's place, so it takes the person's word.
+    if (zeroBytes == ZeroBytes::Refused && length > 0 &&
+        holdsOnlyZeroBytes(source.fd(), sourcePath, length)) {
+        outcome.result = RestoreResult::OnlyZeroBytes;
         return outcome;
     }
     Fd password(openBackupFile(backup.fd(), backupPath, kPasswordName));
@@ -456,41 +522,33 @@ RestoreOutcome restoreBackup(const std::string& folder, const std::string& name,
     if (takeBackup(folderFd, folder, backups.fd(), backupsPath, keptAs, true) != BackupMade::NothingToKeep)
         outcome.keptAs = keptAs;
 
-    const std::string partialPath = pathIn(backupsPath, kRestorePartial);
-    removeTree(backups.fd(), backupsPath, kRestorePartial);
-    if (sysCalls().mkdirat(backups.fd(), kRestorePartial, 0700) != 0)
+    // The pair to put back is copied beside the journal, flushed, and only then decided by one rename;
+    // what a kill leaves before that rename is thrown away, what it leaves after it is finished by the
+    // next holder of the lock (store/pending_restore.h).
+    const std::string partialPath = pathIn(backupsPath, store::kRestorePartialName);
+    if (sysCalls().mkdirat(backups.fd(), store::kRestorePartialName, 0700) != 0)
         failWithErrno(partialPath, "create the folder");
-    Fd partial(openIn(backups.fd(), backupsPath, kRestorePartial, O_RDONLY, true));
-    copyInto(source.fd(), sourcePath, partial.fd(), partialPath, kJournalName);
-    if (password.isOpen())
-        copyInto(password.fd(), pathIn(backupPath, kPasswordName), partial.fd(), partialPath, kPasswordName);
-    syncFile(partial.fd(), partialPath);
-
-    // What the replaced journal left beside it goes first, and for good, so that none of it can reach the
-    // restored one; the kept copy has the draft.
-    removeIfThere(folderFd, folder, kDraftName);
-    removeIfThere(folderFd, folder, kRedoName);
-    syncFile(folderFd, folder);
-    // The one step: before it the folder holds the old journal, after it the restored one.
-    if (sysCalls().renameat(partial.fd(), kJournalName, folderFd, kJournalName) != 0) {
-        const int error = errno;
-        throw StoreError(pathIn(partialPath, kJournalName), "rename", error);
-    }
-    if (password.isOpen()) {
-        if (sysCalls().renameat(partial.fd(), kPasswordName, folderFd, kPasswordName) != 0) {
-            const int error = errno;
-            throw StoreError(pathIn(partialPath, kPasswordName), "rename", error);
+    {
+        Fd partial(openIn(backups.fd(), backupsPath, store::kRestorePartialName, O_RDONLY, true));
+        copyInto(source.fd(), sourcePath, partial.fd(), partialPath, kJournalName);
+        if (password.isOpen()) {
+            copyInto(password.fd(), pathIn(backupPath, kPasswordName), partial.fd(), partialPath,
+                     kPasswordName);
+        } else {
+            const std::string markPath = pathIn(partialPath, store::kRestoreWithoutPasswordName);
+            Fd mark(openIn(partial.fd(), partialPath, store::kRestoreWithoutPasswordName,
+                           O_RDWR | O_CREAT | O_EXCL, false));
+            closeFile(mark.release(), markPath);
         }
-    } else {
-        removeIfThere(folderFd, folder, kPasswordName);
+        syncFile(partial.fd(), partialPath);
     }
-    syncFile(folderFd, folder);
-    partial = Fd();
-    // Empty now; a leftover is cleared by the next backup.
-    sysCalls().unlinkat(backups.fd(), kRestorePartial, AT_REMOVEDIR);
+    if (sysCalls().renameat(backups.fd(), store::kRestorePartialName, backups.fd(),
+                            store::kRestoreReadyName) != 0)
+        failWithErrno(partialPath, "rename");
+    syncFile(backups.fd(), backupsPath);
+    store::finishPendingRestore(folderFd, folder);
 
     outcome.result = RestoreResult::Restored;
-    outcome.entryCount = survey.shape.entryCount;
     return outcome;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,15 +46,21 @@ bool isBackupName(std::string_view name);
 enum class BackupMade {
     Copied,         // a new copy of the journal
     Linked,         // the journal had not changed since the newest backup, which it shares
-    AlreadyMade,    // there is a backup of that day already
+    AlreadyMade,    // there is a backup of that day already, or another backup is at work
     NothingToKeep,  // no journal yet, or an empty one
     JournalOpen,    // another program holds the journal: it is not backed up under it
 };
 
-// The backup of `day` of the journal in `folder`, unless there is one. Takes the journal's lock for the
-// time it works and finishes a cut-off record write first. Throws StoreError naming the file that could
+// The backup of `day` of the journal in `folder`, unless there is one. Takes the journal's lock, with the
+// backup's mark on backups/ before it (store/journal_lock.h), for the time it copies, and finishes a
+// cut-off restore and a cut-off record write first. Once the backup is known to be needed, with room
+// for a copy where it needs one (or has only old backups to remove), `goBeside` (where given) is called
+// right before the first step that waits for the disk: the launcher's helper goes on in a process of
+// its own there, so that the program can start while the copy runs under the lock. The lock goes when the
+// backup is whole, the mark once the oldest backups are removed. Throws StoreError naming the file that could
 // not be copied; what the copy left is removed again.
-BackupMade makeDailyBackup(const std::string& folder, const std::string& day);
+BackupMade makeDailyBackup(const std::string& folder, const std::string& day,
+                           const std::function<void()>& goBeside = {});
 
 struct BackupInfo {
     std::string name;
@@ -71,7 +78,11 @@ enum class RestoreResult {
     JournalOpen,    // a program holds the journal: nothing was changed
     NoSuchBackup,   // nothing was changed
     DamagedBackup,  // its entries.dat is not what a journal can be: nothing was changed
+    OnlyZeroBytes,  // every byte of its entries.dat is zero, and that was not allowed: nothing was changed
 };
+
+// Whether a backup whose entries.dat holds nothing but zero bytes may be restored.
+enum class ZeroBytes { Refused, Allowed };
 
 struct RestoreOutcome {
     RestoreResult result = RestoreResult::NoSuchBackup;
@@ -83,11 +94,15 @@ struct RestoreOutcome {
 };
 
 // Puts backup `name` in the place of the journal in `folder`, under the journal's lock. The backup is
-// checked first by the rules of the export's --check; the journal as it was is kept as a backup of its
-// own, named for `today`; then the backup's copy, flushed, replaces entries.dat in one rename, its
-// password file (or none) follows, and the folder is flushed. The redo and draft files of the journal
-// replaced go before the rename, so that none of them can reach the restored journal. At every instant
-// entries.dat is the old journal or the restored one, and once it is the restored one the old is kept.
-RestoreOutcome restoreBackup(const std::string& folder, const std::string& name, const std::string& today);
+// checked first by the rules of the export's --check, and one of nothing but zero bytes is refused
+// unless `zeroBytes` allows it; the journal as it was is kept as a backup of its own, named for `today`;
+// then the backup's entries.dat and password file (or the word that it has none) are copied into
+// backups/restore.partial, flushed, and decided by one rename to restore.ready, which is then finished
+// (store/pending_restore.h): the redo and draft files of the journal replaced go, the password file is
+// put back or removed, the journal is put back, the folder is flushed. Cut off at any call, the next
+// holder of the lock finds the old pair or finishes the restored one, never a mix; and once the restored
+// one stands the old one is kept.
+RestoreOutcome restoreBackup(const std::string& folder, const std::string& name, const std::string& today,
+                             ZeroBytes zeroBytes = ZeroBytes::Refused);
 
 }  // namespace backup

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "journal/legacy_records.h"
+#include "store/pending_restore.h"
 
 namespace journal {
 
@@ -12,9 +13,12 @@ Journal::~Journal() {
     if (closing_.joinable()) closing_.join();
 }
 
-bool Journal::lock(const std::string& folder) {
+bool Journal::lock(const std::string& folder, const std::function<void()>& beforeWaiting) {
     folder_ = folder;
-    return lock_.tryLock(folder);
+    if (!lock_.lockAfterBackup(folder, beforeWaiting)) return false;
+    // A restore cut off between its renames is finished before anything is read, the password first.
+    store::finishPendingRestore(lock_.folderFd(), folder);
+    return true;
 }
 
 std::optional<KeptDraft> Journal::open() {

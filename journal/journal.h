@@ -54,10 +54,12 @@ public:
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
 
-    // Takes the folder's lock without waiting, before anything of the journal is read or asked, even the
-    // password: two programs on one folder would each write back their own stale copy of the entries over
-    // the other's. False when another program holds it.
-    bool lock(const std::string& folder);
+    // Takes the folder's lock, before anything of the journal is read or asked, even the password: two
+    // programs on one folder would each write back their own stale copy of the entries over the other's.
+    // False, at once, when another program holds it. Where the day's backup holds it, waits for the
+    // backup's copy to end, calling `beforeWaiting` first (the window puts up the busy cursor). Then
+    // finishes a restore that was cut off after it was decided.
+    bool lock(const std::string& folder, const std::function<void()>& beforeWaiting = {});
     // Under the lock: the start-up steps (start_up.h), then the journal opened and counted. Gives the
     // entry the start stored from a draft left behind, if any.
     std::optional<KeptDraft> open();

@@ -13,8 +13,10 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 #include "controls/announcer.h"
+#include "controls/busy_cursor.h"
 #include "controls/clickable_image.h"
 #include "controls/command3d.h"
 #include "controls/label.h"
@@ -195,7 +197,14 @@ void Form1::endProgram() {
 }
 
 void Form1::Form_Load() {
-    if (!journal_.lock(platform::folderPath(host_))) {
+    // The day's backup may still be copying the journal when OK is pressed: the load waits for it under
+    // the busy cursor, and for nothing else.
+    std::optional<controls::BusyCursor> waitingForBackup;
+    const bool locked = journal_.lock(platform::folderPath(host_), [&] { waitingForBackup.emplace(); });
+    waitingForBackup.reset();
+    // Putting the cursor up let the event loop run once: a request to end may have come in then.
+    journal_.leaveIfEnded();
+    if (!locked) {
         // The program that holds it on this display brings its window to the front, and this one, having
         // read and written nothing, leaves quietly.
         if (WindowHandover::askToRaise(platform::folderPath(host_))) endProgram();

@@ -13,10 +13,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "journal/journal.h"
 #include "store/entry_file.h"
 #include "store/journal_lock.h"
 #include "store/store_error.h"
@@ -169,6 +172,91 @@ TEST(DailyBackup, PlantedNamesAreRefusedAndNotFollowed) {
     alarm(0);
 }
 
+// The program holds the journal from before its password to its end, and writes it while it runs: a
+// copy taken then could hold a record half written. The backup is not taken under it.
+TEST(DailyBackup, IsNotTakenWhileTheProgramHoldsTheJournal) {
+    TempFolder folder;
+    const std::string journal = journalOf(3, "held");
+    writeBytes(folder.file("entries.dat"), journal);
+    journal::Journal program;
+    ASSERT_TRUE(program.lock(folder.path()));
+    program.open();
+    EXPECT_EQ(backup::makeDailyBackup(folder.path(), "2026-03-05"), backup::BackupMade::JournalOpen);
+    EXPECT_FALSE(exists(folder.file("backups/2026-03-05")));
+    EXPECT_FALSE(exists(folder.file("backups/2026-03-05.partial")));
+    EXPECT_EQ(readBytes(folder.file("entries.dat")), journal);
+}
+
+// The copy runs beside the program: the program's load, started while the copy is under way, waits for
+// it (and puts up the busy cursor first), and takes the journal only once the day's backup is whole. A
+// journal held by another program is refused at once, backups/ there or not.
+TEST(DailyBackup, TheProgramWaitsForTheCopyAndForNoOtherProgram) {
+    alarm(30);
+    TempFolder folder;
+    const std::string journal = journalOf(40, "beside");
+    writeBytes(folder.file("entries.dat"), journal);
+    std::promise<void> waiting;
+    std::thread program;
+    bool locked = false, whole = false;
+    const auto goBeside = [&] {
+        program = std::thread([&] {
+            journal::Journal load;
+            locked = load.lock(folder.path(), [&] { waiting.set_value(); });
+            whole = readBytes(folder.file("backups/2026-03-05/entries.dat")) == journal;
+        });
+        // The copy starts only once the program waits for it.
+        waiting.get_future().wait();
+    };
+    EXPECT_EQ(backup::makeDailyBackup(folder.path(), "2026-03-05", goBeside), backup::BackupMade::Copied);
+    program.join();
+    EXPECT_TRUE(locked);
+    EXPECT_TRUE(whole) << "the program took the journal before its backup was whole";
+
+    store::JournalLock other;
+    ASSERT_TRUE(other.tryLock(folder.path()));
+    journal::Journal second;
+    bool waited = false;
+    EXPECT_FALSE(second.lock(folder.path(), [&] { waited = true; }));
+    EXPECT_FALSE(waited) << "a journal held by another program was waited for";
+    alarm(0);
+}
+
+// A journal changed in place and given back its time of last change, as a copy tool or an editor that
+// keeps times does: the same file, length and mtime, and only the ctime tells. It is copied again, not
+// taken for the unchanged journal of the day before.
+TEST(DailyBackup, AJournalChangedWithItsTimeSetBackIsCopiedAgain) {
+    TempFolder folder;
+    const std::string path = folder.file("entries.dat");
+    std::string journal = journalOf(3, "stamped");
+    writeBytes(path, journal);
+    ASSERT_EQ(backup::makeDailyBackup(folder.path(), "2026-03-01"), backup::BackupMade::Copied);
+    struct stat stamped {};
+    ASSERT_EQ(stat(path.c_str(), &stamped), 0);
+    journal[100] = 'X';
+    // The file system's clock moves in ticks: the change is made again until its ctime is another.
+    struct stat changed {};
+    do {
+        const int fd = open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, "X", 1, 100), 1);
+        const struct timespec times[2] = {stamped.st_atim, stamped.st_mtim};
+        ASSERT_EQ(futimens(fd, times), 0);
+        close(fd);
+        ASSERT_EQ(stat(path.c_str(), &changed), 0);
+        if (changed.st_ctim.tv_sec == stamped.st_ctim.tv_sec &&
+            changed.st_ctim.tv_nsec == stamped.st_ctim.tv_nsec)
+            usleep(1000);
+    } while (changed.st_ctim.tv_sec == stamped.st_ctim.tv_sec &&
+             changed.st_ctim.tv_nsec == stamped.st_ctim.tv_nsec);
+    ASSERT_EQ(changed.st_ino, stamped.st_ino);
+    ASSERT_EQ(changed.st_size, stamped.st_size);
+    ASSERT_EQ(changed.st_mtim.tv_nsec, stamped.st_mtim.tv_nsec);
+
+    EXPECT_EQ(backup::makeDailyBackup(folder.path(), "2026-03-02"), backup::BackupMade::Copied);
+    EXPECT_EQ(readBytes(folder.file("backups/2026-03-02/entries.dat")), journal);
+    EXPECT_NE(readBytes(folder.file("backups/2026-03-01/entries.dat")), journal);
+}
+
 // --- Restore --------------------------------------------------------------------------------------------
 
 // A folder with a backup of a 3-entry journal with a password, and then a 5-entry journal without one,
@@ -296,6 +384,29 @@ TEST(Restore, IsRefusedWhileTheJournalIsOpenOrTheBackupIsDamaged) {
         EXPECT_TRUE(exists(setup.folder.file("entries.draft")));
         EXPECT_FALSE(exists(setup.folder.file("backups/2026-03-05-before-restore")));
     }
+}
+
+// A backup of nothing but zero bytes is what a disk leaves of a file whose writes never reached it; it
+// would put blank entries in the journal's place. It is refused until the person says so.
+TEST(Restore, ABackupOfNothingButZeroBytesTakesThePersonsWord) {
+    RestoreSetup setup;
+    const std::string backup = setup.folder.file("backups/2026-03-01/entries.dat");
+    fs::remove(backup);
+    writeBytes(backup, std::string(3 * 6057, '\0'));
+    const backup::RestoreOutcome refused =
+        backup::restoreBackup(setup.folder.path(), "2026-03-01", "2026-03-05");
+    EXPECT_EQ(refused.result, backup::RestoreResult::OnlyZeroBytes);
+    EXPECT_EQ(refused.entryCount, 3);
+    EXPECT_EQ(setup.journal(), setup.current);
+    EXPECT_TRUE(exists(setup.folder.file("entries.draft")));
+    EXPECT_FALSE(exists(setup.folder.file("backups/2026-03-05-before-restore")));
+
+    EXPECT_EQ(
+        backup::restoreBackup(setup.folder.path(), "2026-03-01", "2026-03-05", backup::ZeroBytes::Allowed)
+            .result,
+        backup::RestoreResult::Restored);
+    EXPECT_EQ(setup.journal(), std::string(3 * 6057, '\0'));
+    EXPECT_EQ(readBytes(setup.folder.file("backups/2026-03-05-before-restore/entries.dat")), setup.current);
 }
 
 TEST(Restore, ABackupFolderThatIsALinkIsRefusedAndNotFollowed) {

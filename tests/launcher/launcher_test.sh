@@ -349,6 +349,23 @@ done
 cmp "$home/open.dat" "$journal/entries.dat" || fail "a restore of no backup changed the journal"
 step "a damaged backup: $said"
 
+# A backup of nothing but zero bytes is restored only with the person's word, which the refusal tells.
+cp "$journal/entries.dat" "$home/before-zeros.dat"
+rm "$journal/backups/2024-05-02/entries.dat"
+head -c $((6057 * 2)) /dev/zero >"$journal/backups/2024-05-02/entries.dat"
+launch 077 WENDLE_JOURNAL_TODAY=2024-05-04 -- --restore 2024-05-02
+[ "$status" = 1 ] && grep -qF "holds 2 entries of nothing but zero bytes" "$home/err" &&
+    grep -qF "wendle-journal --restore 2024-05-02 --even-if-zeros" "$home/err" ||
+    fail "a backup of zero bytes: status $status, \"$(cat "$home/err")\""
+cmp "$home/before-zeros.dat" "$journal/entries.dat" || fail "a refused backup of zero bytes changed the journal"
+said=$(cat "$home/err")
+launch 077 WENDLE_JOURNAL_TODAY=2024-05-04 -- --restore 2024-05-02 --even-if-zeros
+[ "$status" = 0 ] && cmp "$journal/entries.dat" "$journal/backups/2024-05-02/entries.dat" ||
+    fail "--even-if-zeros: status $status, \"$(cat "$home/err")\""
+launch 077 -- --restore 2024-05-02 --zeros
+[ "$status" = 2 ] || fail "--restore with a word that is not --even-if-zeros: status $status"
+step "a backup of zero bytes: $said"
+
 # --- The platform ----------------------------------------------------------------------------------
 # With an X display (on a Wayland desktop, XWayland's) the program is run on it, unless the user chose.
 fresh_home
