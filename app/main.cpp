@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/display_check.h"
+#include "app/program_style.h"
 #include "controls/accessibility.h"
 #include "controls/label.h"
 #include "controls/picture_box.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication app(argc, argv);
+    QApplication::setStyle(new ProgramStyle);
     controls::installAccessibility();
     QApplication::setApplicationName(QStringLiteral("Wendle Journal"));
     // No application display name: Qt would append it to every window title, so that the journal window's

@@ -57,7 +57,7 @@ void Form3::createControls() {
     client_->setObjectName(QStringLiteral("Form3Client"));
     client_->setGeometry(QRect(QPoint(kBorder, kBorder), twipsRect(0, 0, 5895, 3030).size()));
 
-    auto* picture = new controls::PictureBox(QStringLiteral(":/pictures/logo.svg"), client_);
+    auto* picture = new controls::PictureBox(QStringLiteral("logo"), client_);
     picture->setObjectName(QStringLiteral("Picture1"));
     picture->setAccessibleName(QStringLiteral("Wendle Journal"));
     picture->setGeometry(twipsRect(-120, 0, 4935, 1095));

@@ -86,7 +86,7 @@ TEST(Accessibility, ProgressBarGivesItsFillFromZero) {
 // click on it runs nothing.
 TEST(Accessibility, ImageIsAButtonWhosePressRunsItsCommand) {
     QWidget window;
-    auto* image = new controls::ClickableImage(QStringLiteral(":/pictures/notebook.svg"),
+    auto* image = new controls::ClickableImage(QStringLiteral("notebook"),
                                                QStringLiteral("New entry"), &window);
     image->setAccessibleDescription(QStringLiteral("Selecting this will add a new entry"));
     QSignalSpy clicks(image, &controls::ClickableImage::clicked);

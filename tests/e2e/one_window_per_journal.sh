@@ -18,6 +18,10 @@ entries_state() {
 start_x
 start_and_press_ok
 wait_window '^Wendle Journal Entry  1/ 1$'
+# The pictures come from PNG files and the socket is a plain one: neither Qt SVG nor Qt Network (with the
+# Kerberos, proxy and resolver libraries it brings) is loaded, at start or with the journal window.
+loaded=$(grep -oE '[^/ ]*(Qt6Svg|Qt6Network|qsvg|krb5|proxy)[^/ ]*\.so[^ ]*' "/proc/$app_pid/maps" | sort -u | tr '\n' ' ' || true)
+[ -z "$loaded" ] || fail "the program loaded $loaded"
 click_text3
 type_text "$text"
 choose_menu f s
