@@ -49,7 +49,8 @@ wait_for "the first window to be minimized" eval 'xprop -id "$first_window" _NET
 /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/mapped_windows.py" >"$e2e_dir/mapped" 2>>"$e2e_dir/watch.log" &
 watch_pid=$!
 wait_for "the watch on the windows shown" grep -q '^watching$' "$e2e_dir/mapped"
-start_app
+# The same display under another of its names: screen 0 of it.
+DISPLAY="$DISPLAY.0" start_app
 second_pid=$app_pid
 wait_exit 0
 front() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$first_window" ]; }
@@ -61,7 +62,7 @@ wait "$watch_pid" 2>/dev/null || true
     fail "the second program showed a window: $(grep "^$second_pid " "$e2e_dir/mapped" | head -n 1)"
 [ -z "$(grep -v 'QStandardPaths' "$e2e_dir/app.log" | grep -i journal || true)" ] ||
     fail "the second program said: $(cat "$e2e_dir/app.log")"
-step "the second program on the same display brought the first window to the front and ended, showing nothing"
+step "the second program on the same display (as $DISPLAY.0) brought the first window to the front and ended, showing nothing"
 expect_unchanged second
 
 # A first program that holds the journal but does not answer (stopped here): the second start goes on as
