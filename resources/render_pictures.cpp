@@ -33,9 +33,9 @@ int main(int argc, char** argv) {
     if (!renderer.isValid()) return failWith(arguments.at(1) + QStringLiteral(": not a picture"));
     const QString folder = arguments.at(2);
     if (!QDir().mkpath(folder)) return failWith(folder + QStringLiteral(": cannot make the folder"));
-    static const QRegularExpression spec(QStringLiteral("^(\\d+)x(\\d+)@(\\d+(?:\\.\\d+)?)$"));
+    static const QRegularExpression sizePattern(QStringLiteral("^(\\d+)x(\\d+)@(\\d+(?:\\.\\d+)?)$"));
     for (qsizetype i = 3; i < arguments.size(); ++i) {
-        const QRegularExpressionMatch size = spec.match(arguments.at(i));
+        const QRegularExpressionMatch size = sizePattern.match(arguments.at(i));
         if (!size.hasMatch()) return failWith(arguments.at(i) + QStringLiteral(": not WxH@ratio"));
         const double ratio = size.captured(3).toDouble();
         const QSize pixels(qRound(size.captured(1).toInt() * ratio),
