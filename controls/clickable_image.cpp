@@ -3,12 +3,13 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSvgRenderer>
+
+#include "controls/pictures.h"
 
 namespace controls {
 
 ClickableImage::ClickableImage(const QString& picture, const QString& accessibleName, QWidget* parent)
-    : QWidget(parent), renderer_(new QSvgRenderer(picture, this)) {
+    : QWidget(parent), picture_(picture) {
     setAccessibleName(accessibleName);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
@@ -16,9 +17,8 @@ ClickableImage::ClickableImage(const QString& picture, const QString& accessible
 
 void ClickableImage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled()) painter.setOpacity(0.35);
-    renderer_->render(&painter, rect());
+    painter.drawPixmap(rect(), picture(picture_, size(), devicePixelRatioF()));
 }
 
 void ClickableImage::mousePressEvent(QMouseEvent* event) {

@@ -3,16 +3,17 @@
 #include <QString>
 #include <QWidget>
 
-class QSvgRenderer;
-
 namespace controls {
 
-// An icon stretched to the control's size that runs a command on a click. Disabled, it runs nothing and
-// is drawn faded. It has no place in the tab order; its accessible name says what it does.
+// An icon (a picture named as controls/pictures.h names them) stretched to the control's size that runs a
+// command on a click. Disabled, it runs nothing and is drawn faded. It has no place in the tab order; its
+// accessible name says what it does.
 class ClickableImage : public QWidget {
     Q_OBJECT
 public:
     ClickableImage(const QString& picture, const QString& accessibleName, QWidget* parent = nullptr);
+
+    const QString& pictureName() const { return picture_; }
 
     // Runs the command as a click does: nothing while disabled. For a screen reader's press action and
     // the keyboard shortcut of a command.
@@ -28,7 +29,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QSvgRenderer* renderer_;
+    QString picture_;
     bool pressed_ = false;
 };
 

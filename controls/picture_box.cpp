@@ -1,25 +1,17 @@
 #include "controls/picture_box.h"
 
 #include <QPainter>
-#include <QSvgRenderer>
 #include <algorithm>
 
 namespace controls {
 
-QIcon programIcon() {
-    static const QIcon icon(QStringLiteral(":/pictures/wendle-journal.svg"));
-    return icon;
-}
-
-PictureBox::PictureBox(const QString& picture, QWidget* parent)
-    : QWidget(parent), renderer_(new QSvgRenderer(picture, this)) {
+PictureBox::PictureBox(const QString& picture, QWidget* parent) : QWidget(parent), picture_(picture) {
     setAutoFillBackground(true);
 }
 
 void PictureBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer_->render(&painter, QRectF(QPointF(0, 0), renderer_->defaultSize()));
+    painter.drawPixmap(QPoint(0, 0), picture(picture_, naturalSize(picture_), devicePixelRatioF()));
 }
 
 Line::Line(QPoint from, QPoint to, QWidget* parent) : QWidget(parent) {

@@ -1,30 +1,26 @@
 #pragma once
 
-#include <QIcon>
 #include <QString>
 #include <QWidget>
 
-class QSvgRenderer;
+#include "controls/pictures.h"
 
 namespace controls {
 
-// The program's icon, for the frame of each of its windows. Every window shares the one icon: on X each
-// new window hands the window manager the icon drawn at several sizes, which from the picture takes
-// milliseconds, and the shared icon draws each size only the first time.
-QIcon programIcon();
-
-// Shows a picture at its natural size from the box's top-left corner, clipped by the box, on the box's
-// background colour. No border.
+// Shows a picture (named as controls/pictures.h names them) at its natural size from the box's top-left
+// corner, clipped by the box, on the box's background colour. No border.
 class PictureBox : public QWidget {
     Q_OBJECT
 public:
     PictureBox(const QString& picture, QWidget* parent = nullptr);
 
+    const QString& pictureName() const { return picture_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QSvgRenderer* renderer_;
+    QString picture_;
 };
 
 // A straight line between two points of the parent, drawn one pixel wide in the window-text colour.

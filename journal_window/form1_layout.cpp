@@ -62,7 +62,7 @@ using enum Colour;
 // clang-format off
 const Control kControls[] = {
     {"Picture1", Picture, nullptr, -120, 0, 5055, 1095,  //
-     "logo.svg", "Wendle Journal", 0, WindowGrey, Inherit, {}},
+     "logo", "Wendle Journal", 0, WindowGrey, Inherit, {}},
     {"Label2", Label, nullptr, 4920, 480, 4455, 495,  //
      "2.00 For Windows", nullptr, 18, Inherit, ButtonText, kLeft},
     {"Label9", Label, nullptr, 8160, 480, 735, 495,  //
@@ -113,17 +113,17 @@ const Control kControls[] = {
     {"Text3", TextBox, "Panel3D2", 240, 240, 6015, 2535,  //
      nullptr, "Entry text", 0, Inherit, Inherit, {}},
     {"cmdAdd", Image, "SSPanel1", 120, 120, 470, 490,  //
-     "notebook.svg", "New entry", 0, Inherit, Inherit, {}},
+     "notebook", "New entry", 0, Inherit, Inherit, {}},
     {"cmdDelete", Image, "SSPanel1", 120, 720, 465, 495,  //
-     "eraser.svg", "Delete entry", 0, Inherit, Inherit, {}},
+     "eraser", "Delete entry", 0, Inherit, Inherit, {}},
     {"cmdSave", Image, "SSPanel1", 120, 1320, 465, 495,  //
-     "floppy.svg", "Save entry", 0, Inherit, Inherit, {}},
+     "floppy", "Save entry", 0, Inherit, Inherit, {}},
     {"Image1", Image, "SSPanel1", 120, 2040, 465, 495,  //
-     "key.svg", "Set password", 0, Inherit, Inherit, {}},
+     "key", "Set password", 0, Inherit, Inherit, {}},
     {"cmdSearch", Image, "SSPanel1", 120, 2640, 465, 495,  //
-     "magnifier.svg", "Search entries", 0, Inherit, Inherit, {}},
+     "magnifier", "Search entries", 0, Inherit, Inherit, {}},
     {"cmdExit", Image, "SSPanel1", 120, 3360, 465, 495,  //
-     "stop.svg", "Save and exit", 0, Inherit, Inherit, {}},
+     "stop", "Save and exit", 0, Inherit, Inherit, {}},
     {"StatusBar1", StatusBar, nullptr, 0, 6135, 9525, 390,  //
      nullptr, nullptr, 0, Inherit, Inherit, {}},
     {"ProgressBar1", ProgressBar, nullptr, 4560, 6240, 4575, 255,  //
@@ -155,7 +155,7 @@ void setTextColour(QWidget& widget, const QColor& colour) {
 // Makes the control of one row in `parent`, named and placed, in its font and colours.
 QWidget* place(const Control& row, QWidget* parent, const QPalette& window) {
     const QString text = row.text ? QString::fromLatin1(row.text) : QString();
-    const QString picture = QStringLiteral(":/pictures/") + text;
+    const QString& picture = text;
     const QString accessibleName = row.accessibleName ? QString::fromLatin1(row.accessibleName) : QString();
     const QRect rect = controls::twipsRect(row.left, row.top, row.width, row.height);
     QWidget* made = nullptr;

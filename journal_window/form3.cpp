@@ -57,7 +57,7 @@ void Form3::createControls() {
     client_->setObjectName(QStringLiteral("Form3Client"));
     client_->setGeometry(QRect(QPoint(kBorder, kBorder), twipsRect(0, 0, 5895, 3030).size()));
 
-    auto* picture = new controls::PictureBox(QStringLiteral(":/pictures/logo.svg"), client_);
+    auto* picture = new controls::PictureBox(QStringLiteral("logo"), client_);
     picture->setObjectName(QStringLiteral("Picture1"));
     picture->setAccessibleName(QStringLiteral("Wendle Journal"));
     picture->setGeometry(twipsRect(-120, 0, 4935, 1095));
@@ -97,6 +97,21 @@ void Form3::createControls() {
 void Form3::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     controls::drawBevel(painter, rect(), true, kBorder);
+    // Once the title window is on the screen, and not before, so that it comes as soon as it can.
+    if (!painted_) {
+        painted_ = true;
+        QMetaObject::invokeMethod(this, &Form3::prepareJournal, Qt::QueuedConnection);
+    }
+}
+
+void Form3::prepareJournal() {
+    // Only its controls: nothing of the journal is read, locked or shown before OK, and it has no window
+    // of its own on the screen (nor among those a screen reader lists) until OK shows it.
+    if (leaving_ || prepared_) return;
+    prepared_ = std::make_unique<Form1>(host_);
+    // Drawn once off the screen: the first drawing of its controls lays them out and loads the glyphs of
+    // their fonts, work that OK would otherwise wait for.
+    prepared_->grab();
 }
 
 void Form3::SSCommand1_Click() {
@@ -112,7 +127,7 @@ void Form3::SSCommand1_Click() {
 
 void Form3::openJournal() {
     destroy();
-    journal_ = std::make_unique<Form1>(host_);
+    journal_ = prepared_ ? std::move(prepared_) : std::make_unique<Form1>(host_);
     if (journal_->Load()) journal_->show();
 }
 

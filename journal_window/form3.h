@@ -39,11 +39,15 @@ private:
     void SSCommand1_Click();
     // The rest of OK, after its click: the title window's own window goes, the journal window comes.
     void openJournal();
+    // The journal window made while the title window waits for OK, so that OK has only to load and show it.
+    void prepareJournal();
 
     platform::Host& host_;
     QWidget* client_ = nullptr;
     controls::Command3D* SSCommand1 = nullptr;
     std::unique_ptr<Form1> journal_;
+    std::unique_ptr<Form1> prepared_;
+    bool painted_ = false;
     bool leaving_ = false;
 };
 

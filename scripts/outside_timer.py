@@ -5,6 +5,9 @@ event sent (XTest) to the first drawing into the window that shows the result (X
     outside_timer.py click X Y          a click at screen point X, Y; the result is a window made after it
     outside_timer.py key KEYS           keys pressed and released in turn (such as Return, or alt y); the
                                         result is a window made after them
+    outside_timer.py start PIDFILE COMMAND ...
+                                        the program started as COMMAND, its process id written to
+                                        PIDFILE; the result is its first window
     outside_timer.py retitle WINDOW KEYS
                                         keys as above; the result is WINDOW drawn again once its title
                                         has changed
@@ -13,6 +16,7 @@ Prints the milliseconds. Only windows of the class wendle-journal count, so the 
 do not. Gives up after 60 s with status 1. Used by scripts/bench-outside; needs python3-xlib.
 """
 import select
+import subprocess
 import sys
 import time
 
@@ -33,6 +37,8 @@ def main():
         watched.change_attributes(event_mask=X.PropertyChangeMask)
         watched_damage = watched.damage_create(damage.DamageReportNonEmpty)
         keys = sys.argv[3:]
+    elif mode == "start":
+        pid_file, command = sys.argv[2], sys.argv[3:]
     elif mode == "key":
         keys = sys.argv[2:]
     elif mode == "click":
@@ -59,10 +65,15 @@ def main():
         return ours[drawable.id]
 
     start = time.monotonic()
-    if mode == "click":
+    if mode == "start":
+        started = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        with open(pid_file, "w") as f:
+            f.write(f"{started.pid}\n")
+    elif mode == "click":
         xtest.fake_input(d, X.ButtonPress, 1)
         xtest.fake_input(d, X.ButtonRelease, 1)
-    else:
+    elif mode != "start":
         codes = [d.keysym_to_keycode(XK.string_to_keysym(k if k != "alt" else "Alt_L")) for k in keys]
         for code in codes:
             xtest.fake_input(d, X.KeyPress, code)

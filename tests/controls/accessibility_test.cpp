@@ -86,8 +86,8 @@ TEST(Accessibility, ProgressBarGivesItsFillFromZero) {
 // click on it runs nothing.
 TEST(Accessibility, ImageIsAButtonWhosePressRunsItsCommand) {
     QWidget window;
-    auto* image = new controls::ClickableImage(QStringLiteral(":/pictures/notebook.svg"),
-                                               QStringLiteral("New entry"), &window);
+    auto* image =
+        new controls::ClickableImage(QStringLiteral("notebook"), QStringLiteral("New entry"), &window);
     image->setAccessibleDescription(QStringLiteral("Selecting this will add a new entry"));
     QSignalSpy clicks(image, &controls::ClickableImage::clicked);
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(image);

@@ -47,8 +47,13 @@ step "it holds the launcher, the program, the export tool and its man page, the 
 depends=$(dpkg-deb -f "$deb" Depends)
 # Each name once, without the versions.
 tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | sort >"$work/depends"
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libqt6network6 libdeflate0 libc6 libstdc++6 fonts-liberation; do
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libdeflate0 libc6 libstdc++6 fonts-liberation; do
     grep -qxF "$package" "$work/depends" || fail "the package does not depend on $package: Depends: $depends"
+done
+# The pictures are drawn when the program is built and the second start's socket is a plain one: neither
+# Qt SVG nor Qt Network is part of the program.
+for package in libqt6svg6 libqt6network6; do
+    ! grep -qxF "$package" "$work/depends" || fail "the package depends on $package: Depends: $depends"
 done
 step "Depends: $depends"
 # Without XWayland the program runs on Wayland itself, through Qt's plugin for it.
