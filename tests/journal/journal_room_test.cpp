@@ -190,8 +190,12 @@ TEST(JournalRoom, SearchInPartsFindsTheFirstMatch) {
         std::vector<int32_t> planted;
         int32_t first;
     };
-    const Case cases[] = {{{}, 0}, {{1}, 1}, {{kEntries}, kEntries}, {{5990, 760}, 760},
-                          {{4200, 2999, 3000}, 2999}, {{1384, 1385}, 1384}};
+    const Case cases[] = {{{}, 0},
+                          {{1}, 1},
+                          {{kEntries}, kEntries},
+                          {{5990, 760}, 760},
+                          {{4200, 2999, 3000}, 2999},
+                          {{1384, 1385}, 1384}};
     for (const Case& c : cases) {
         TempFolder folder;
         std::string bytes;
