@@ -108,30 +108,6 @@ bool holdsOnlyZeroBytes(int fd, const std::string& path, int64_t length) {
     return true;
 }
 
-// The names in the open folder, without "." and "..".
-std::vector<std::string> namesIn(int folderFd, const std::string& folderPath) {
-    // fdopendir takes over the descriptor it is given, so it gets one of its own.
-    const int fd = store::openFolder(folderFd, ".");
-    if (fd < 0) failWithErrno(folderPath, "read the folder");
-    DIR* dir = sysCalls().fdopendir(fd);
-    if (dir == nullptr) {
-        const int error = errno;
-        sysCalls().close(fd);
-        throw StoreError(folderPath, "read the folder", error);
-    }
-    std::vector<std::string> names;
-    errno = 0;
-    while (struct dirent* entry = sysCalls().readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-        errno = 0;
-    }
-    const int error = errno;
-    sysCalls().closedir(dir);
-    if (error != 0) throw StoreError(folderPath, "read the folder", error);
-    return names;
-}
-
 // Removes `name` from the folder: a folder with what it holds, or a file or a link (the link itself,
 // never what it points to). Nothing there is fine.
 void removeTree(int folderFd, const std::string& folderPath, const std::string& name) {
@@ -145,7 +121,7 @@ void removeTree(int folderFd, const std::string& folderPath, const std::string& 
         return;
     }
     Fd held(fd);
-    for (const std::string& inside : namesIn(held.fd(), path)) {
+    for (const std::string& inside : store::namesInFolder(held.fd(), path)) {
         if (sysCalls().unlinkat(held.fd(), inside.c_str(), 0) == 0) continue;
         const int error = errno;
         if (error == EISDIR || error == EPERM) {
@@ -232,7 +208,7 @@ std::string readStamp(int folderFd, const std::string& folderPath) {
 bool linkUnchanged(int backupsFd, const std::string& backupsPath, const std::string& name,
                    const std::string& stamp, int64_t length, int intoFd) {
     std::vector<std::string> earlier;
-    for (const std::string& other : namesIn(backupsFd, backupsPath)) {
+    for (const std::string& other : store::namesInFolder(backupsFd, backupsPath)) {
         if (isBackupName(other) && other < name) earlier.push_back(other);
     }
     if (earlier.empty()) return false;
@@ -328,7 +304,7 @@ int openBackups(int folderFd, const std::string& folder, bool create) {
 void removeOldBackups(int backupsFd, const std::string& backupsPath,
                       const std::function<void()>& beforeRemoving) {
     std::vector<std::string> names, days;
-    for (const std::string& name : namesIn(backupsFd, backupsPath)) {
+    for (const std::string& name : store::namesInFolder(backupsFd, backupsPath)) {
         if (!isBackupName(name)) continue;
         names.push_back(name);
         if (isDayName(name)) days.push_back(name);
@@ -404,7 +380,7 @@ BackupMade makeDailyBackup(const std::string& folder, const std::string& day,
             return BackupMade::NothingToKeep;
         Fd today(openIn(backups.fd(), backupsPath, day, O_RDONLY, true));
         if (today.isOpen()) return BackupMade::AlreadyMade;
-        for (const std::string& name : namesIn(backups.fd(), backupsPath)) {
+        for (const std::string& name : store::namesInFolder(backups.fd(), backupsPath)) {
             if (name.ends_with(kPartial)) removeTree(backups.fd(), backupsPath, name);
         }
         made = takeBackup(lock.folderFd(), folder, backups.fd(), backupsPath, day, false, [&] {
@@ -433,7 +409,7 @@ std::vector<BackupInfo> listBackups(const std::string& folder) {
     Fd backups(openBackups(folderFd.fd(), folder, false));
     if (!backups.isOpen()) return found;
     std::vector<std::string> names;
-    for (const std::string& name : namesIn(backups.fd(), backupsPath)) {
+    for (const std::string& name : store::namesInFolder(backups.fd(), backupsPath)) {
         if (isBackupName(name)) names.push_back(name);
     }
     std::sort(names.begin(), names.end());

@@ -1,5 +1,6 @@
 #include "store/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 
 #include <algorithm>
@@ -91,6 +92,29 @@ int openCheckedIn(int folderFd, const std::string& name, const std::string& path
 
 int openFolder(int folderFd, const std::string& name, int flags) {
     return openRetrying(folderFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
+}
+
+std::vector<std::string> namesInFolder(int folderFd, const std::string& folderPath) {
+    // fdopendir takes over the descriptor it is given, so it gets one of its own.
+    const int fd = openFolder(folderFd, ".");
+    if (fd < 0) failWithErrno(folderPath, "read the folder");
+    DIR* dir = sysCalls().fdopendir(fd);
+    if (dir == nullptr) {
+        const int error = errno;
+        sysCalls().close(fd);
+        throw StoreError(folderPath, "read the folder", error);
+    }
+    std::vector<std::string> names;
+    errno = 0;
+    while (struct dirent* entry = sysCalls().readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+        errno = 0;
+    }
+    const int error = errno;
+    sysCalls().closedir(dir);
+    if (error != 0) throw StoreError(folderPath, "read the folder", error);
+    return names;
 }
 
 const char* fileKindName(mode_t mode) {

@@ -88,6 +88,8 @@ int openExistingFile(const std::string& path);
 // errno where it cannot be opened: the callers tell a missing folder, a file or a link in its place,
 // each in its own words.
 int openFolder(int folderFd, const std::string& name, int flags = 0);
+// The names in the open folder, without "." and ".."; a failure to read it names folderPath.
+std::vector<std::string> namesInFolder(int folderFd, const std::string& folderPath);
 
 // What a file of this mode is when it is not a plain file, "a named pipe"; null for a plain file and for
 // a kind that has no name here.

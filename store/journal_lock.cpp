@@ -27,6 +27,22 @@ bool lockFolder(int fd, int operation, const std::string& where) {
     }
 }
 
+// A descriptor of its own of the folder `name` in `atFd`, locked for this program alone without waiting;
+// -1 where another holds it. A lock goes with the open folder it was taken on.
+int openLockedOrNone(int atFd, const std::string& name, const std::string& shownPath) {
+    // Close-on-exec, so that no program started from this one keeps the folder held after it ends.
+    const int fd = openFolder(atFd, name);
+    if (fd < 0) failWithErrno(shownPath, "open the folder");
+    try {
+        if (lockFolder(fd, LOCK_EX | LOCK_NB, shownPath)) return fd;
+    } catch (...) {
+        sysCalls().close(fd);
+        throw;
+    }
+    sysCalls().close(fd);
+    return -1;
+}
+
 }  // namespace
 
 JournalLock::~JournalLock() { release(); }
@@ -40,20 +56,8 @@ void JournalLock::release() {
 bool JournalLock::tryLock(const std::string& folder) {
     if (fd_ >= 0) return true;
     const std::string where = folder.empty() ? "." : folder;
-    // Close-on-exec, so that no program started from this one keeps the journal held after it ends.
-    const int fd = openFolder(AT_FDCWD, where);
-    if (fd < 0) failWithErrno(where, "open the folder");
-    try {
-        if (!lockFolder(fd, LOCK_EX | LOCK_NB, where)) {
-            sysCalls().close(fd);
-            return false;
-        }
-    } catch (...) {
-        sysCalls().close(fd);
-        throw;
-    }
-    fd_ = fd;
-    return true;
+    fd_ = openLockedOrNone(AT_FDCWD, where, where);
+    return fd_ >= 0;
 }
 
 bool JournalLock::lockAfterBackup(const std::string& folder, const std::function<void()>& beforeWaiting) {
@@ -97,20 +101,8 @@ void BackupMark::release() {
 
 bool BackupMark::tryHold(int backupsFd, const std::string& backupsPath) {
     if (fd_ >= 0) return true;
-    // A descriptor of its own: a lock goes with the open folder it was taken on.
-    const int fd = openFolder(backupsFd, ".");
-    if (fd < 0) failWithErrno(backupsPath, "open the folder");
-    try {
-        if (!lockFolder(fd, LOCK_EX | LOCK_NB, backupsPath)) {
-            sysCalls().close(fd);
-            return false;
-        }
-    } catch (...) {
-        sysCalls().close(fd);
-        throw;
-    }
-    fd_ = fd;
-    return true;
+    fd_ = openLockedOrNone(backupsFd, ".", backupsPath);
+    return fd_ >= 0;
 }
 
 }  // namespace store

@@ -1,6 +1,5 @@
 #include "store/pending_restore.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 
 #include <cerrno>
@@ -40,39 +39,15 @@ void moveIfThere(int from, const std::string& fromPath, int to, const char* name
 // Removes the flat folder `name` of the open folder `parentFd` with the files in it.
 void removeFlatFolder(int parentFd, const std::string& parentPath, const char* name) {
     const std::string path = pathIn(parentPath, name);
-    {
-        // fdopendir takes the descriptor over.
-        const int fd = openFolder(parentFd, name, O_NOFOLLOW);
-        if (fd < 0) {
-            if (errno == ENOENT) return;
-            failWithErrno(path, "open the folder");
-        }
-        DIR* dir = sysCalls().fdopendir(fd);
-        if (dir == nullptr) {
-            const int error = errno;
-            sysCalls().close(fd);
-            throw StoreError(path, "read the folder", error);
-        }
-        std::vector<std::string> names;
-        errno = 0;
-        while (struct dirent* entry = sysCalls().readdir(dir)) {
-            const std::string inside = entry->d_name;
-            if (inside != "." && inside != "..") names.push_back(inside);
-            errno = 0;
-        }
-        const int error = errno;
-        if (error != 0) {
-            sysCalls().closedir(dir);
-            throw StoreError(path, "read the folder", error);
-        }
-        for (const std::string& inside : names) {
-            if (sysCalls().unlinkat(dirfd(dir), inside.c_str(), 0) != 0 && errno != ENOENT) {
-                const int failed = errno;
-                sysCalls().closedir(dir);
-                throw StoreError(pathIn(path, inside), "delete", failed);
-            }
-        }
-        sysCalls().closedir(dir);
+    const int fd = openFolder(parentFd, name, O_NOFOLLOW);
+    if (fd < 0) {
+        if (errno == ENOENT) return;
+        failWithErrno(path, "open the folder");
+    }
+    Descriptor folder(fd);
+    for (const std::string& inside : namesInFolder(fd, path)) {
+        if (sysCalls().unlinkat(fd, inside.c_str(), 0) != 0 && errno != ENOENT)
+            failWithErrno(pathIn(path, inside), "delete");
     }
     if (sysCalls().unlinkat(parentFd, name, AT_REMOVEDIR) != 0 && errno != ENOENT)
         failWithErrno(path, "delete");
