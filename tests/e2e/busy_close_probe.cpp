@@ -26,8 +26,8 @@
 namespace {
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
     const xcb_atom_t found = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);
     return found;
@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
     QTimer::singleShot(500 + 350 + 3000, &app, [] { QApplication::exit(1); });
     app.exec();
     if (!window.closed) {
-        std::fprintf(stderr, "busy_close_probe: the %s close request did not come in within 3 s\n", kind.data());
+        std::fprintf(stderr, "busy_close_probe: the %s close request did not come in within 3 s\n",
+                     kind.data());
         return 1;
     }
     return 0;
