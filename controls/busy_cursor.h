@@ -11,11 +11,12 @@ namespace controls {
 // screen before the work starts; no click or key comes in until the command has ended. A command puts it
 // around its work only: a message box or input dialog that waits for the user comes before or after.
 //
-// The toolkit's X11 layer counts a window manager's close request (WM_DELETE_WINDOW) as user input, and
-// what that held-back pass keeps aside it looks at again only when the X server next sends something,
-// such as a pointer motion: a close request that came just before the cursor went up would wait for that
-// while the program sits idle. So the event loop is woken once the cursor is down again, and its next
-// pass, with nothing held back, takes what was kept aside.
+// The toolkit's X11 layer counts a close request of the window manager (WM_DELETE_WINDOW) as user input
+// too, and puts what that pass holds back aside, where it looks again only once the event loop is woken:
+// by the X server's next event, such as a pointer motion, or by something posted to the loop. A request
+// or a key that came just before the cursor went up, after a command that shows nothing new, would wait
+// for that while the program sits idle. So the loop is woken as the cursor goes, and its next pass, with
+// nothing held back, takes what was set aside.
 class BusyCursor {
 public:
     BusyCursor() {

@@ -3,10 +3,12 @@
 # has ended, with no other X event to wake the program. Both kinds of request: WM_DELETE_WINDOW sent
 # straight to the window, and _NET_CLOSE_WINDOW sent to the root, which openbox passes on.
 #
-# First a window of ours (busy_close_probe) whose command is asked to close while it stores, before the
-# cursor goes up, and after which nothing happens on the screen; then the real program, asked to close a
+# First a window of ours (busy_close_probe) whose command is sent a close request, or a key, while it
+# stores, before the cursor goes up, and after which nothing happens on the screen: the request or the key
+# comes in after the command, never while it runs, and at once. Then the real program, asked to close a
 # few milliseconds after F3, which stores what was typed, walks the journal under the busy cursor and shows
-# the next entry that holds the word: it stores and ends.
+# the next entry that holds the word: it stores and ends. (The program repaints after F3, which wakes its
+# event loop by itself; the probe shows nothing after its command, so only the busy cursor can.)
 #   busy_close_requests.sh <program> <busy_close_probe> [rounds]   probe rounds of each kind (default 4)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -14,13 +16,14 @@ probe=${2:?give the path of busy_close_probe}
 rounds=${3:-${E2E_BUSY_CLOSE_ROUNDS:-4}}
 entries=3000
 kinds=(delete net)
+probe_kinds=(delete net key)
 /usr/bin/python3 -c 'import Xlib' 2>/dev/null || fail "python3-xlib is missing; scripts/setup installs it"
 
 probe_round() {
     local round=$1 kind=$2
     start_program "$e2e_dir/probe" "$probe" "$kind"
-    # The probe ends by itself: 0 once its window was closed, 1 when the request did not come within 3 s
-    # of the command's end.
+    # The probe ends by itself: 0 once its window was closed or had the key after the command, 1 when
+    # nothing came within 3 s of the command's end, 3 when it came while the command ran.
     wait_exit 0
     step "probe round $round: $(tail -n 1 "$e2e_dir/app.log")"
 }
@@ -69,7 +72,7 @@ program_round() {
 
 start_x
 for round in $(seq 1 "$rounds"); do
-    for kind in "${kinds[@]}"; do probe_round "$round" "$kind"; done
+    for kind in "${probe_kinds[@]}"; do probe_round "$round" "$kind"; done
 done
 for kind in "${kinds[@]}"; do program_round "$kind"; done
-step "every close request of $rounds probe rounds of each kind and of the program was honoured"
+step "every close request and key of $rounds probe rounds of each kind, and the program's, came in after the command"
