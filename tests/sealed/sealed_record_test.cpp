@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
