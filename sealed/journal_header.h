@@ -89,6 +89,9 @@ struct OpenedHeader {
 };
 
 // The journal's key from its header (the file's first kHeaderSize bytes, or fewer where it is shorter).
+// The password is taken byte for byte: whatever form of it is kept (letter case, Unicode normalisation)
+// is the caller's to give the same way every time. Throws std::bad_alloc where the derivation finds no
+// memory.
 OpenedHeader openWithPassword(std::span<const unsigned char> header, std::string_view password);
 OpenedHeader openWithRecoveryKey(std::span<const unsigned char> header, const SecretKey& recoveryKey);
 
