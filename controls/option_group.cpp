@@ -16,8 +16,11 @@ OptionGroup::OptionGroup(const QString& name, QWidget* caption, std::vector<QAbs
     setObjectName(QStringLiteral("OptionGroup"));
     for (QAbstractButton* option : options) {
         options_.emplace_back(option);
+        // The window's own focus, not only the focus of the active window: a search shows the entry it
+        // found before its window is the active one again, and the window then gives the focus back to
+        // the option it last had.
         connect(option, &QAbstractButton::toggled, this, [this, option](bool checked) {
-            if (!checked && option->hasFocus()) focusChosen();
+            if (!checked && option->window()->focusWidget() == option) focusChosen();
         });
     }
     // Interfaces made before the group was, when a screen reader was already listening, are made again,

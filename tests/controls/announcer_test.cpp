@@ -118,4 +118,30 @@ TEST(OptionGroupFocus, FollowsTheOptionTheProgramChooses) {
     EXPECT_TRUE(w.bar->hasFocus());
 }
 
+// A search or F3 shows the entry it found while its dialog has only just gone, before the window is the
+// active one again: the focus that the window gives back on coming to the front is the choice made, not
+// the option cleared, which a screen reader would say as "not selected".
+TEST(OptionGroupFocus, FollowsTheChoiceWhileItsWindowIsNotActive) {
+    Window w;
+    std::vector<QAbstractButton*> options;
+    for (int i = 0; i < 3; ++i) {
+        auto* option = new QRadioButton(QStringLiteral("Option %1").arg(i + 1), w.window.get());
+        option->setGeometry(0, 20 * i, 100, 20);
+        options.push_back(option);
+    }
+    new controls::OptionGroup(QStringLiteral("Rate the Day"), nullptr, options);
+    w.activate();
+    options[1]->setChecked(true);
+    options[1]->setFocus();
+    QWidget dialog;
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_FALSE(options[1]->hasFocus());
+    options[2]->setChecked(true);
+    EXPECT_EQ(w.window->focusWidget(), options[2]);
+    dialog.hide();
+    w.activate();
+    EXPECT_TRUE(options[2]->hasFocus());
+}
+
 }  // namespace
