@@ -8,6 +8,7 @@
 #include <QSvgRenderer>
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 #include "controls/clickable_image.h"
 #include "controls/picture_box.h"
@@ -66,11 +67,13 @@ constexpr int kRounding = 2;
 TEST(Pictures, EveryPictureOfTheWindowsLooksAsItsSvgDrawsIt) {
     testing_support::ScriptedHost host(QString::fromStdString(testing_support::TempFolder().path()));
     journal_window::Form3 title(host);
-    testing_support::JournalWindow journal;
-    ASSERT_TRUE(journal.load());
+    // On the heap: GCC's sanitizer build otherwise takes the fixture's empty window for one that may need
+    // destroying before it is made, and warns.
+    const auto journal = std::make_unique<testing_support::JournalWindow>();
+    ASSERT_TRUE(journal->load());
     int seen = 0;
     for (const QWidget* window :
-         {static_cast<const QWidget*>(&title), static_cast<const QWidget*>(&*journal.form)}) {
+         {static_cast<const QWidget*>(&title), static_cast<const QWidget*>(&*journal->form)}) {
         for (auto* box : window->findChildren<controls::PictureBox*>()) {
             SCOPED_TRACE(box->objectName().toStdString() + " " + box->pictureName().toStdString());
             const QSize natural = QSvgRenderer(svgOf(box->pictureName())).defaultSize();
