@@ -60,6 +60,16 @@ left=$(cd "$journal" && find . -mindepth 1 | sort | tr '\n' ' ')
 [ "$left" = "./entries.sealed " ] || fail "the folder holds $left"
 ! grep -rqaE 'Zanzibar|Quetzalcoatl|OCELOT7|ocelot7' "$journal" || fail "a word of the journal is readable"
 
+step "the program is not started on the encrypted journal"
+set +e
+env -i PATH="$PATH" HOME="$home" DISPLAY=:99 STUB_RECORD="$work/record" WENDLE_JOURNAL_BACKUPS=0 \
+    sh "$launcher" >"$work/out" 2>"$work/err"
+status=$?
+set -e
+expect_status 1 "starting on the encrypted journal"
+[ ! -e "$work/record" ] && [ ! -e "$journal/entries.dat" ] || fail "the program was started on the encrypted journal"
+grep -q "is encrypted" "$work/err" || fail "starting said: $(cat "$work/err")"
+
 step "a second encrypt is refused"
 input=$'ocelot7\n' run --encrypt --password-stdin
 expect_status 1 "encrypting twice"
