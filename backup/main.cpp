@@ -13,7 +13,8 @@
 //   wendle-journal-backup FOLDER decrypt FROM [recovery-key] [fold]
 //                                                      opens it back into entries.dat, with the password
 //                                                      or the recovery key; fold keeps text the code page
-//                                                      lacks as the text box would
+//                                                      lacks as "?"
+//   wendle-journal-backup FOLDER finish-conversion     finishes a conversion cut off by a crash
 //
 // Exit status 0 when done, 1 when it failed or was refused (one line on standard error, or a few for a
 // damaged backup), 2 for a wrong command line.
@@ -32,6 +33,7 @@
 #include "backup/backups.h"
 #include "journal/conversion.h"
 #include "store/journal_files.h"
+#include "store/journal_lock.h"
 #include "store/store_error.h"
 
 namespace {
@@ -159,7 +161,7 @@ struct Secret {
 };
 
 bool readLine(std::FILE* from, Secret& into) {
-    into.text.reserve(256);  // so that the line is never moved, leaving a copy behind
+    into.text.reserve(256);  // so that a line of up to 256 bytes is never moved, leaving a copy behind
     for (int c; (c = std::fgetc(from)) != EOF;) {
         if (c == '\n') return true;
         into.text += static_cast<char>(c);
@@ -327,6 +329,20 @@ int decrypt(const std::string& folder, const std::string& from, bool byRecoveryK
     return 1;
 }
 
+// Run by the launcher before the program starts on a folder where a conversion may have been cut off, so
+// that the program never opens a plain journal that the encrypted one has already taken the place of.
+int finishConversion(const std::string& folder) {
+    try {
+        store::JournalLock lock;
+        if (!lock.lockAfterBackup(folder)) return 0;  // the program is running, and the launcher says so
+        journal::finishCutConversion(lock.folderFd(), folder);
+        return 0;
+    } catch (const store::StoreError& error) {
+        say(std::string("a conversion cut off could not be finished: ") + error.what());
+    }
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -339,6 +355,7 @@ int main(int argc, char** argv) {
         return restore(argv[1], argv[3], argv[4], backup::ZeroBytes::Refused);
     if (argc == 6 && command == "restore" && std::string_view(argv[5]) == "even-if-zeros")
         return restore(argv[1], argv[3], argv[4], backup::ZeroBytes::Allowed);
+    if (argc == 3 && command == "finish-conversion") return finishConversion(argv[1]);
     if (argc == 4 && command == "encrypt") return encrypt(argv[1], argv[3]);
     if (argc >= 4 && argc <= 6 && command == "decrypt") {
         bool byRecoveryKey = false, fold = false, wrong = false;

@@ -70,6 +70,18 @@ expect_status 1 "starting on the encrypted journal"
 [ ! -e "$work/record" ] && [ ! -e "$journal/entries.dat" ] || fail "the program was started on the encrypted journal"
 grep -q "is encrypted" "$work/err" || fail "starting said: $(cat "$work/err")"
 
+step "a start after an encrypt cut off before the plain journal went finishes its removal"
+cp "$work/plain" "$journal/entries.dat"
+printf '%-20s' OCELOT7 >"$journal/password.dat"
+set +e
+env -i PATH="$PATH" HOME="$home" DISPLAY=:99 STUB_RECORD="$work/record" WENDLE_JOURNAL_BACKUPS=0 \
+    sh "$launcher" >"$work/out" 2>"$work/err"
+status=$?
+set -e
+expect_status 1 "starting after a cut encrypt"
+left=$(cd "$journal" && find . -mindepth 1 | sort | tr '\n' ' ')
+[ "$left" = "./entries.sealed " ] && [ ! -e "$work/record" ] || fail "after a cut encrypt the folder holds $left"
+
 step "a second encrypt is refused"
 input=$'ocelot7\n' run --encrypt --password-stdin
 expect_status 1 "encrypting twice"
