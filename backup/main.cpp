@@ -243,6 +243,10 @@ int encrypt(const std::string& folder, const std::string& from) {
         }
         std::printf("Encrypted the journal: %s, in %s/%s.\n", entries(outcome.entryCount).c_str(),
                     folder.c_str(), journal::kSealedName);
+        if (outcome.draftStored > 0)
+            std::printf(
+                "Entry %d, typed and not yet saved when Wendle Journal last ended, was saved first.\n",
+                outcome.draftStored);
         if (outcome.tailBytesFilled > 0)
             std::printf("Its last entry was cut short; the %d bytes it lacked are kept as blanks.\n",
                         outcome.tailBytesFilled);

@@ -306,7 +306,9 @@ EncryptOutcome encryptJournal(const std::string& folder, std::string_view passwo
     }
     // A cut deletion's copy becomes the journal, a cut write is finished and a draft stored, as the
     // program's start does, so that the sealed journal holds all that was typed.
-    startUp(folder, StartSteps::Everything);
+    const StartReport started = startUp(folder, StartSteps::Everything);
+    if (started.draft.outcome == store::RecoveredDraft::Outcome::Stored)
+        outcome.draftStored = started.draft.number;
     if (!present(folder, store::kJournalName)) {
         outcome.result = ConversionResult::NothingToDo;
         return outcome;

@@ -60,6 +60,9 @@ struct EncryptOutcome {
     // Where entries.dat ended inside its last record, the bytes that record lacked: it is sealed as the
     // program reads it, the missing bytes those of the empty entry.
     int32_t tailBytesFilled = 0;
+    // An entry typed and kept only in the draft was stored into the journal first, as the program's
+    // start stores it, so that it is sealed with the rest: its number, or 0.
+    int32_t draftStored = 0;
 };
 
 struct DecryptOutcome {

@@ -14,6 +14,8 @@
 
 #include "sealed/journal_header.h"
 #include "sealed/sealed_record.h"
+#include "store/entry_draft.h"
+#include "store/entry_file.h"
 #include "store/journal_lock.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/kill_harness.h"
@@ -168,6 +170,28 @@ TEST(Conversion, AfterSealingNoWordOfAnyEntryIsInAnyFileOfTheFolder) {
 
 // A journal guarded by password.dat is sealed only with a password that file takes, by its old rule
 // (either case); anything else refuses and changes nothing. The same for opening it again.
+// What was typed and kept only in the draft is stored first and sealed with the rest, as the program's
+// start would store it; a draft left in the folder would hold it in the clear.
+TEST(Conversion, ADraftLeftBehindIsSealedWithTheJournal) {
+    TempFolder folder;
+    writeProseJournal(folder.file("entries.dat"), 3);
+    store::EntryRecord typed = recordOf(recordBytes("Monday", "1 March 1996", "Xylophones at dawn.", 4));
+    {
+        store::EntryFile journal = store::OpenEntryFile(folder.file("entries.dat"));
+        store::EntryDraft draft;
+        draft.keep(journal, 2, typed);
+        store::CloseEntryFile(journal);
+    }
+    ASSERT_TRUE(fileExists(folder.file("entries.draft")));
+    const journal::EncryptOutcome sealedOne = journal::encryptJournal(folder.path(), kPassword, kCheap);
+    ASSERT_EQ(sealedOne.result, ConversionResult::Done);
+    EXPECT_EQ(sealedOne.draftStored, 2);
+    EXPECT_EQ(filesUnder(folder.path()).size(), 1u);
+    ASSERT_EQ(decryptWith(folder.path(), kPassword).result, ConversionResult::Done);
+    EXPECT_EQ(readBytes(folder.file("entries.dat")).substr(kRecord, kRecord),
+              recordBytes("Monday", "1 March 1996", "Xylophones at dawn.", 4));
+}
+
 TEST(Conversion, AWrongPasswordRefusesAndChangesNothing) {
     TempFolder folder;
     writeProseJournal(folder.file("entries.dat"), 5);
