@@ -82,6 +82,11 @@ expect_status 1 "starting after a cut encrypt"
 left=$(cd "$journal" && find . -mindepth 1 | sort | tr '\n' ' ')
 [ "$left" = "./entries.sealed " ] && [ ! -e "$work/record" ] || fail "after a cut encrypt the folder holds $left"
 
+step "no backup is restored beside the encrypted journal"
+input="" run --restore 2024-03-01
+expect_status 1 "a restore"
+grep -q "is encrypted" "$work/err" || fail "a restore said: $(cat "$work/err")"
+
 step "a second encrypt is refused"
 input=$'ocelot7\n' run --encrypt --password-stdin
 expect_status 1 "encrypting twice"
