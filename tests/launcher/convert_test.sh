@@ -121,6 +121,21 @@ expect_status 1 "no terminal"
 grep -q "no terminal" "$work/err" || fail "no terminal: $(cat "$work/err")"
 cmp -s "$journal/entries.dat" "$work/plain" || fail "the journal changed"
 
+step "on the terminal the password is asked twice and never echoed"
+rm -f "$journal/password.dat"
+set +e
+env -i PATH="$PATH" HOME="$home" python3 "$(dirname "$0")/terminal_answer.py" \
+    "Password for the encrypted journal: " "Tamarind9" "The same password again: " "Tamarind9" -- \
+    sh "$launcher" --encrypt >"$work/out" 2>&1
+status=$?
+set -e
+expect_status 0 "encrypting on the terminal"
+! grep -q Tamarind9 "$work/out" || fail "the password was echoed: $(cat "$work/out")"
+grep -q "Encrypted the journal" "$work/out" || fail "encrypting on the terminal said: $(cat "$work/out")"
+input=$'Tamarind9\n' run --decrypt --password-stdin
+expect_status 0 "decrypting what was encrypted on the terminal"
+cmp -s "$journal/entries.dat" "$work/plain" || fail "the journal did not come back byte for byte"
+
 step "wrong command lines"
 for args in "--encrypt --fold" "--encrypt --recovery-key" "--decrypt --again"; do
     # shellcheck disable=SC2086 # each case is a few words
