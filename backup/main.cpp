@@ -8,19 +8,32 @@
 //   wendle-journal-backup FOLDER restore NAME TODAY   NAME in the journal's place
 //   wendle-journal-backup FOLDER restore NAME TODAY even-if-zeros
 //                                                      the same where its entries.dat is all zero bytes
+//   wendle-journal-backup FOLDER encrypt FROM          seals the journal; FROM is "stdin" (the password
+//                                                      on the first line) or "terminal" (asked, no echo)
+//   wendle-journal-backup FOLDER decrypt FROM [recovery-key] [fold]
+//                                                      opens it back into entries.dat, with the password
+//                                                      or the recovery key; fold keeps text the code page
+//                                                      lacks as "?"
+//   wendle-journal-backup FOLDER finish-conversion     finishes a conversion cut off by a crash
 //
 // Exit status 0 when done, 1 when it failed or was refused (one line on standard error, or a few for a
 // damaged backup), 2 for a wrong command line.
 #include <fcntl.h>
+#include <string.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <functional>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "backup/backups.h"
+#include "journal/conversion.h"
 #include "store/journal_files.h"
+#include "store/journal_lock.h"
 #include "store/store_error.h"
 
 namespace {
@@ -136,6 +149,204 @@ int restore(const std::string& folder, const std::string& name, const std::strin
     return 1;
 }
 
+// --- Encrypting and decrypting ---
+
+// A secret read from the person: wiped when it goes, so that no copy of it lingers in the memory.
+struct Secret {
+    std::string text;
+    Secret() = default;
+    Secret(const Secret&) = delete;
+    Secret& operator=(const Secret&) = delete;
+    ~Secret() { explicit_bzero(text.data(), text.size()); }
+};
+
+bool readLine(std::FILE* from, Secret& into) {
+    into.text.reserve(256);  // so that a line of up to 256 bytes is never moved, leaving a copy behind
+    for (int c; (c = std::fgetc(from)) != EOF;) {
+        if (c == '\n') return true;
+        into.text += static_cast<char>(c);
+    }
+    return !into.text.empty();
+}
+
+// The first line of standard input, or the answer on the terminal with its echo off.
+bool readSecret(const std::string& from, const char* prompt, Secret& into) {
+    if (from == "stdin") {
+        if (!readLine(stdin, into)) return false;
+        if (!into.text.empty() && into.text.back() == '\r') into.text.pop_back();
+        return true;
+    }
+    std::FILE* tty = std::fopen("/dev/tty", "r+e");
+    if (tty == nullptr) {
+        say("no terminal to ask on; give it on standard input with --password-stdin");
+        return false;
+    }
+    termios before{};
+    const bool quiet = tcgetattr(fileno(tty), &before) == 0;
+    if (quiet) {
+        termios hidden = before;
+        hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(fileno(tty), TCSAFLUSH, &hidden);
+    }
+    std::fprintf(tty, "%s", prompt);
+    std::fflush(tty);
+    const bool read = readLine(tty, into);
+    if (quiet) tcsetattr(fileno(tty), TCSAFLUSH, &before);
+    std::fprintf(tty, "\n");
+    std::fclose(tty);
+    return read;
+}
+
+std::string entryList(const std::vector<int32_t>& entries) {
+    std::string list;
+    for (size_t i = 0; i < entries.size() && i < 20; ++i)
+        list += (i ? ", " : "") + std::to_string(entries[i]);
+    if (entries.size() > 20) list += " and " + std::to_string(entries.size() - 20) + " more";
+    return list;
+}
+
+int encrypt(const std::string& folder, const std::string& from) {
+    Secret password;
+    if (!readSecret(from, "Password for the encrypted journal: ", password)) {
+        say("no password was given. Nothing was changed.");
+        return 1;
+    }
+    if (from != "stdin") {
+        Secret again;
+        if (!readSecret(from, "The same password again: ", again) || again.text != password.text) {
+            say("the two passwords differ. Nothing was changed.");
+            return 1;
+        }
+    }
+    try {
+        journal::EncryptOutcome outcome = journal::encryptJournal(folder, password.text);
+        switch (outcome.result) {
+            case journal::ConversionResult::Done: break;
+            case journal::ConversionResult::JournalOpen:
+                say("the journal in " + folder +
+                    " is open in Wendle Journal; quit it (File, Exit) and encrypt "
+                    "again. Nothing was changed.");
+                return 1;
+            case journal::ConversionResult::AlreadySealed:
+                say("the journal in " + folder + " is encrypted already. Nothing was changed.");
+                return 1;
+            case journal::ConversionResult::NothingToDo:
+                say("there is no journal in " + folder + " to encrypt.");
+                return 1;
+            case journal::ConversionResult::EmptyPassword:
+                say("an encrypted journal needs a password. Nothing was changed.");
+                return 1;
+            default:
+                say("that is not the journal's password (the one its password gate asks for). Nothing was "
+                    "changed.");
+                return 1;
+        }
+        std::printf("Encrypted the journal: %s, in %s/%s.\n", entries(outcome.entryCount).c_str(),
+                    folder.c_str(), journal::kSealedName);
+        if (outcome.draftStored > 0)
+            std::printf(
+                "Entry %d, typed and not yet saved when Wendle Journal last ended, was saved first.\n",
+                outcome.draftStored);
+        if (outcome.tailBytesFilled > 0)
+            std::printf("Its last entry was cut short; the %d bytes it lacked are kept as blanks.\n",
+                        outcome.tailBytesFilled);
+        if (outcome.backupsRemoved > 0)
+            std::printf(
+                "Its %d backups held the entries unencrypted and were removed with the plain journal.\n",
+                outcome.backupsRemoved);
+        std::printf(
+            "\nThe recovery key opens the journal where the password is forgotten. It is shown this once:\n\n"
+            "    %s\n\n"
+            "Write it on paper and keep the paper somewhere safe; never keep it in a file beside the "
+            "journal.\n"
+            "wendle-journal --decrypt --recovery-key takes it back.\n",
+            outcome.recoveryKey.c_str());
+        std::fflush(stdout);
+        explicit_bzero(outcome.recoveryKey.data(), outcome.recoveryKey.size());
+        return 0;
+    } catch (const store::StoreError& error) {
+        say(std::string("the journal was not encrypted: ") + error.what());
+    }
+    return 1;
+}
+
+int decrypt(const std::string& folder, const std::string& from, bool byRecoveryKey, bool fold) {
+    Secret secret;
+    if (!readSecret(from, byRecoveryKey ? "Recovery key: " : "Password: ", secret)) {
+        say("nothing was given to open the journal with. Nothing was changed.");
+        return 1;
+    }
+    journal::SealedKey key;
+    (byRecoveryKey ? key.recoveryKey : key.password) = secret.text;
+    key.byRecoveryKey = byRecoveryKey;
+    try {
+        const journal::DecryptOutcome outcome = journal::decryptJournal(folder, key, {fold, {}});
+        switch (outcome.result) {
+            case journal::ConversionResult::Done: break;
+            case journal::ConversionResult::JournalOpen:
+                say("the journal in " + folder +
+                    " is open in Wendle Journal; quit it (File, Exit) and decrypt "
+                    "again. Nothing was changed.");
+                return 1;
+            case journal::ConversionResult::NothingToDo:
+                say("there is no encrypted journal in " + folder + " to decrypt.");
+                return 1;
+            case journal::ConversionResult::NotSealed:
+                say(std::string("the journal in ") + folder + " is not encrypted, or " +
+                    journal::kSealedName + " is not an encrypted journal. Nothing was changed.");
+                return 1;
+            case journal::ConversionResult::WrongPassword:
+                say(byRecoveryKey ? "that is not the journal's recovery key. Nothing was changed."
+                                  : "that is not the journal's password. Nothing was changed.");
+                return 1;
+            case journal::ConversionResult::DamagedHeader:
+                say(std::string("the start of ") + journal::kSealedName +
+                    " is damaged, or it was written by a later version. Nothing was changed.");
+                return 1;
+            case journal::ConversionResult::DamagedEntries:
+                say("these entries are damaged and do not open: " + entryList(outcome.entries) +
+                    ". Nothing was changed.");
+                return 1;
+            case journal::ConversionResult::Unkept:
+                say("these entries hold characters that the plain journal cannot keep: " +
+                    entryList(outcome.entries) +
+                    ". Nothing was changed. To decrypt all the same, with each such character as \"?\": "
+                    "wendle-journal --decrypt --fold");
+                return 1;
+            default: return 1;
+        }
+        std::printf("Decrypted the journal: %s, in %s/%s.\n", entries(outcome.entryCount).c_str(),
+                    folder.c_str(), store::kJournalName);
+        if (!outcome.entries.empty())
+            std::printf("Characters the plain journal cannot keep were written as \"?\" in entries %s.\n",
+                        entryList(outcome.entries).c_str());
+        if (!outcome.passwordWritten)
+            std::printf(byRecoveryKey
+                            ? "It has no password now; Password, Set Password gives it one.\n"
+                            : "Its password does not fit the plain journal's (at most 20 characters of "
+                              "Western European letters, no blanks at either end), so it has no "
+                              "password now; Password, Set Password gives it one.\n");
+        return 0;
+    } catch (const store::StoreError& error) {
+        say(std::string("the journal was not decrypted: ") + error.what());
+    }
+    return 1;
+}
+
+// Run by the launcher before the program starts on a folder where a conversion may have been cut off, so
+// that the program never opens a plain journal that the encrypted one has already taken the place of.
+int finishConversion(const std::string& folder) {
+    try {
+        store::JournalLock lock;
+        if (!lock.lockAfterBackup(folder)) return 0;  // the program is running, and the launcher says so
+        journal::finishCutConversion(lock.folderFd(), folder);
+        return 0;
+    } catch (const store::StoreError& error) {
+        say(std::string("a conversion cut off could not be finished: ") + error.what());
+    }
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,6 +359,18 @@ int main(int argc, char** argv) {
         return restore(argv[1], argv[3], argv[4], backup::ZeroBytes::Refused);
     if (argc == 6 && command == "restore" && std::string_view(argv[5]) == "even-if-zeros")
         return restore(argv[1], argv[3], argv[4], backup::ZeroBytes::Allowed);
+    if (argc == 3 && command == "finish-conversion") return finishConversion(argv[1]);
+    if (argc == 4 && command == "encrypt") return encrypt(argv[1], argv[3]);
+    if (argc >= 4 && argc <= 6 && command == "decrypt") {
+        bool byRecoveryKey = false, fold = false, wrong = false;
+        for (int i = 4; i < argc; ++i) {
+            const std::string_view option = argv[i];
+            bool& flag = option == "recovery-key" ? byRecoveryKey : fold;
+            wrong |= (option != "recovery-key" && option != "fold") || flag;
+            flag = true;
+        }
+        if (!wrong) return decrypt(argv[1], argv[3], byRecoveryKey, fold);
+    }
     say("wendle-journal-backup is run by the launcher: wendle-journal --help tells how");
     return 2;
 }

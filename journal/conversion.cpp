@@ -1,0 +1,456 @@
+#include "journal/conversion.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "journal/start_up.h"
+#include "password/password_file.h"
+#include "sealed/recovery_key.h"
+#include "sealed/sealed_record.h"
+#include "sealed/utf8_text.h"
+#include "store/code_page.h"
+#include "store/descriptor.h"
+#include "store/entry_record.h"
+#include "store/file_io.h"
+#include "store/fixed_text.h"
+#include "store/journal_files.h"
+#include "store/journal_lock.h"
+#include "store/pending_restore.h"
+#include "store/record_blocks.h"
+#include "store/store_error.h"
+#include "store/sys_calls.h"
+
+namespace journal {
+
+namespace {
+
+using store::pathIn;
+
+// --- Text between the code page and UTF-8 ---
+
+void appendUtf8(char32_t ch, std::string& out) {
+    if (ch < 0x80) {
+        out += static_cast<char>(ch);
+    } else if (ch < 0x800) {
+        out += static_cast<char>(0xC0 | (ch >> 6));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else if (ch < 0x10000) {
+        out += static_cast<char>(0xE0 | (ch >> 12));
+        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (ch >> 18));
+        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+}
+
+// The characters of a UTF-8 text; a byte that starts no well-formed sequence is U+FFFD, which the code
+// page does not hold.
+std::u32string charactersOf(std::string_view text) {
+    std::u32string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        if (length == 0 || i + length > text.size() || !sealed::utf8Characters(text.substr(i, length))) {
+            out += U'\uFFFD';
+            ++i;
+            continue;
+        }
+        char32_t ch = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k) ch = ch << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        out += ch;
+        i += length;
+    }
+    return out;
+}
+
+std::u16string utf16Of(std::string_view utf8) {
+    std::u16string out;
+    for (char32_t ch : charactersOf(utf8)) {
+        if (ch < 0x10000) {
+            out += static_cast<char16_t>(ch);
+        } else {
+            out += static_cast<char16_t>(0xD800 + ((ch - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((ch - 0x10000) & 0x3FF));
+        }
+    }
+    return out;
+}
+
+// A field of the plain record as sealed text. Every byte of the code page is one character and comes back
+// as the same byte (the five it leaves undefined as the C1 controls of their value). The blanks that fill
+// the field on the right are left out, as the program never shows them; they are put back on the way home,
+// and since the old field fills with blanks, that gives back the very bytes.
+std::string sealedText(std::string_view field) {
+    size_t end = field.size();
+    while (end > 0 && field[end - 1] == ' ') --end;
+    std::string out;
+    out.reserve(end);
+    for (size_t i = 0; i < end; ++i)
+        appendUtf8(store::decodeCodePageByte(static_cast<unsigned char>(field[i])), out);
+    return out;
+}
+
+// The sealed text in the code page, or nothing where a character has no byte there.
+std::optional<std::string> codePageText(std::string_view utf8) {
+    std::string out;
+    for (char32_t ch : charactersOf(utf8)) {
+        if (!store::codePageHoldsCharacter(ch)) return std::nullopt;
+        out += static_cast<char>(store::encodeCodePageChar(static_cast<char16_t>(ch)));
+    }
+    return out;
+}
+
+std::string foldedText(std::string_view utf8, const FoldUnkept& fold) {
+    if (fold.foldText) return fold.foldText(utf8);
+    std::string out;
+    for (char32_t ch : charactersOf(utf8))
+        out += store::codePageHoldsCharacter(ch)
+                   ? static_cast<char>(store::encodeCodePageChar(static_cast<char16_t>(ch)))
+                   : '?';
+    return out;
+}
+
+sealed::SealedEntry sealedEntryOf(const unsigned char* record) {
+    sealed::SealedEntry entry;
+    entry.day = sealedText(store::dayNameBytes(record));
+    entry.date = sealedText(store::dateTextBytes(record));
+    entry.text = sealedText(store::entryTextBytes(record));
+    entry.rating = store::ratingOf(record);
+    return entry;
+}
+
+// The plain record of a sealed entry; false where a field holds a character the code page lacks (the
+// record then holds it folded).
+bool plainRecordOf(const sealed::SealedEntry& entry, const FoldUnkept& fold, unsigned char* record) {
+    bool kept = true;
+    const auto put = [&](std::string_view utf8, size_t offset, size_t width) {
+        std::optional<std::string> bytes = codePageText(utf8);
+        if (!bytes) {
+            kept = false;
+            bytes = foldedText(utf8, fold);
+        }
+        store::putFixedText({reinterpret_cast<char*>(record) + offset, width}, *bytes);
+    };
+    put(entry.day, store::kDayNameOffset, store::EntryRecord::kDayNameWidth);
+    put(entry.date, store::kDateTextOffset, store::EntryRecord::kDateTextWidth);
+    put(entry.text, store::kEntryTextOffset, store::EntryRecord::kEntryTextWidth);
+    store::putRating(record, entry.rating);
+    return kept;
+}
+
+// --- Files of the folder ---
+
+bool present(const std::string& folder, const char* name) { return store::isPresent(folder, name); }
+
+void removeIfPresent(const std::string& folder, const char* name) {
+    const std::string path = pathIn(folder, name);
+    if (store::sysCalls().unlink(path.c_str()) != 0 && errno != ENOENT) store::failWithErrno(path, "delete");
+}
+
+// A folder with all it holds (the backups: a folder of folders of files), or a file or link by that name;
+// nothing by that name is fine. Links are removed, never followed.
+void removeTree(int folderFd, const std::string& folderPath, const std::string& name) {
+    const std::string path = pathIn(folderPath, name);
+    const int fd = store::openFolder(folderFd, name, O_NOFOLLOW);
+    if (fd < 0) {
+        if (errno == ENOENT) return;
+        if (errno != ENOTDIR && errno != ELOOP) store::failWithErrno(path, "delete");
+        if (store::sysCalls().unlinkat(folderFd, name.c_str(), 0) != 0 && errno != ENOENT)
+            store::failWithErrno(path, "delete");
+        return;
+    }
+    {
+        const store::Descriptor held(fd);
+        for (const std::string& inside : store::namesInFolder(held.fd(), path)) {
+            if (store::sysCalls().unlinkat(held.fd(), inside.c_str(), 0) == 0) continue;
+            const int error = errno;
+            if (error == EISDIR || error == EPERM) {
+                removeTree(held.fd(), path, inside);
+            } else if (error != ENOENT) {
+                throw store::StoreError(pathIn(path, inside), "delete", error);
+            }
+        }
+    }
+    if (store::sysCalls().unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+        store::failWithErrno(path, "delete");
+}
+
+int countBackups(int folderFd, const std::string& folder) {
+    const int fd = store::openFolder(folderFd, store::kBackupsName, O_NOFOLLOW);
+    if (fd < 0) return 0;
+    const store::Descriptor held(fd);
+    return static_cast<int>(store::namesInFolder(held.fd(), pathIn(folder, store::kBackupsName)).size());
+}
+
+// Everything of the plain journal, entries.dat last: while it stands beside entries.sealed, the next
+// start knows that this removal was cut off, and does it again. The backups go with it, as they hold
+// the entries in the clear.
+void removePlainJournal(int folderFd, const std::string& folder) {
+    for (const char* name : {store::kPasswordName, store::kPasswordScratchName, store::kDraftName,
+                             store::kRedoName, store::kScratchName})
+        removeIfPresent(folder, name);
+    removeTree(folderFd, folder, store::kBackupsName);
+    removeIfPresent(folder, store::kJournalName);
+    store::syncFolder(folder);
+}
+
+// A new file of the conversion, written in full and flushed before anything relies on it; on a failure
+// it is removed again (a failure of that too leaves it for the next start, which removes it), and the
+// first error is the one thrown.
+template <class Write>
+void writeNewFile(const std::string& folder, const char* name, Write&& write) {
+    const std::string path = pathIn(folder, name);
+    removeIfPresent(folder, name);
+    store::Descriptor file(store::openNewFile(path));
+    try {
+        write(file.fd(), path);
+        store::syncFile(file.fd(), path);
+        store::closeFile(file.release(), path);
+    } catch (...) {
+        file.close();
+        store::sysCalls().unlink(path.c_str());
+        throw;
+    }
+}
+
+int32_t recordsTouched(int64_t length, int64_t recordLength, int64_t start = 0) {
+    if (length <= start) return 0;
+    return static_cast<int32_t>((length - start + recordLength - 1) / recordLength);
+}
+
+int64_t sealedOffset(int32_t n) {
+    return static_cast<int64_t>(sealed::kHeaderSize) + (int64_t{n} - 1) * int64_t{sealed::kSealedRecordSize};
+}
+
+struct Lock {
+    store::JournalLock lock;
+    bool take(const std::string& folder) {
+        if (!lock.lockAfterBackup(folder)) return false;
+        store::finishPendingRestore(lock.folderFd(), folder);
+        finishCutConversion(lock.folderFd(), folder);
+        return true;
+    }
+};
+
+}  // namespace
+
+bool passwordFileTakes(const std::string& folder, std::string_view password) {
+    password::PasswordState state;
+    password::OpenPasswordFile(state, folder);
+    state.PasswordCount = state.PasswordFileNo.count();
+    // The gate's own rule: the typed text in the code page, a character it lacks as "?", in upper case.
+    const bool takes =
+        password::PasswordFileHolds(state, store::upperCaseBytes(store::encodeCodePage(utf16Of(password))));
+    state.PasswordFileNo.close();
+    return takes;
+}
+
+void finishCutConversion(int folderFd, const std::string& folder) {
+    bool changed = false;
+    if (present(folder, kSealedPartialName)) {
+        removeIfPresent(folder, kSealedPartialName);
+        changed = true;
+    }
+    if (present(folder, kSealedName)) {
+        for (const char* name : {kJournalPartialName, kPasswordPartialName}) {
+            if (!present(folder, name)) continue;
+            removeIfPresent(folder, name);
+            changed = true;
+        }
+        if (present(folder, store::kJournalName)) {
+            removePlainJournal(folderFd, folder);
+            changed = true;
+        }
+    } else if (present(folder, kJournalPartialName)) {
+        // The sealed journal is gone, so both partial files were whole and flushed before it went.
+        if (present(folder, kPasswordPartialName))
+            store::renameFile(pathIn(folder, kPasswordPartialName), pathIn(folder, store::kPasswordName));
+        store::renameFile(pathIn(folder, kJournalPartialName), pathIn(folder, store::kJournalName));
+        changed = true;
+    } else if (present(folder, kPasswordPartialName)) {
+        removeIfPresent(folder, kPasswordPartialName);
+        changed = true;
+    }
+    if (changed) store::syncFolder(folder);
+}
+
+// What a cut leaves at each step:
+//   before the rename    entries.dat as it was, and perhaps entries.sealed.partial, which the next
+//                        start throws away;
+//   after the rename     entries.sealed, whole and flushed, and what is left of the plain journal,
+//                        entries.dat last, which the next start removes.
+EncryptOutcome encryptJournal(const std::string& folder, std::string_view password, sealed::KdfCost cost) {
+    EncryptOutcome outcome;
+    Lock lock;
+    if (!lock.take(folder)) {
+        outcome.result = ConversionResult::JournalOpen;
+        return outcome;
+    }
+    if (present(folder, kSealedName)) {
+        outcome.result = ConversionResult::AlreadySealed;
+        return outcome;
+    }
+    if (password.empty()) {
+        outcome.result = ConversionResult::EmptyPassword;
+        return outcome;
+    }
+    if (password::PasswordFilePresent(folder) && !passwordFileTakes(folder, password)) {
+        outcome.result = ConversionResult::WrongPassword;
+        return outcome;
+    }
+    // A cut deletion's copy becomes the journal, a cut write is finished and a draft stored, as the
+    // program's start does, so that the sealed journal holds all that was typed.
+    const StartReport started = startUp(folder, StartSteps::Everything);
+    if (started.draft.outcome == store::RecoveredDraft::Outcome::Stored)
+        outcome.draftStored = started.draft.number;
+    if (!present(folder, store::kJournalName)) {
+        outcome.result = ConversionResult::NothingToDo;
+        return outcome;
+    }
+
+    const std::string journalPath = pathIn(folder, store::kJournalName);
+    const store::Descriptor journal(store::openForReading(journalPath));
+    const int64_t length = store::fileLength(journal.fd(), journalPath);
+    outcome.entryCount = recordsTouched(length, store::kEntryRecordLength);
+    outcome.tailBytesFilled =
+        static_cast<int32_t>(int64_t{outcome.entryCount} * store::kEntryRecordLength - length);
+
+    sealed::NewJournal made = sealed::createHeader(password, cost);
+    writeNewFile(folder, kSealedPartialName, [&](int fd, const std::string& path) {
+        store::writeAt(fd, path, made.header.data(), made.header.size(), 0);
+        if (outcome.entryCount == 0) return;
+        store::RecordBlockReader reader(journal.fd(), journalPath, 1, outcome.entryCount);
+        store::EarlyWriteback writeback(fd);
+        while (const unsigned char* record = reader.next()) {
+            const std::vector<unsigned char> bytes = sealed::sealRecord(made.key, sealedEntryOf(record));
+            const int64_t at = sealedOffset(reader.number());
+            store::writeAt(fd, path, bytes.data(), bytes.size(), at);
+            writeback.wroteUpTo(at + static_cast<int64_t>(bytes.size()));
+        }
+    });
+    store::renameFile(pathIn(folder, kSealedPartialName), pathIn(folder, kSealedName));
+    store::syncFolder(folder);
+
+    outcome.backupsRemoved = countBackups(lock.lock.folderFd(), folder);
+    removePlainJournal(lock.lock.folderFd(), folder);
+    outcome.recoveryKey = sealed::recoveryKeyText(made.recoveryKey);
+    return outcome;
+}
+
+// What a cut leaves at each step:
+//   before entries.sealed is removed   the sealed journal, and perhaps entries.dat.partial and
+//                                      password.dat.partial, which the next start throws away;
+//   after                              the two partial files, whole and flushed, which the next start
+//                                      puts in place (password.dat first).
+DecryptOutcome decryptJournal(const std::string& folder, const SealedKey& key, const FoldUnkept& fold) {
+    DecryptOutcome outcome;
+    Lock lock;
+    if (!lock.take(folder)) {
+        outcome.result = ConversionResult::JournalOpen;
+        return outcome;
+    }
+    if (!present(folder, kSealedName)) {
+        outcome.result = ConversionResult::NothingToDo;
+        return outcome;
+    }
+    if (present(folder, store::kJournalName)) {
+        outcome.result = ConversionResult::NotSealed;
+        return outcome;
+    }
+    const std::string sealedPath = pathIn(folder, kSealedName);
+    const store::Descriptor file(store::openForReading(sealedPath));
+    const int64_t length = store::fileLength(file.fd(), sealedPath);
+    std::vector<unsigned char> header(sealed::kHeaderSize);
+    header.resize(store::readAt(file.fd(), sealedPath, header.data(), header.size(), 0));
+
+    sealed::OpenedHeader opened;
+    if (key.byRecoveryKey) {
+        const std::optional<sealed::SecretKey> recovery = sealed::parseRecoveryKey(key.recoveryKey);
+        if (!recovery) {
+            outcome.result = ConversionResult::WrongPassword;
+            return outcome;
+        }
+        opened = sealed::openWithRecoveryKey(header, *recovery);
+    } else {
+        opened = sealed::openWithPassword(header, key.password);
+    }
+    switch (opened.status) {
+        case sealed::HeaderStatus::Opened: break;
+        case sealed::HeaderStatus::NotSealed: outcome.result = ConversionResult::NotSealed; return outcome;
+        case sealed::HeaderStatus::WrongKey: outcome.result = ConversionResult::WrongPassword; return outcome;
+        default: outcome.result = ConversionResult::DamagedHeader; return outcome;
+    }
+    const sealed::JournalKey& journalKey = *opened.key;
+    outcome.entryCount = recordsTouched(length, sealed::kSealedRecordSize, sealed::kHeaderSize);
+
+    // Every entry is opened once to judge before anything is written, and again as it is written, so
+    // that a refusal leaves no plain text on the disk.
+    std::vector<unsigned char> sealedRecord(sealed::kSealedRecordSize);
+    store::EntryBytes plain;
+    const auto eachEntry = [&](const std::function<void(int32_t, bool opens, bool kept)>& take) {
+        for (int32_t n = 1; n <= outcome.entryCount; ++n) {
+            sealedRecord.resize(sealed::kSealedRecordSize);
+            sealedRecord.resize(store::readAt(file.fd(), sealedPath, sealedRecord.data(), sealedRecord.size(),
+                                              sealedOffset(n)));
+            sealed::SealedEntry entry;
+            const bool opens = sealed::openRecord(journalKey, sealedRecord, entry);
+            const bool kept = opens && plainRecordOf(entry, fold, plain.data());
+            take(n, opens, kept);
+        }
+    };
+    std::vector<int32_t> damaged, unkept;
+    eachEntry([&](int32_t n, bool opens, bool kept) {
+        if (!opens)
+            damaged.push_back(n);
+        else if (!kept)
+            unkept.push_back(n);
+    });
+    if (!damaged.empty()) {
+        outcome.result = ConversionResult::DamagedEntries;
+        outcome.entries = std::move(damaged);
+        return outcome;
+    }
+    outcome.entries = std::move(unkept);
+    if (!outcome.entries.empty() && !fold.fold) {
+        outcome.result = ConversionResult::Unkept;
+        return outcome;
+    }
+
+    writeNewFile(folder, kJournalPartialName, [&](int fd, const std::string& path) {
+        store::EarlyWriteback writeback(fd);
+        eachEntry([&](int32_t n, bool opens, bool) {
+            // Another hand changed the sealed file since it was judged, though the lock holds it.
+            if (!opens) throw store::StoreError(sealedPath, "read", EIO);
+            const int64_t at = store::recordOffset(n);
+            store::writeAt(fd, path, plain.data(), plain.size(), at);
+            writeback.wroteUpTo(at + store::kEntryRecordLength);
+        });
+    });
+    // The old file's rule: at most 20 characters of the code page, no blanks at either end (the gate
+    // trims what the file holds, never what is typed).
+    if (!key.byRecoveryKey) {
+        const std::optional<std::string> bytes = codePageText(key.password);
+        if (bytes && !bytes->empty() && bytes->size() <= password::PasswordRecord::kPasswordTextWidth &&
+            store::trimSpaces(*bytes).size() == bytes->size()) {
+            password::PasswordRecord record;
+            store::putFixedText(record.PasswordText, *bytes);
+            writeNewFile(folder, kPasswordPartialName, [&](int fd, const std::string& path) {
+                store::writeAt(fd, path, record.PasswordText.data(), record.PasswordText.size(), 0);
+            });
+            outcome.passwordWritten = true;
+        }
+    }
+    store::syncFolder(folder);
+    store::removeFile(sealedPath);
+    store::syncFolder(folder);
+    finishCutConversion(lock.lock.folderFd(), folder);
+    return outcome;
+}
+
+}  // namespace journal

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sealed/journal_header.h"
+#include "sealed/secret_key.h"
+
+namespace journal {
+
+// Turning the plain journal (entries.dat and its side files) into a sealed one (entries.sealed) and back.
+// Both ways hold the folder's lock and write the new journal beside the old one under a name of its own,
+// flush it, and only then put it in place and take the old one away, so that a kill or a power cut at any
+// moment leaves the one journal or the other, whole; the next start (finishCutConversion) then finishes
+// or throws away what was cut off.
+//
+// The names of the conversion. While these stand, a conversion was cut off:
+//   entries.sealed.partial   the sealed journal being written; thrown away at the next start
+//   entries.dat.partial      the plain journal a decryption writes, with password.dat.partial, its
+//                            password; thrown away while entries.sealed stands, put in place once it
+//                            is gone
+inline constexpr char kSealedName[] = "entries.sealed";
+inline constexpr char kSealedPartialName[] = "entries.sealed.partial";
+inline constexpr char kJournalPartialName[] = "entries.dat.partial";
+inline constexpr char kPasswordPartialName[] = "password.dat.partial";
+
+// How a sealed entry goes back into the plain record: the text of every field becomes Windows-1252
+// again, byte for byte what it was before sealing wherever the entry was sealed from a plain record.
+// A character the code page has no byte for is unkept; Fold writes what `fold` makes of the field's
+// text (the code-page bytes), the way the window's text box keeps a paste, or "?" for each unkept
+// character where no fold is given.
+struct FoldUnkept {
+    bool fold = false;
+    std::function<std::string(std::string_view utf8)> foldText;
+};
+
+enum class ConversionResult {
+    Done,
+    JournalOpen,     // another program holds the folder's lock
+    NothingToDo,     // encrypt: no entries.dat; decrypt: no entries.sealed
+    AlreadySealed,   // encrypt: entries.sealed stands already
+    NotSealed,       // decrypt: entries.dat stands beside it, or the file is no sealed journal
+    EmptyPassword,   // encrypt: a sealed journal needs a password
+    WrongPassword,   // the password (or recovery key) is not the journal's
+    DamagedHeader,   // decrypt: the sealed file's header is damaged, cut short or of a later version
+    DamagedEntries,  // decrypt: entries that do not open; `entries` names them
+    Unkept,          // decrypt: entries whose text the code page cannot hold; `entries` names them
+};
+
+struct EncryptOutcome {
+    ConversionResult result = ConversionResult::Done;
+    int32_t entryCount = 0;
+    // The recovery key, to be shown once and then wiped (sodium_memzero).
+    std::string recoveryKey;
+    // The backups of the plain journal hold its entries in the clear: they are removed with it.
+    int backupsRemoved = 0;
+    // Where entries.dat ended inside its last record, the bytes that record lacked: it is sealed as the
+    // program reads it, the missing bytes those of the empty entry.
+    int32_t tailBytesFilled = 0;
+    // An entry typed and kept only in the draft was stored into the journal first, as the program's
+    // start stores it, so that it is sealed with the rest: its number, or 0.
+    int32_t draftStored = 0;
+};
+
+struct DecryptOutcome {
+    ConversionResult result = ConversionResult::Done;
+    int32_t entryCount = 0;
+    // DamagedEntries and Unkept: the entries by number; Done with folding: those folded.
+    std::vector<int32_t> entries;
+    // Whether password.dat was written. Not where the recovery key opened the journal (the password is
+    // not known) or where the password does not fit the old file: more than 20 characters, or one the
+    // code page has no byte for. The journal then starts without a password.
+    bool passwordWritten = false;
+};
+
+// The password's check for a journal that has password.dat: whether the old gate takes `password`
+// (UTF-8, as typed).
+bool passwordFileTakes(const std::string& folder, std::string_view password);
+
+// Under the folder's lock, after a restore that was cut off and the start's steps (a cut write finished,
+// a draft stored), seals entries.dat into entries.sealed under `password`, then removes entries.dat,
+// password.dat, the scratch, redo and draft files and the backups. A journal that has password.dat is
+// sealed only with a password that file takes, so that nobody seals someone else's journal under a
+// password of their own. Throws store::StoreError where a call fails; what it wrote is removed again
+// and the plain journal stays.
+EncryptOutcome encryptJournal(const std::string& folder, std::string_view password,
+                              sealed::KdfCost cost = sealed::kDefaultCost);
+
+// What opens the sealed journal: the password, or the recovery key as its owner types it back.
+struct SealedKey {
+    std::string_view password;
+    std::string_view recoveryKey;
+    bool byRecoveryKey = false;
+};
+
+// Under the folder's lock, opens entries.sealed and writes entries.dat (and password.dat, see
+// DecryptOutcome) from it, then removes entries.sealed. Refuses, changing nothing, a wrong key, a
+// damaged header or entry, and, unless `fold.fold`, an entry the code page cannot hold.
+DecryptOutcome decryptJournal(const std::string& folder, const SealedKey& key, const FoldUnkept& fold);
+
+// Finishes a conversion that a kill or a power cut stopped, under the folder's lock, which the caller
+// holds, before anything else of the start: entries.sealed beside entries.dat means the sealed journal
+// was in place and the plain one not yet removed; entries.dat.partial without entries.sealed means a
+// decryption had removed the sealed journal and not yet put the plain one in place. Partial files of a
+// conversion that had not come so far are removed.
+void finishCutConversion(int folderFd, const std::string& folder);
+
+}  // namespace journal
