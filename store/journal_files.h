@@ -11,6 +11,11 @@ inline constexpr char kJournalName[] = "entries.dat";
 inline constexpr char kScratchName[] = "entries.tmp";
 // The one-record redo file of a record write that was cut off (see entry_file.h).
 inline constexpr char kRedoName[] = "entries.redo";
+// The sealed journal (see record_shape.h), with its own redo file and its own deletion copy, so that
+// nothing made for one journal is ever taken for the other's: a plain start never sees them.
+inline constexpr char kSealedName[] = "entries.sealed";
+inline constexpr char kSealedRedoName[] = "entries.sealed-redo";
+inline constexpr char kSealedScratchName[] = "entries.sealed-tmp";
 // The draft of the entry being typed (see entry_draft.h).
 inline constexpr char kDraftName[] = "entries.draft";
 
