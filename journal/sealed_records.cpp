@@ -137,8 +137,16 @@ void SealedRecords::writeText(int32_t n, const TextEntry& entry) {
 }
 
 void SealedRecords::appendText(int32_t n, const TextEntry& entry) {
-    const std::vector<unsigned char> bytes = sealed::sealRecord(key_, sealedOf(entry));
-    store::WriteRecordBytes(JournalFileNo, n, bytes.data());
+    // A journal always has an entry 1, which an empty file holds only once it is stored. An entry added
+    // after records the file does not hold yet would leave them a hole of zeros, which reads as damage:
+    // they are written as the empty entries they read as, in the same write.
+    const int64_t length = store::fileLength(JournalFileNo.fd(), JournalFileNo.path());
+    store::EntryRecordBatch batch(JournalFileNo);
+    for (int32_t k = 1; k < n; ++k) {
+        if (beyondEnd(k, length)) batch.addBytes(k, sealed::sealRecord(key_, {}).data());
+    }
+    batch.addBytes(n, sealed::sealRecord(key_, sealedOf(entry)).data());
+    batch.finish();
 }
 
 void SealedRecords::read(int32_t, store::EntryRecord&) { refuseRecordFields(); }
