@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,7 +61,7 @@ inline std::optional<std::vector<std::optional<journal::TextEntry>>> openAll(con
 }
 
 // The words of the entries that a file in the clear would show: those of five bytes or more, since a
-// shorter run of bytes turns up by chance in a few hundred kilobytes of ciphertext.
+// shorter run of bytes turns up by chance in a few hundred kilobytes of ciphertext. Each word once.
 inline std::vector<std::string> wordsOf(const std::vector<journal::TextEntry>& entries) {
     std::vector<std::string> words;
     for (const journal::TextEntry& entry : entries) {
@@ -69,7 +70,9 @@ inline std::vector<std::string> wordsOf(const std::vector<journal::TextEntry>& e
             while (at < field->size()) {
                 size_t end = field->find(' ', at);
                 if (end == std::string::npos) end = field->size();
-                if (end - at >= 5) words.push_back(field->substr(at, end - at));
+                const std::string word = field->substr(at, end - at);
+                if (word.size() >= 5 && std::find(words.begin(), words.end(), word) == words.end())
+                    words.push_back(word);
                 at = end + 1;
             }
         }
