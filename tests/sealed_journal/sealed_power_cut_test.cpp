@@ -2,8 +2,9 @@
 // before each call of the command in turn (and once after its last); every disk that cut can leave (each
 // unflushed write dropped, kept, torn at 4 KiB pages or with sectors of garbage, the unflushed changes of
 // names kept in their order up to any point) is started as the sealed journal starts, and must open to
-// the entries as they were or as the command made them; after the command's end, as it made them. No
-// file of any of those disks holds a word of any entry.
+// the entries as they were or as the command made them; after the command's end, as it made them. A
+// journal changed after the machine started again is left as it is found. No file of any of those disks
+// holds a word of any entry.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -116,8 +117,47 @@ protected:
             table.count(c.name, fate, isOld ? Outcome::Old : isNew ? Outcome::New : Outcome::Neither);
             if (!isOld && !isNew && firstNeither_.empty())
                 firstNeither_ = "before call " + std::to_string(cutAt) + ", " + how;
+            if (fate == "garbage") expectStaleLeftAlone(files, live.path(), {journalFile, found}, how);
         }
         return made;
+    }
+
+    // The same disk with entries.sealed changed after the machine started again, by a program that knows
+    // nothing of the redo file: its bytes as the cut left them where those are not old or new byte by byte
+    // (the state the cut found or the one the start made), or another journal of the same key copied over
+    // it, as many whole records as it holds. The start must leave it as it finds it; an entry added after
+    // the end of what was found loses nothing of it, and that much is allowed, as for the plain journal.
+    void expectStaleLeftAlone(const PowerCut::Disk& cut, const std::string& folder,
+                              const std::vector<std::string>& journals, const std::string& how) {
+        if (cut.count(store::kSealedRedoName) == 0 || cut.count(store::kSealedName) == 0) return;
+        const std::string& journal = cut.find(store::kSealedName)->second;
+        std::vector<std::pair<const char*, PowerCut::Disk>> changes;
+        bool bytewise = true;
+        for (size_t i = 0; i < journal.size() && bytewise; ++i) {
+            bool known = journal[i] == '\0';
+            for (const std::string& j : journals) known = known || (i < j.size() && j[i] == journal[i]);
+            bytewise = known;
+        }
+        if (!bytewise) changes.emplace_back("changed after the start", cut);
+        PowerCut::Disk restored = cut;
+        std::string other = sealed_testing::journalOf(
+            std::vector<TextEntry>((journal.size() - sealed_testing::kHeader) / sealed_testing::kRecord,
+                                   TextEntry{"", "", "A day restored from a backup", 1}));
+        restored[store::kSealedName] = other;
+        changes.emplace_back("another journal copied over it", restored);
+        for (const auto& [kind, disk] : changes) {
+            if (!PowerCutTable::shared().firstTimeStale(GetParam().name, kind, disk)) continue;
+            {
+                const testing_support::PowerBack back(disk, folder,
+                                                      testing_support::PowerBack::Start::BeforeTheFiles);
+                EXPECT_NO_THROW(store::replayRedo(folder, store::kSealedJournal));
+            }
+            const std::string after = readBytes(folder + "/" + store::kSealedName);
+            const std::string& found = disk.find(store::kSealedName)->second;
+            const bool left = after.compare(0, found.size(), found) == 0;
+            PowerCutTable::shared().countStale(GetParam().name, kind, left);
+            if (!left && firstNeither_.empty()) firstNeither_ = std::string(kind) + ", " + how;
+        }
     }
 
     std::string firstNeither_;
@@ -131,7 +171,8 @@ TEST_P(SealedPowerCut, LeavesTheOldOrTheNewAndAfterItsEndTheNew) {
         cutAndStart(cutAt, calls);
     }
     EXPECT_EQ(PowerCutTable::shared().faults(GetParam().name), 0)
-        << "states that came back neither old nor new; the first: " << firstNeither_ << "\n"
+        << "states that came back neither old nor new, or stale journals written over; the first: "
+        << firstNeither_ << "\n"
         << PowerCutTable::shared().print();
 }
 
