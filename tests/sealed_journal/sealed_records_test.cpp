@@ -222,6 +222,21 @@ TEST_F(SealedJournal, SearchesAndWalksOverUtf8Text) {
     expectNothingInTheClear(folder_, {kCyrillic, kGreek, kEmoji, {"", "", "Среда Река Heron", 0}});
 }
 
+// A journal large enough to be searched in parts, each part opening its own records on its own thread:
+// the earliest match wins, whichever part finds one first.
+TEST_F(SealedJournal, SearchesALargeJournalInParts) {
+    std::vector<TextEntry> entries(1600, TextEntry{"Четверг", "", "ничего особенного", 3});
+    entries[1500].text = "a Heron by the river";
+    entries[900].text = "the heron again";
+    writeBytes(folder_.file(store::kSealedName), journalOf(entries));
+    journal::Journal journal;
+    open(journal);
+    const auto heron = matcher::compileWildcard("*HERON*");
+    EXPECT_EQ(journal.findFirst(*heron, 4), 901);
+    EXPECT_EQ(journal.findFirst(*heron, 1), 901);
+    EXPECT_EQ(journal.findFrom(*heron, 901, 1), 1501);
+}
+
 TEST_F(SealedJournal, BatchSealsEachRecord) {
     writeBytes(folder_.file(store::kSealedName), journalOf({kCyrillic, kGreek}));
     // A batch through the record format, as a pass writes: an overwrite and an append in one block.
