@@ -25,8 +25,8 @@ TextEntry textOf(sealed::SealedEntry&& entry) {
     return {std::move(entry.day), std::move(entry.date), std::move(entry.text), entry.rating};
 }
 
-// Whether record n lies wholly beyond the end of a file of `length` bytes: it reads as the empty entry,
-// as it does in the legacy journal, where a record the file ends inside is damaged.
+// Whether record n lies wholly beyond the end of a file of `length` bytes: such a record reads as the
+// empty entry, as in the legacy journal, while one the file ends inside does not open and is damaged.
 bool beyondEnd(int32_t n, int64_t length) { return shape().offsetOf(n) >= length; }
 
 [[noreturn]] void refuseRecordFields() {
