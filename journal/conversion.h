@@ -8,6 +8,7 @@
 
 #include "sealed/journal_header.h"
 #include "sealed/secret_key.h"
+#include "store/journal_files.h"
 
 namespace journal {
 
@@ -17,15 +18,11 @@ namespace journal {
 // moment leaves the one journal or the other, whole; the next start (finishCutConversion) then finishes
 // or throws away what was cut off.
 //
-// The names of the conversion. While these stand, a conversion was cut off:
-//   entries.sealed.partial   the sealed journal being written; thrown away at the next start
-//   entries.dat.partial      the plain journal a decryption writes, with password.dat.partial, its
-//                            password; thrown away while entries.sealed stands, put in place once it
-//                            is gone
-inline constexpr char kSealedName[] = "entries.sealed";
-inline constexpr char kSealedPartialName[] = "entries.sealed.partial";
-inline constexpr char kJournalPartialName[] = "entries.dat.partial";
-inline constexpr char kPasswordPartialName[] = "password.dat.partial";
+// The names of the conversion's files are in store/journal_files.h, with every other name of the folder.
+using store::kJournalPartialName;
+using store::kPasswordPartialName;
+using store::kSealedName;
+using store::kSealedPartialName;
 
 // How a sealed entry goes back into the plain record: the text of every field becomes Windows-1252
 // again, byte for byte what it was before sealing wherever the entry was sealed from a plain record.

@@ -11,6 +11,7 @@ EntryMatcher::EntryMatcher(const matcher::WildcardPattern& pattern)
 bool EntryMatcher::matches(std::string_view storedText) {
     const std::string_view text = store::trimSpaces(storedText);
     if (prefilter_ && !prefilter_->holdsWord(text)) return false;
+    if (upper_.size() < text.size()) upper_.resize(text.size());
     store::upperCaseInto(text, upper_.data());
     return pattern_.matches({upper_.data(), text.size()});
 }

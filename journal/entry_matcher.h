@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "matcher/literal_prefilter.h"
 #include "matcher/wildcard_match.h"
@@ -23,7 +24,9 @@ public:
 private:
     const matcher::WildcardPattern& pattern_;
     std::optional<matcher::LiteralPrefilter> prefilter_;
-    std::array<char, store::EntryRecord::kEntryTextWidth> upper_;
+    // Room for the longest text: a legacy field's 6000 bytes, grown for the longer UTF-8 text of a sealed
+    // record the first time one comes.
+    std::vector<char> upper_ = std::vector<char>(store::EntryRecord::kEntryTextWidth);
 };
 
 }  // namespace journal

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "journal/legacy_records.h"
+#include "journal/sealed_records.h"
 #include "store/pending_restore.h"
 
 namespace journal {
@@ -28,6 +29,20 @@ std::optional<KeptDraft> Journal::open() {
     EntryCount = records_->count();
     if (start.draft.outcome != store::RecoveredDraft::Outcome::Stored) return std::nullopt;
     return KeptDraft{start.draft.number, start.draft.record};
+}
+
+void Journal::openSealed(sealed::JournalKey key) {
+    RecordLength = static_cast<int32_t>(store::kSealedJournal.shape.recordLength);
+    store::replayRedo(folder_, store::kSealedJournal);
+    records_ = std::make_unique<SealedRecords>(folder_, std::move(key));
+    EntryCount = records_->count();
+}
+
+int32_t Journal::appendText(const TextEntry& entry) {
+    draftWriter_.settle();
+    ++EntryCount;
+    records_->appendText(EntryCount, entry);
+    return EntryCount;
 }
 
 int32_t Journal::append(const store::EntryRecord& record) {

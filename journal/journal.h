@@ -11,6 +11,7 @@
 #include "journal/draft_writer.h"
 #include "journal/record_format.h"
 #include "journal/start_up.h"
+#include "sealed/secret_key.h"
 #include "store/entry_record.h"
 #include "store/journal_lock.h"
 
@@ -63,6 +64,13 @@ public:
     // Under the lock: the start-up steps (start_up.h), then the journal opened and counted. Gives the
     // entry the start stored from a draft left behind, if any.
     std::optional<KeptDraft> open();
+    // Under the lock, in place of open(): the sealed journal of the folder (entries.sealed) with the key
+    // the gate opened from its header. Its start finishes a write cut off, from its own redo file; there
+    // is no deletion copy to take and no draft. Throws StoreError where the folder holds no sealed journal,
+    // or one of another key.
+    void openSealed(sealed::JournalKey key);
+    // Whether the entries are UTF-8 text (a sealed journal): readText and storeText, not read and store.
+    bool holdsText() const { return records_ && records_->holdsText(); }
     bool isOpen() const { return records_ && records_->isOpen(); }
 
     const std::string& folder() const { return folder_; }
@@ -77,6 +85,14 @@ public:
     }
     // Adds the record as a new last entry and gives its number.
     int32_t append(const store::EntryRecord& record);
+    // The same for a journal of UTF-8 text. readText is false, with `entry` empty, where record n is
+    // damaged; storeText writes nothing where the record holds the entry already.
+    bool readText(int32_t n, TextEntry& entry) { return records_->readText(n, entry); }
+    void storeText(int32_t n, const TextEntry& entry) {
+        draftWriter_.settle();
+        records_->writeText(n, entry);
+    }
+    int32_t appendText(const TextEntry& entry);
     // Deletes entry n; a journal always keeps an entry 1, even when the only one went. The file the
     // deletion replaced is closed on a thread of its own: on a large journal the close frees its blocks,
     // which takes long, and nobody need wait for it.

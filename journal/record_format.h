@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "store/entry_record.h"
@@ -18,12 +20,26 @@ struct RecordView {
     // Whether the file holds the whole of the record: one beyond the end, or one the file ends inside,
     // reads in part or wholly as the empty entry.
     bool whole = false;
+    // A record the format cannot read (a sealed record that does not open): its fields are empty and its
+    // rating 0, and nothing is ever written back over it unasked, so that the loss is told, not hidden.
+    // The legacy format reads every byte, and never sets it.
+    bool damaged = false;
     std::string_view day;
     std::string_view date;
     std::string_view text;
     int16_t rating = 0;
     // The record's bytes in the format's own layout, for the format's own batch.
     const unsigned char* bytes = nullptr;
+};
+
+// An entry as a format of UTF-8 text holds it (the sealed journal): the texts without fill, in any
+// script, each up to its field's characters.
+struct TextEntry {
+    std::string day;
+    std::string date;
+    std::string text;
+    int16_t rating = 0;
+    bool operator==(const TextEntry&) const = default;
 };
 
 // Records first to last of the journal, in ascending order, many to one read.
@@ -44,6 +60,10 @@ public:
     // as the journal window would store it once it had shown it: the texts without the spaces at their
     // ends, and `rating`. Nothing is written where that gives the bytes the file holds.
     virtual void addShown(const RecordView& record, int16_t rating) = 0;
+    // A record of UTF-8 text, for a format that holds such (RecordFormat::holdsText).
+    virtual void addText(int32_t /*n*/, const TextEntry& /*entry*/) {
+        throw std::logic_error("this journal's records hold code-page fields, not UTF-8 text");
+    }
     virtual void finish() = 0;
 };
 
@@ -80,9 +100,24 @@ public:
     // The program ends normally: the empty draft's file goes.
     virtual void removeDraft() = 0;
 
+    // Whether the records hold UTF-8 text, read and written through readText and writeText, rather than
+    // the old code page's fixed fields of store::EntryRecord (read, write, append, add, the draft).
+    virtual bool holdsText() const { return false; }
+    // Record n as UTF-8 text into `entry`; false, with `entry` empty, where the record is damaged. One
+    // beyond the end of the file reads as the empty entry.
+    virtual bool readText(int32_t /*n*/, TextEntry& /*entry*/) { throw notText(); }
+    // Record n, 1 <= n <= count(), in place; nothing is written where it holds this entry already.
+    virtual void writeText(int32_t /*n*/, const TextEntry& /*entry*/) { throw notText(); }
+    // A new record n at the end, where n is the count after adding it.
+    virtual void appendText(int32_t /*n*/, const TextEntry& /*entry*/) { throw notText(); }
     // Whether the journal file is open: it is from the open to the end, but after a deletion that failed
     // once the old file was closed, when nothing may write through it again.
     virtual bool isOpen() const = 0;
+
+protected:
+    static std::logic_error notText() {
+        return std::logic_error("this journal's records hold code-page fields, not UTF-8 text");
+    }
 };
 
 }  // namespace journal

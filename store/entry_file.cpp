@@ -15,19 +15,22 @@
 namespace store {
 namespace {
 
-std::string redoPathFor(const std::string& journalPath) { return pathIn(folderOf(journalPath), kRedoName); }
+std::string redoPathFor(const EntryFile& file) {
+    return pathIn(folderOf(file.path()), file.layout().redoName);
+}
 
 // Starts a redo block for the journal as it stands now.
 void startBlock(const EntryFile& file, RedoBlock& block) {
     struct stat info {};
     if (sysCalls().fstat(file.fd(), &info) != 0) failWithErrno(file.path(), "read the length of");
-    block.start(static_cast<uint64_t>(info.st_ino), static_cast<int64_t>(info.st_size));
+    block.start(static_cast<uint64_t>(info.st_ino), static_cast<int64_t>(info.st_size), file.shape());
 }
 
 }  // namespace
 
 EntryFile::EntryFile(EntryFile&& other) noexcept
     : RecordFile(std::move(other)),
+      layout_(other.layout_),
       redoInode_(std::exchange(other.redoInode_, 0)),
       redoLive_(std::exchange(other.redoLive_, false)) {}
 
@@ -35,6 +38,7 @@ EntryFile& EntryFile::operator=(EntryFile&& other) noexcept {
     if (this != &other) {
         removeRedo(false);
         RecordFile::operator=(std::move(other));
+        layout_ = other.layout_;
         redoInode_ = std::exchange(other.redoInode_, 0);
         redoLive_ = std::exchange(other.redoLive_, false);
     }
@@ -48,7 +52,7 @@ EntryFile::~EntryFile() {
 
 void EntryFile::writeBlock(RedoBlock& block) {
     const std::vector<unsigned char>& redo = block.seal();
-    const std::string redoPath = redoPathFor(path());
+    const std::string redoPath = redoPathFor(*this);
     int redoFd = -1;
     bool redone = false;
     try {
@@ -87,7 +91,7 @@ void EntryFile::writeBlock(RedoBlock& block) {
 
     const int64_t lengthBefore = block.journalLength();
     // The numbers ascend, so the first record tells whether every one of them lies past the old end.
-    const bool onlyAppends = recordOffset(block.firstNumber()) >= lengthBefore;
+    const bool onlyAppends = shape().offsetOf(block.firstNumber()) >= lengthBefore;
     try {
         // Only the sectors that change: the others hold their new bytes already.
         for (const RedoBlock::Piece& piece : block.pieces()) {
@@ -125,7 +129,7 @@ void EntryFile::writeBlock(RedoBlock& block) {
 void EntryFile::removeRedo(bool report) {
     if (redoInode_ == 0 || redoLive_) return;
     const uint64_t ours = std::exchange(redoInode_, 0);
-    const std::string redoPath = redoPathFor(path());
+    const std::string redoPath = redoPathFor(*this);
     // Only the file this handle wrote is removed: whatever was put there in its place since stays, and so
     // does a file that cannot even be looked at. The inode tells ours, so another name of it does not
     // matter here: only this name goes.
@@ -145,10 +149,30 @@ void EntryFile::removeRedo(bool report) {
         failWithErrno(redoPath, "delete");
 }
 
-EntryFile OpenEntryFile(const std::string& path) {
-    EntryFile file;
+int32_t EntryFile::count() const { return shape().countOf(fileLength(fd(), path())); }
+
+EntryFile OpenEntryFile(const std::string& path) { return OpenEntryFile(path, kPlainJournal); }
+
+EntryFile OpenEntryFile(const std::string& path, const JournalLayout& layout) {
+    EntryFile file(layout);
     file.open(path);
     return file;
+}
+
+size_t ReadRecordBytes(EntryFile& file, int32_t n, unsigned char* bytes) {
+    return readAt(file.fd(), file.path(), bytes, static_cast<size_t>(file.shape().recordLength),
+                  file.shape().offsetOf(n));
+}
+
+void WriteRecordBytes(EntryFile& file, int32_t n, const unsigned char* bytes) {
+    const auto length = static_cast<size_t>(file.shape().recordLength);
+    std::vector<unsigned char> held(length);
+    const size_t present = ReadRecordBytes(file, n, held.data());
+    if (present == length && std::equal(held.begin(), held.end(), bytes)) return;
+    RedoBlock block;
+    startBlock(file, block);
+    block.add(n, held.data(), present, bytes);
+    file.writeBlock(block);
 }
 
 void ReadEntryRecord(EntryFile& file, int32_t n, EntryRecord& record) {
@@ -181,21 +205,33 @@ void EntryRecordBatch::makeRoomFor(int32_t n) {
     }
 }
 
-void EntryRecordBatch::add(int32_t n, const EntryBytes& bytes, const unsigned char* held) {
+void EntryRecordBatch::addBytes(int32_t n, const unsigned char* bytes, const unsigned char* held) {
     makeRoomFor(n);
-    if (std::equal(bytes.begin(), bytes.end(), held)) return;
+    const auto length = static_cast<size_t>(file_.shape().recordLength);
+    if (std::equal(bytes, bytes + length, held)) return;
     if (!started_) {
         startBlock(file_, block_);
         started_ = true;
     }
-    block_.add(n, held, kEntryRecordLength, bytes);
+    block_.add(n, held, length, bytes);
+}
+
+void EntryRecordBatch::addBytes(int32_t n, const unsigned char* bytes) {
+    makeRoomFor(n);
+    const size_t present = ReadRecordBytes(file_, n, held_.data());
+    if (present == held_.size() && std::equal(held_.begin(), held_.end(), bytes)) return;
+    if (!started_) {
+        startBlock(file_, block_);
+        started_ = true;
+    }
+    block_.add(n, held_.data(), present, bytes);
 }
 
 void EntryRecordBatch::add(int32_t n, const EntryRecord& record) {
     makeRoomFor(n);
     encodeEntryRecord(record, bytes_);
     const size_t present = readAt(file_.fd(), file_.path(), held_.data(), held_.size(), recordOffset(n));
-    if (present == held_.size() && held_ == bytes_) return;
+    if (present == held_.size() && std::equal(held_.begin(), held_.end(), bytes_.begin())) return;
     if (!started_) {
         startBlock(file_, block_);
         started_ = true;

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "store/entry_record.h"
 #include "store/record_file.h"
+#include "store/record_shape.h"
 #include "store/redo_file.h"
 
 namespace store {
@@ -73,27 +75,38 @@ struct NumberedEntry {
 // since), so that its name is on the disk before the journal depends on it. Closing the handle removes it;
 // so it stands in the folder between runs only after a run that was cut off.
 //
+// The same handle serves a journal of another layout (record_shape.h), such as the sealed one: its records
+// are moved as bytes (ReadRecordBytes, WriteRecordBytes, EntryRecordBatch::addBytes), each write through
+// that journal's own redo file in layout 3, "WJREDO03": the fields above, then at 40 the journal's header
+// length and at 48 its record length (8 bytes each), the entries from 56, each with a 64-bit mask (its
+// old-bytes check at 12, its bytes from 16). The header of the journal is never written here.
+//
 // Beyond the record file it keeps the state of that write: which redo file it wrote and whether that
 // holds a record the journal may not hold whole. The record file underneath is not public, since closing
 // it by itself would skip the redo file.
 class EntryFile : private RecordFile {
 public:
-    EntryFile() : RecordFile(kEntryRecordLength) {}
+    explicit EntryFile(const JournalLayout& layout = kPlainJournal)
+        : RecordFile(static_cast<int32_t>(layout.shape.recordLength)), layout_(layout) {}
     EntryFile(EntryFile&& other) noexcept;
     EntryFile& operator=(EntryFile&& other) noexcept;
     // A handle still open here is on a way out that already failed: its redo file is left or removed
     // as it must be, without a report.
     ~EntryFile();
 
-    using RecordFile::count;
+    // The records the file's length stands for, past the header.
+    int32_t count() const;
     using RecordFile::fd;
     using RecordFile::isOpen;
     using RecordFile::path;
+    const JournalLayout& layout() const { return layout_; }
+    const RecordShape& shape() const { return layout_.shape; }
 
 private:
-    friend EntryFile OpenEntryFile(const std::string& path);
+    friend EntryFile OpenEntryFile(const std::string& path, const JournalLayout& layout);
     friend void CloseEntryFile(EntryFile& file);
     friend void WriteEntryRecord(EntryFile& file, int32_t n, const EntryRecord& record);
+    friend void WriteRecordBytes(EntryFile& file, int32_t n, const unsigned char* bytes);
     friend class EntryRecordBatch;
 
     // Writes the block's records through the redo file: redo record, flush, records, flush, spent.
@@ -101,6 +114,7 @@ private:
     // Removes the redo file unless it holds a record the journal may not hold whole.
     void removeRedo(bool report);
 
+    JournalLayout layout_;
     // The inode of the redo file this handle wrote last; 0 before its first write.
     uint64_t redoInode_ = 0;
     // The redo file may hold a whole record that the journal may not hold yet: it must stay for the
@@ -111,6 +125,8 @@ private:
 // Opens the file for reading and writing records at any position, creating it empty (mode 0600) where
 // it is absent and leaving existing contents as they are. Each call gives a fresh handle.
 EntryFile OpenEntryFile(const std::string& path);
+// The same for a journal of another layout.
+EntryFile OpenEntryFile(const std::string& path, const JournalLayout& layout);
 
 // Reads record n. A record wholly beyond the end of the file reads as the empty entry; one the file holds
 // only in part keeps the bytes present, and the rest reads as spaces in the text fields and 0 in Rating.
@@ -121,6 +137,13 @@ void ReadEntryRecord(EntryFile& file, int32_t n, EntryRecord& record);
 // through the redo file above. Where the file holds these very bytes already, nothing is written. A write
 // that extends the file and fails cuts the file back to its length before, so no part of a record is left.
 void WriteEntryRecord(EntryFile& file, int32_t n, const EntryRecord& record);
+
+// Record n's bytes, the file's record length of them, as the file holds them: the number of bytes it holds
+// comes back, and the rest of `bytes` is left as it was.
+size_t ReadRecordBytes(EntryFile& file, int32_t n, unsigned char* bytes);
+// Writes record n's bytes as WriteEntryRecord writes a record: through the redo file, only the sectors
+// that change, nothing where the file holds them already.
+void WriteRecordBytes(EntryFile& file, int32_t n, const unsigned char* bytes);
 
 // Writes the records in their order, leaving the file byte for byte as WriteEntryRecord of each in turn
 // would, with two flushes for each block of up to 16 MiB of redo record (RedoBlock) rather than two for
@@ -134,11 +157,19 @@ void WriteEntryRecords(EntryFile& file, std::span<const NumberedEntry> records);
 // a way out that already failed) writes nothing more.
 class EntryRecordBatch {
 public:
-    explicit EntryRecordBatch(EntryFile& file) : file_(file) { block_.reserveFull(); }
+    explicit EntryRecordBatch(EntryFile& file)
+        : file_(file), held_(static_cast<size_t>(file.shape().recordLength)) {
+        block_.reserveFull();
+    }
     void add(int32_t n, const EntryRecord& record);
     // The same for a pass that has just read the record through this handle: `held` is the whole record
     // as the file holds it (its 6057 bytes), nothing written to it since, which spares reading it again.
-    void add(int32_t n, const EntryBytes& bytes, const unsigned char* held);
+    void add(int32_t n, const EntryBytes& bytes, const unsigned char* held) {
+        addBytes(n, bytes.data(), held);
+    }
+    // The same in the file's own record length, for a journal of any layout.
+    void addBytes(int32_t n, const unsigned char* bytes, const unsigned char* held);
+    void addBytes(int32_t n, const unsigned char* bytes);
     void finish();
 
 private:
@@ -149,7 +180,7 @@ private:
     RedoBlock block_;
     bool started_ = false;
     EntryBytes bytes_;
-    EntryBytes held_;
+    std::vector<unsigned char> held_;
 };
 
 // Also removes the handle's redo file.
@@ -159,6 +190,8 @@ void CloseEntryFile(EntryFile& file);
 // written into entries.dat and flushed; then the redo file is removed, whatever it held. One that is not a
 // regular file is left where it is and throws StoreError naming it: the program must not start beside it.
 void replayRedo(const std::string& folder);
+// The same for the journal of another layout and its own redo file.
+void replayRedo(const std::string& folder, const JournalLayout& layout);
 // Whether judgeRedo finds a write that the next start completes. Reads only; changes nothing.
 bool redoIsPending(const std::string& folder);
 

@@ -11,6 +11,20 @@ inline constexpr char kJournalName[] = "entries.dat";
 inline constexpr char kScratchName[] = "entries.tmp";
 // The one-record redo file of a record write that was cut off (see entry_file.h).
 inline constexpr char kRedoName[] = "entries.redo";
+// The sealed journal (see record_shape.h), with its own redo file and its own deletion copy, so that
+// nothing made for one journal is ever taken for the other's: a plain start never sees them.
+inline constexpr char kSealedName[] = "entries.sealed";
+inline constexpr char kSealedRedoName[] = "entries.sealed-redo";
+inline constexpr char kSealedScratchName[] = "entries.sealed-tmp";
+// The names of a conversion between the two journals (see journal/conversion.h). While these stand, a
+// conversion was cut off:
+//   entries.sealed.partial   the sealed journal being written; thrown away at the next start
+//   entries.dat.partial      the plain journal a decryption writes, with password.dat.partial, its
+//                            password; thrown away while entries.sealed stands, put in place once it
+//                            is gone
+inline constexpr char kSealedPartialName[] = "entries.sealed.partial";
+inline constexpr char kJournalPartialName[] = "entries.dat.partial";
+inline constexpr char kPasswordPartialName[] = "password.dat.partial";
 // The draft of the entry being typed (see entry_draft.h).
 inline constexpr char kDraftName[] = "entries.draft";
 

@@ -21,8 +21,10 @@ namespace {
 // boundaries, as a range after a deleted record never is.
 class BlockCopier {
 public:
-    BlockCopier(int fromFd, const std::string& fromPath, int toFd, const std::string& toPath)
-        : fromFd_(fromFd),
+    BlockCopier(int fromFd, const std::string& fromPath, int toFd, const std::string& toPath,
+                const RecordShape& shape)
+        : shape_(shape),
+          fromFd_(fromFd),
           fromPath_(fromPath),
           toFd_(toFd),
           toPath_(toPath),
@@ -31,7 +33,8 @@ public:
 
     // Copies `count` bytes at `fromOffset` to `toOffset`, which lies on a record boundary. Where the
     // journal ends before (a record it holds only in part or not at all), the rest is written as the
-    // empty entry's bytes, as a record-by-record copy would write it.
+    // empty entry's bytes, as a record-by-record copy would write it; in a journal of another shape as
+    // zeros, a record that opens as nothing, as it read before.
     void copy(int64_t fromOffset, int64_t toOffset, int64_t count) {
         const int64_t copied =
             copyRange(fromFd_, fromPath_, fromOffset, toFd_, toPath_, toOffset, count, block_, writeback_);
@@ -42,6 +45,11 @@ private:
     static constexpr size_t kBlock = size_t{1} << 20;
 
     void writeFill(int64_t toOffset, int64_t count) {
+        if (!shape_.isPlain()) {
+            const std::vector<unsigned char> zeros(static_cast<size_t>(count));
+            writeAt(toFd_, toPath_, zeros.data(), zeros.size(), toOffset);
+            return;
+        }
         EntryBytes empty;
         encodeEntryRecord(EntryRecord{}, empty);
         std::vector<unsigned char> fill(static_cast<size_t>(count));
@@ -50,6 +58,7 @@ private:
         writeAt(toFd_, toPath_, fill.data(), fill.size(), toOffset);
     }
 
+    RecordShape shape_;
     int fromFd_;
     const std::string& fromPath_;
     int toFd_;
@@ -62,8 +71,10 @@ private:
 
 RetiredJournal rebuildJournalWithout(EntryFile& journal, const std::string& folder, int32_t entryCount,
                                      int32_t skipped) {
-    const std::string journalPath = pathIn(folder, kJournalName);
-    const std::string scratchPath = pathIn(folder, kScratchName);
+    const JournalLayout layout = journal.layout();
+    const RecordShape& shape = layout.shape;
+    const std::string journalPath = pathIn(folder, layout.name);
+    const std::string scratchPath = pathIn(folder, layout.scratchName);
 
     // A handle of its own on the journal, for reading only: the copy reads through it, and it keeps the
     // file's blocks from being freed inside the rename below, while the person waits.
@@ -71,17 +82,17 @@ RetiredJournal rebuildJournalWithout(EntryFile& journal, const std::string& fold
     RetiredJournal old(oldFd);
     // A leftover of a deletion that stopped before its rename: the copy always starts from an empty file,
     // and one made for this deletion alone, which no other program can be writing into as well.
-    if (isPresent(folder, kScratchName)) removeFile(scratchPath);
+    if (isPresent(folder, layout.scratchName)) removeFile(scratchPath);
     int scratch = openNewFile(scratchPath);
     try {
         // The records before and after the one deleted, in two ranges. Only the counted records are
         // copied, so a damaged tail of less than half a record stays behind and the new file ends at a
-        // record boundary.
-        const int64_t before = recordOffset(skipped);
-        const int64_t after = int64_t{entryCount - skipped} * kEntryRecordLength;
-        BlockCopier copier(oldFd, journalPath, scratch, scratchPath);
+        // record boundary. The first range starts at byte 0, so a header before the records goes with it.
+        const int64_t before = shape.offsetOf(skipped);
+        const int64_t after = int64_t{entryCount - skipped} * shape.recordLength;
+        BlockCopier copier(oldFd, journalPath, scratch, scratchPath, shape);
         copier.copy(0, 0, before);
-        copier.copy(recordOffset(skipped + 1), before, after);
+        copier.copy(shape.offsetOf(skipped + 1), before, after);
 
         // The copy must be on disk before its name can stand for the journal, or a crash just after the
         // rename could leave an entries.dat that is short or full of holes.
@@ -96,7 +107,7 @@ RetiredJournal rebuildJournalWithout(EntryFile& journal, const std::string& fold
         throw;
     }
     syncFolder(folder);
-    journal = OpenEntryFile(journalPath);
+    journal = OpenEntryFile(journalPath, layout);
     return old;
 }
 

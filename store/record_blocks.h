@@ -8,6 +8,7 @@
 
 #include "store/entry_file.h"
 #include "store/entry_record.h"
+#include "store/record_shape.h"
 
 namespace store {
 
@@ -26,8 +27,12 @@ public:
     RecordBlockReader(const EntryFile& file, int32_t first, int32_t last);
     // The same over any open descriptor of a journal, such as one opened read-only by a tool.
     RecordBlockReader(int fd, std::string path, int32_t first, int32_t last);
+    // The same over a journal of another shape: each record its record length of bytes, and whatever lies
+    // beyond the end of the file zeros, which no sealed record ever is.
+    RecordBlockReader(int fd, std::string path, int32_t first, int32_t last, const RecordShape& shape);
 
-    // The next record's 6057 bytes, valid until the next call, or null once `last` has been given.
+    // The next record's bytes (6057 of the plain journal's), valid until the next call, or null once `last`
+    // has been given.
     const unsigned char* next();
     // The number of the record next() gave last.
     int32_t number() const { return number_; }
@@ -39,6 +44,7 @@ private:
     void readBlock();
 
     int fd_;
+    RecordShape shape_;
     std::string path_;
     int32_t next_;
     int32_t last_;

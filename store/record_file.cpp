@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "store/file_io.h"
+#include "store/record_shape.h"
 #include "store/sys_calls.h"
 
 namespace store {
@@ -35,6 +36,10 @@ void RecordFile::open(const std::string& path) {
 void RecordFile::close() { closeFile(std::exchange(fd_, -1), path_); }
 
 int32_t RecordFile::count() const { return recordCount(fileLength(fd_, path_), recordLength_); }
+
+int32_t RecordShape::countOf(int64_t length) const {
+    return recordCount(length > headerLength ? length - headerLength : 0, static_cast<int32_t>(recordLength));
+}
 
 int32_t recordCount(int64_t length, int32_t recordLength) {
     const double quotient = static_cast<double>(length) / static_cast<double>(recordLength);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "store/entry_record.h"
+#include "store/record_shape.h"
 
 namespace store {
 
@@ -33,11 +34,14 @@ public:
 
     // Takes the room of a full block at once, for a writer of many blocks.
     void reserveFull() { bytes_.reserve(kMaxBytes); }
-    // Starts an empty block for the journal of this inode and length.
-    void start(uint64_t journalInode, int64_t journalLength);
+    // Starts an empty block for the journal of this inode and length, of records of this shape.
+    void start(uint64_t journalInode, int64_t journalLength, const RecordShape& shape = RecordShape{});
     // Adds record n: its new bytes and the `present` bytes the journal held of it (the rest lay beyond the
     // end of the file). n must be above the block's last one.
-    void add(int32_t n, const unsigned char* held, size_t present, const EntryBytes& bytes);
+    void add(int32_t n, const unsigned char* held, size_t present, const unsigned char* bytes);
+    void add(int32_t n, const unsigned char* held, size_t present, const EntryBytes& bytes) {
+        add(n, held, present, bytes.data());
+    }
     // Closes the block with a fresh random id and its check; the bytes to write come back.
     const std::vector<unsigned char>& seal();
 
@@ -64,6 +68,7 @@ private:
     int32_t firstNumber_ = 0;
     int32_t lastNumber_ = 0;
     int64_t journalLength_ = 0;
+    RecordShape shape_;
 };
 
 // Marks the redo record in `fd` spent: a few bytes into the page cache. True when they were written.
@@ -95,5 +100,7 @@ struct RedoVerdict {
 
 // Judges the redo file of `folder` against its entries.dat. Reads only; changes nothing.
 RedoVerdict judgeRedo(const std::string& folder);
+// The same for the journal of another layout, such as the sealed one, and its own redo file.
+RedoVerdict judgeRedo(const std::string& folder, const JournalLayout& layout);
 
 }  // namespace store

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "journal/record_format.h"
+#include "sealed/sealed_record.h"
+#include "sealed/secret_key.h"
+#include "store/entry_file.h"
+#include "store/record_blocks.h"
+
+namespace journal {
+
+// The encrypted journal: entries.sealed, a 4096-byte header and then records of 24,576 bytes, each an entry
+// of UTF-8 text sealed under the journal's key (sealed/sealed_record.h). The store moves the records as
+// bytes, exactly as it moves the legacy ones: the in-place write through the journal's own redo file with
+// only the sectors that change, the append, the deletion's block copy (header and all), the batch and the
+// block reads. Only here are the records opened and sealed, every write with a fresh nonce, so no byte
+// of an entry's text reaches any file of the folder in the clear.
+//
+// The records hold UTF-8 text: readText, writeText, appendText and the batch's addText; the fixed fields
+// of store::EntryRecord in the old code page cannot carry it and are refused (std::logic_error). A record
+// that does not open is damaged: read as false, given to a pass as a view with `damaged` set, and never
+// written back over by a pass.
+//
+// There is no draft: the draft file of the legacy journal holds a record in the clear, so a sealed
+// journal keeps none, and what is typed is safe once it is stored.
+class SealedRecords final : public RecordFormat {
+public:
+    // Opens entries.sealed in `folder` with the journal's key, which the caller opened from this file's
+    // header. Throws StoreError where the file is missing, shorter than its header, or of another
+    // journal than the key's.
+    SealedRecords(const std::string& folder, sealed::JournalKey key);
+
+    int32_t count() const override;
+    void read(int32_t n, store::EntryRecord& record) override;
+    void write(int32_t n, const store::EntryRecord& record) override;
+    void append(int32_t n, const store::EntryRecord& record) override;
+    store::RetiredJournal remove(int32_t n, int32_t entryCount) override;
+    std::unique_ptr<RecordBatch> batch() override;
+    std::unique_ptr<RecordBlocks> blocks(int32_t first, int32_t last) const override;
+    void keepDraft(int32_t n, const store::EntryRecord& record) override;
+    void clearDraft() override;
+    void removeDraft() override;
+    bool isOpen() const override;
+
+    bool holdsText() const override { return true; }
+    bool readText(int32_t n, TextEntry& entry) override;
+    void writeText(int32_t n, const TextEntry& entry) override;
+    void appendText(int32_t n, const TextEntry& entry) override;
+
+private:
+    std::string folder_;
+    sealed::JournalKey key_;
+    store::EntryFile JournalFileNo;
+};
+
+// Sealed records read many to a read, each opened on the thread that reads it.
+class SealedBlocks final : public RecordBlocks {
+public:
+    SealedBlocks(const sealed::JournalKey& key, const store::EntryFile& file, int32_t first, int32_t last);
+    const RecordView* next() override;
+
+private:
+    const sealed::JournalKey& key_;
+    store::RecordBlockReader records_;
+    int64_t length_;
+    sealed::SealedEntry entry_;
+    RecordView view_;
+};
+
+}  // namespace journal

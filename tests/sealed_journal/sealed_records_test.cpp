@@ -1,0 +1,273 @@
+// The sealed journal behind the journal room: entries of any script stored, added, read, deleted and
+// walked over, every write sealed afresh, a damaged record told by its number, and no word of any entry
+// in any file of the folder after any command.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "journal/journal.h"
+#include "journal/sealed_records.h"
+#include "matcher/wildcard_match.h"
+#include "store/code_page.h"
+#include "store/journal_files.h"
+#include "store/store_error.h"
+#include "tests/sealed_journal/sealed_journal_fixture.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using journal::TextEntry;
+using sealed_testing::journalOf;
+using sealed_testing::kHeader;
+using sealed_testing::kRecord;
+using testing_support::readBytes;
+using testing_support::TempFolder;
+using testing_support::writeBytes;
+
+const TextEntry kCyrillic{"Понедельник", "5 марта 1996", "Мы гуляли вдоль реки до самого вечера, river", 5};
+const TextEntry kGreek{"Τρίτη", "6 Μαρτίου 1996", "Η θάλασσα ήταν ήσυχη σήμερα το πρωί", 3};
+const TextEntry kEmoji{"Sunday 🌞", "March 10, 1996", "Picnic 🧺🍓 beside the 🏞️ waterfall", 4};
+
+// Every file of the folder, bytes and all, holds no word of the entries in the clear.
+void expectNothingInTheClear(const TempFolder& folder, const std::vector<TextEntry>& entries) {
+    for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
+        const std::string bytes = readBytes(file.path().string());
+        for (const std::string& word : sealed_testing::wordsOf(entries))
+            EXPECT_EQ(bytes.find(word), std::string::npos)
+                << "\"" << word << "\" in " << file.path().filename();
+    }
+}
+
+class SealedJournal : public testing::Test {
+protected:
+    void SetUp() override { writeBytes(folder_.file(store::kSealedName), journalOf({})); }
+    void open(journal::Journal& journal) {
+        ASSERT_TRUE(journal.lock(folder_.path()));
+        journal.openSealed(sealed_testing::key());
+    }
+    std::string file() const { return readBytes(folder_.file(store::kSealedName)); }
+    std::string record(int32_t n) const { return file().substr(kHeader + (n - 1) * kRecord, kRecord); }
+    void damage(size_t at) {
+        std::string bytes = file();
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x20);
+        writeBytes(folder_.file(store::kSealedName), bytes);
+    }
+
+    TempFolder folder_;
+};
+
+TEST_F(SealedJournal, KeepsEveryScriptThroughAddStoreAndTheNextStart) {
+    const TextEntry later{"Среда", "7 марта 1996",
+                          "Дождь весь день 🌧️, καλή νύχτα", 2};
+    {
+        journal::Journal journal;
+        open(journal);
+        EXPECT_TRUE(journal.holdsText());
+        EXPECT_EQ(journal.entryCount(), 1);  // the empty journal still has an entry 1, empty
+        TextEntry first;
+        EXPECT_TRUE(journal.readText(1, first));
+        EXPECT_EQ(first, TextEntry{});
+        // Added after the empty entry 1, which the file does not hold yet: it is sealed too, and reads as
+        // the empty entry, not as a hole.
+        EXPECT_EQ(journal.appendText(kGreek), 2);
+        EXPECT_TRUE(journal.readText(1, first));
+        EXPECT_EQ(first, TextEntry{});
+        journal.storeText(1, kCyrillic);
+        EXPECT_EQ(journal.appendText(kEmoji), 3);
+        expectNothingInTheClear(folder_, {kCyrillic, kGreek, kEmoji});
+        journal.storeText(2, later);
+        expectNothingInTheClear(folder_, {kCyrillic, kGreek, kEmoji, later});
+    }
+    EXPECT_EQ(file().size(), kHeader + 3 * kRecord);
+    journal::Journal again;
+    open(again);
+    ASSERT_EQ(again.entryCount(), 3);
+    const std::vector<TextEntry> expected{kCyrillic, later, kEmoji};
+    for (int32_t n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        TextEntry read;
+        EXPECT_TRUE(again.readText(n, read));
+        EXPECT_EQ(read, expected[n - 1]);
+    }
+}
+
+// Storing what the record holds writes nothing; storing anything else seals it with a fresh nonce, so
+// the same entry stored twice never gives the same bytes.
+TEST_F(SealedJournal, SealsEveryWriteAfresh) {
+    journal::Journal journal;
+    open(journal);
+    journal.storeText(1, kGreek);
+    const std::string first = record(1);
+    journal.storeText(1, kGreek);
+    EXPECT_EQ(record(1), first);
+    journal.storeText(1, kEmoji);
+    journal.storeText(1, kGreek);
+    EXPECT_NE(record(1), first);
+    EXPECT_NE(record(1).substr(0, 24), first.substr(0, 24)) << "a nonce used twice";
+    TextEntry read;
+    EXPECT_TRUE(journal.readText(1, read));
+    EXPECT_EQ(read, kGreek);
+}
+
+// The deletion copies the header and the other records byte for byte, without opening them; they open
+// where they land. The last entry deleted leaves the header and the empty entry 1.
+TEST_F(SealedJournal, DeletesByCopyingTheHeaderAndTheOtherRecords) {
+    writeBytes(folder_.file(store::kSealedName), journalOf({kCyrillic, kGreek, kEmoji}));
+    const std::string before = file();
+    journal::Journal journal;
+    open(journal);
+    journal.remove(2);
+    EXPECT_EQ(journal.entryCount(), 2);
+    EXPECT_EQ(file(), before.substr(0, kHeader + kRecord) + before.substr(kHeader + 2 * kRecord));
+    TextEntry read;
+    EXPECT_TRUE(journal.readText(2, read));
+    EXPECT_EQ(read, kEmoji);
+    expectNothingInTheClear(folder_, {kCyrillic, kGreek, kEmoji});
+    journal.remove(1);
+    journal.remove(1);
+    EXPECT_EQ(journal.entryCount(), 1);
+    EXPECT_EQ(file(), before.substr(0, kHeader));
+    EXPECT_TRUE(journal.readText(1, read));
+    EXPECT_EQ(read, TextEntry{});
+}
+
+// A record that does not open is told by its number, as a read and as a pass's view, and no pass writes
+// over it; the records around it read as before.
+TEST_F(SealedJournal, TellsADamagedRecordByItsNumberAndReadsTheOthers) {
+    struct Case {
+        const char* name;
+        size_t at;  // the byte of the file changed, in record 2
+    };
+    for (const Case& c : {Case{"a byte of the nonce", kHeader + kRecord + 3},
+                          Case{"a byte of the text", kHeader + kRecord + 5000},
+                          Case{"a byte of the tag", kHeader + 2 * kRecord - 1}}) {
+        SCOPED_TRACE(c.name);
+        writeBytes(folder_.file(store::kSealedName), journalOf({kCyrillic, kGreek, {"", "", "river", 0}}));
+        damage(c.at);
+        const std::string damaged = record(2);
+        journal::Journal journal;
+        open(journal);
+        TextEntry read{"stale", "stale", "stale", 1};
+        EXPECT_FALSE(journal.readText(2, read));
+        EXPECT_EQ(read, TextEntry{});
+        EXPECT_TRUE(journal.readText(1, read));
+        EXPECT_EQ(read, kCyrillic);
+        EXPECT_TRUE(journal.readText(3, read));
+        EXPECT_EQ(read.text, "river");
+
+        // The walk writes record 3 back with the rating carried from entry 1, and leaves record 2 alone.
+        const journal::LifeGraphWalk walk = journal.walkShown(0);
+        EXPECT_EQ(walk.selected, 5);
+        EXPECT_EQ(record(2), damaged);
+        EXPECT_TRUE(journal.readText(3, read));
+        EXPECT_EQ(read.rating, 5);
+        const auto pattern = matcher::compileWildcard("*RIVER*");
+        EXPECT_EQ(journal.findFrom(*pattern, 1, 1), 3);
+    }
+}
+
+// A hole of zeros (a write the disk lost) and a file that ends inside a record are damage too, not an
+// empty entry whose write-back would hide the loss.
+TEST_F(SealedJournal, TellsAHoleAndACutRecordAsDamaged) {
+    std::string bytes = journalOf({kCyrillic, kGreek});
+    bytes.replace(kHeader, kRecord, kRecord, '\0');
+    bytes.resize(bytes.size() - kRecord / 4);
+    writeBytes(folder_.file(store::kSealedName), bytes);
+    journal::Journal journal;
+    open(journal);
+    ASSERT_EQ(journal.entryCount(), 2);
+    TextEntry read;
+    EXPECT_FALSE(journal.readText(1, read));
+    EXPECT_FALSE(journal.readText(2, read));
+}
+
+// The search and its steps over UTF-8 text: ASCII letters in any case, other letters as typed, and a text
+// longer than the legacy field's 6000 bytes searched whole.
+TEST_F(SealedJournal, SearchesAndWalksOverUtf8Text) {
+    std::string longText;
+    while (longText.size() < 10000) longText += "Река течёт ";  // 5500 characters, 10,000 bytes
+    longText += "at last a Heron";
+    writeBytes(folder_.file(store::kSealedName),
+               journalOf({kCyrillic, kGreek, kEmoji, {"", "", longText, 0}, {"  Среда  ", "", " Река ", 1}}));
+    journal::Journal journal;
+    open(journal);
+    struct Case {
+        const char* pattern;
+        int32_t first;
+    };
+    for (const Case& c : {Case{"*RIVER*", 1}, Case{"*WATERFALL*", 3}, Case{"*ήσυχη*", 2}, Case{"*🍓*", 3},
+                          Case{"*HERON", 4}, Case{"Река", 5}, Case{"*OCELOT*", 0}}) {
+        SCOPED_TRACE(c.pattern);
+        // Upper-cased as the window does it before the search.
+        const auto pattern = matcher::compileWildcard(store::upperCaseBytes(c.pattern));
+        ASSERT_TRUE(pattern);
+        EXPECT_EQ(journal.findFirst(*pattern), c.first);
+    }
+    const auto river = matcher::compileWildcard("*Р*");
+    EXPECT_EQ(journal.findFrom(*river, 1, 1), 4);
+    EXPECT_EQ(journal.findFrom(*river, 5, -1), 4);
+
+    // Showing every entry trims the spaces at the ends of its texts and carries the rating on.
+    const journal::LifeGraphWalk walk = journal.walkShown(0);
+    EXPECT_EQ(walk.selected, 1);
+    TextEntry read;
+    EXPECT_TRUE(journal.readText(5, read));
+    EXPECT_EQ(read, (TextEntry{"Среда", "", "Река", 1}));
+    EXPECT_TRUE(journal.readText(4, read));
+    EXPECT_EQ(read.rating, 4);
+    EXPECT_TRUE(read.text == longText);
+    expectNothingInTheClear(folder_, {kCyrillic, kGreek, kEmoji, {"", "", "Среда Река Heron", 0}});
+}
+
+// A journal large enough to be searched in parts, each part opening its own records on its own thread:
+// the earliest match wins, whichever part finds one first.
+TEST_F(SealedJournal, SearchesALargeJournalInParts) {
+    std::vector<TextEntry> entries(1600, TextEntry{"Четверг", "", "ничего особенного", 3});
+    entries[1500].text = "a Heron by the river";
+    entries[900].text = "the heron again";
+    writeBytes(folder_.file(store::kSealedName), journalOf(entries));
+    journal::Journal journal;
+    open(journal);
+    const auto heron = matcher::compileWildcard("*HERON*");
+    EXPECT_EQ(journal.findFirst(*heron, 4), 901);
+    EXPECT_EQ(journal.findFirst(*heron, 1), 901);
+    EXPECT_EQ(journal.findFrom(*heron, 901, 1), 1501);
+}
+
+TEST_F(SealedJournal, BatchSealsEachRecord) {
+    writeBytes(folder_.file(store::kSealedName), journalOf({kCyrillic, kGreek}));
+    // A batch through the record format, as a pass writes: an overwrite and an append in one block.
+    {
+        journal::SealedRecords records(folder_.path(), sealed_testing::key());
+        const auto batch = records.batch();
+        batch->addText(2, kEmoji);
+        batch->addText(3, kCyrillic);
+        batch->finish();
+        EXPECT_EQ(records.count(), 3);
+    }
+    const auto all = sealed_testing::openAll(file());
+    ASSERT_TRUE(all);
+    ASSERT_EQ(all->size(), 3u);
+    EXPECT_EQ(*(*all)[1], kEmoji);
+    EXPECT_EQ(*(*all)[2], kCyrillic);
+    expectNothingInTheClear(folder_, {kCyrillic, kGreek, kEmoji});
+}
+
+TEST(SealedJournalOpen, RefusesAFolderWithoutOneAndAnotherJournalsKey) {
+    TempFolder folder;
+    journal::Journal journal;
+    ASSERT_TRUE(journal.lock(folder.path()));
+    EXPECT_THROW(journal.openSealed(sealed_testing::key()), store::StoreError);
+    EXPECT_FALSE(testing_support::fileExists(folder.file(store::kSealedName)));
+
+    const sealed::NewJournal other = sealed::createHeader("another", sealed_testing::kCheap);
+    writeBytes(folder.file(store::kSealedName), std::string(other.header.begin(), other.header.end()));
+    EXPECT_THROW(journal.openSealed(sealed_testing::key()), store::StoreError);
+    writeBytes(folder.file(store::kSealedName), journalOf({}).substr(0, 100));
+    EXPECT_THROW(journal.openSealed(sealed_testing::key()), store::StoreError);
+}
+
+}  // namespace
