@@ -95,10 +95,8 @@ TEST(Announcer, IsReadAsAChildOfItsStatusBar) {
     EXPECT_EQ(voice->parent()->object(), w.bar);
 }
 
-// The program chooses another option while the focus is on the one it clears, as showing another entry
-// does: the focus follows the choice, so a screen reader says the rating shown, not the option cleared.
-TEST(OptionGroupFocus, FollowsTheOptionTheProgramChooses) {
-    Window w;
+// Three options of one group in the window.
+std::vector<QAbstractButton*> threeOptions(const Window& w) {
     std::vector<QAbstractButton*> options;
     for (int i = 0; i < 3; ++i) {
         auto* option = new QRadioButton(QStringLiteral("Option %1").arg(i + 1), w.window.get());
@@ -106,6 +104,14 @@ TEST(OptionGroupFocus, FollowsTheOptionTheProgramChooses) {
         options.push_back(option);
     }
     new controls::OptionGroup(QStringLiteral("Rate the Day"), nullptr, options);
+    return options;
+}
+
+// The program chooses another option while the focus is on the one it clears, as showing another entry
+// does: the focus follows the choice, so a screen reader says the rating shown, not the option cleared.
+TEST(OptionGroupFocus, FollowsTheOptionTheProgramChooses) {
+    Window w;
+    const std::vector<QAbstractButton*> options = threeOptions(w);
     w.activate();
     options[1]->setChecked(true);
     options[1]->setFocus();
@@ -123,13 +129,7 @@ TEST(OptionGroupFocus, FollowsTheOptionTheProgramChooses) {
 // the option cleared, which a screen reader would say as "not selected".
 TEST(OptionGroupFocus, FollowsTheChoiceWhileItsWindowIsNotActive) {
     Window w;
-    std::vector<QAbstractButton*> options;
-    for (int i = 0; i < 3; ++i) {
-        auto* option = new QRadioButton(QStringLiteral("Option %1").arg(i + 1), w.window.get());
-        option->setGeometry(0, 20 * i, 100, 20);
-        options.push_back(option);
-    }
-    new controls::OptionGroup(QStringLiteral("Rate the Day"), nullptr, options);
+    const std::vector<QAbstractButton*> options = threeOptions(w);
     w.activate();
     options[1]->setChecked(true);
     options[1]->setFocus();

@@ -11,11 +11,9 @@ from Xlib import X, display
 from Xlib.protocol import event
 
 
-def main():
-    kind, window_id = sys.argv[1], int(sys.argv[2], 0)
-    d = display.Display()
+def send_close_request(d, kind, window):
+    """Sends the request of that kind for window on the open display d; flushing is the caller's."""
     root = d.screen().root
-    window = d.create_resource_object("window", window_id)
     if kind == "delete":
         message = event.ClientMessage(
             window=window,
@@ -35,6 +33,12 @@ def main():
         )
     else:
         sys.exit("close_request.py: the kind is delete or net")
+
+
+def main():
+    kind, window_id = sys.argv[1], int(sys.argv[2], 0)
+    d = display.Display()
+    send_close_request(d, kind, d.create_resource_object("window", window_id))
     d.sync()
 
 

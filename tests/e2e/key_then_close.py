@@ -5,32 +5,15 @@ key by that much and by nothing more.
     key_then_close.py KEYSYM DELAY_MS delete|net WINDOW_ID
 """
 
+import os
 import sys
 import time
 
 from Xlib import X, XK, display
 from Xlib.ext import xtest
-from Xlib.protocol import event
 
-
-def close_request(d, kind, window):
-    root = d.screen().root
-    if kind == "delete":
-        message = event.ClientMessage(
-            window=window,
-            client_type=d.intern_atom("WM_PROTOCOLS"),
-            data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]),
-        )
-        window.send_event(message, event_mask=X.NoEventMask)
-    elif kind == "net":
-        message = event.ClientMessage(
-            window=window,
-            client_type=d.intern_atom("_NET_CLOSE_WINDOW"),
-            data=(32, [X.CurrentTime, 2, 0, 0, 0]),
-        )
-        root.send_event(message, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
-    else:
-        sys.exit("key_then_close.py: the kind is delete or net")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from close_request import send_close_request  # noqa: E402
 
 
 def main():
@@ -47,7 +30,7 @@ def main():
     xtest.fake_input(d, X.KeyRelease, code)
     d.sync()
     time.sleep(delay_ms / 1000)
-    close_request(d, kind, window)
+    send_close_request(d, kind, window)
     d.sync()
 
 
