@@ -24,6 +24,7 @@
 #include "store/journal_lock.h"
 #include "store/store_error.h"
 #include "store/sys_calls.h"
+#include "tests/backup/backup_journals.h"
 #include "tests/support/fault_injection.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/kill_harness.h"
@@ -31,26 +32,13 @@
 
 namespace {
 
+using backup_testing::exists;
+using backup_testing::journalOf;
 using testing_support::readBytes;
-using testing_support::recordBytes;
 using testing_support::ScopedSysCalls;
 using testing_support::TempFolder;
 using testing_support::writeBytes;
 namespace fs = std::filesystem;
-
-// n records whose text fills the field with words of `seed`, rated 1 to 5, so that any record cut short,
-// mixed or taken from another journal shows in the bytes.
-std::string journalOf(int n, const std::string& seed) {
-    std::string all;
-    for (int i = 1; i <= n; ++i) {
-        std::string text;
-        while (text.size() < 6000) text += seed + " " + std::to_string(i) + "\r\n";
-        all += recordBytes("Day " + std::to_string(i), "March 05, 2026", text, int16_t(1 + i % 5));
-    }
-    return all;
-}
-
-bool exists(const std::string& path) { return fs::exists(fs::symlink_status(path)); }
 
 // Every backup folder's entries.dat that holds `bytes`.
 int backupsHolding(const TempFolder& folder, const std::string& bytes) {

@@ -14,30 +14,20 @@
 #include "journal/journal.h"
 #include "store/pending_restore.h"
 #include "store/store_error.h"
+#include "tests/backup/backup_journals.h"
 #include "tests/backup/folder_power_cut.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
+using backup_testing::exists;
 using backup_testing::FolderPowerCut;
+using backup_testing::journalOf;
 using testing_support::readBytes;
-using testing_support::recordBytes;
 using testing_support::TempFolder;
 using testing_support::writeBytes;
 namespace fs = std::filesystem;
-
-std::string journalOf(int n, const std::string& seed) {
-    std::string all;
-    for (int i = 1; i <= n; ++i) {
-        std::string text;
-        while (text.size() < 6000) text += seed + " " + std::to_string(i) + "\r\n";
-        all += recordBytes("Day " + std::to_string(i), "March 05, 2026", text, int16_t(1 + i % 5));
-    }
-    return all;
-}
-
-bool exists(const std::string& path) { return fs::exists(fs::symlink_status(path)); }
 
 // The password file of a folder, or "none".
 std::string passwordOf(const std::string& folder) {
@@ -108,17 +98,19 @@ Found nextStartFinds(const PairFolder& setup, const std::string& folder) {
     return Found::Neither;
 }
 
+// How many calls of the store's table a whole restore of the pair makes.
+int callsOfARestore(const Pair& pair) {
+    PairFolder setup(pair);
+    FolderPowerCut count(setup.folder.path(), 0);
+    EXPECT_EQ(setup.restore(), backup::RestoreResult::Restored);
+    return count.calls();
+}
+
 // Every call a restore makes, one after the other: the process killed right before it.
 TEST(RestoreStep, AKillAtEveryCallLeavesTheOldPairOrTheRestoredOne) {
     for (const Pair& pair : kPairs) {
         SCOPED_TRACE(pair.name);
-        int calls = 0;
-        {
-            PairFolder setup(pair);
-            FolderPowerCut count(setup.folder.path(), 0);
-            ASSERT_EQ(setup.restore(), backup::RestoreResult::Restored);
-            calls = count.calls();
-        }
+        const int calls = callsOfARestore(pair);
         ASSERT_GT(calls, 30);
         int old = 0, restored = 0, decidedAtTheKill = 0;
         for (int k = 1; k <= calls + 1; ++k) {
@@ -155,13 +147,7 @@ TEST(RestoreStep, AKillAtEveryCallLeavesTheOldPairOrTheRestoredOne) {
 TEST(RestoreStep, APowerCutAtEveryCallLeavesTheOldPairOrTheRestoredOne) {
     for (const Pair& pair : kPairs) {
         SCOPED_TRACE(pair.name);
-        int calls = 0;
-        {
-            PairFolder setup(pair);
-            FolderPowerCut count(setup.folder.path(), 0);
-            ASSERT_EQ(setup.restore(), backup::RestoreResult::Restored);
-            calls = count.calls();
-        }
+        const int calls = callsOfARestore(pair);
         int states = 0, old = 0, restored = 0;
         for (int k = 1; k <= calls + 1; ++k) {
             SCOPED_TRACE("cut at call " + std::to_string(k) + " of " + std::to_string(calls));
