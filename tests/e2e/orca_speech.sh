@@ -15,53 +15,7 @@ done >"$e2e_journal/entries.dat"
 
 start_x
 start_accessibility_bus
-# Qt's bridge to the accessibility bus hands each key to the screen reader and waits 100 ms for its answer.
-# When Orca answers later (as it does on a loaded machine) the key goes on to its widget; but the copy of a
-# key whose widget has gone meanwhile, such as that of a dialog closed by Enter, or of one still waiting
-# for its answer when the program ends, is never freed. The leak
-# check of a sanitized build would then fail the run on the toolkit's fault, whose stack shows no more
-# than libQt6Gui for the copy and QArrayData::allocate for its text: here, and only here, those leaks are
-# let pass.
-if [ -n "${LSAN_OPTIONS:-}" ]; then
-    supp="$e2e_dir/lsan-screen-reader.supp"
-    cat "$(dirname "${BASH_SOURCE[0]}")/../lsan.supp" >"$supp"
-    printf '%s\n' "leak:libQt6Gui.so" "leak:QArrayData::allocate" >>"$supp"
-    export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
-fi
-# Orca's settings of its own, in the test's folder: no speech server, so it only logs what it says.
-export HOME="$e2e_dir/home" GSETTINGS_BACKEND=memory
-mkdir -p "$HOME" "$e2e_dir/orca"
-cat >"$e2e_dir/orca/user-settings.conf" <<'JSON'
-{"general": {"speechServerFactory": "no-speech-server", "speechFactoryModules": [],
-             "enablePositionSpeaking": true},
- "pronunciations": {}, "keybindings": {}, "profiles": {"default": {"profile": ["Default", "default"]}}}
-JSON
-orca_log="$e2e_dir/orca.debug"
-/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/orca_run.py" "$orca_log" -u "$e2e_dir/orca" \
-    >>"$e2e_dir/orca.log" 2>&1 &
-orca_pid=$!
-# Orca ends first, before the buses and the X server it listens to.
-orca_cleanup() {
-    local status=$?
-    kill -TERM "$orca_pid" 2>/dev/null || true
-    local i
-    for i in 1 2 3 4 5 6 7 8 9 10; do
-        alive "$orca_pid" || break
-        sleep 0.2
-    done
-    kill -KILL "$orca_pid" 2>/dev/null || true
-    wait "$orca_pid" 2>/dev/null || true
-    # The shared clean-up reads the test's status from $?, which each branch gives it: the test of a
-    # status of 0, or the left side of an "||", which set -e lets fail without ending this trap.
-    if [ "$status" -eq 0 ]; then
-        e2e_cleanup
-    else
-        (exit "$status") || e2e_cleanup
-    fi
-}
-trap orca_cleanup EXIT
-spoken() { sed -n "s/^[0-9:.]* - SPEECH OUTPUT: '\(.*\)' *{'established.*/\1/p" "$orca_log" 2>/dev/null; }
-wait_for "Orca to start" eval 'spoken | grep -qx "Screen reader on."'
+start_orca '"enablePositionSpeaking": true,'
 
 # Each step waits for Orca to say the words given, after what it had said before the step.
 heard=0
@@ -75,17 +29,6 @@ expect_said() {
     step "after $what Orca said \"$words\""
 }
 mark() { heard=$(spoken | wc -l); }
-# Waits until Orca has said nothing more for a second: it echoes typed keys one by one, and events that come
-# while it is behind are dropped as a flood.
-settle() {
-    local count=-1 now
-    local deadline=$((SECONDS + e2e_wait))
-    while now=$(spoken | wc -l) && [ "$now" != "$count" ]; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "Orca went on speaking for ${e2e_wait}s"
-        count=$now
-        sleep 1
-    done
-}
 
 # A move is heard as one sentence: said exactly once, with nothing of the position besides it (no
 # window name with the caption's position, no percentage of the position bar), and the rating said by no

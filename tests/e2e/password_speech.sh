@@ -22,59 +22,11 @@ record_bytes "Monday" "March 02, 2026" "A day." 3 >"$e2e_journal/entries.dat"
 start_x
 map_keys ü
 start_accessibility_bus
-# As in orca_speech.sh: the toolkit's copy of a key that Orca answered late is never freed.
-if [ -n "${LSAN_OPTIONS:-}" ]; then
-    supp="$e2e_dir/lsan-screen-reader.supp"
-    cat "$(dirname "${BASH_SOURCE[0]}")/../lsan.supp" >"$supp"
-    printf '%s\n' "leak:libQt6Gui.so" "leak:QArrayData::allocate" >>"$supp"
-    export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
-fi
-export HOME="$e2e_dir/home" GSETTINGS_BACKEND=memory
-mkdir -p "$HOME" "$e2e_dir/orca"
-cat >"$e2e_dir/orca/user-settings.conf" <<'JSON'
-{"general": {"speechServerFactory": "no-speech-server", "speechFactoryModules": [],
-             "enableKeyEcho": true, "enableEchoByCharacter": true, "enableEchoByWord": true,
-             "enableAlphabeticKeys": true, "enableNumericKeys": true, "enablePunctuationKeys": true,
-             "enableSpace": true},
- "pronunciations": {}, "keybindings": {}, "profiles": {"default": {"profile": ["Default", "default"]}}}
-JSON
-orca_log="$e2e_dir/orca.debug"
-"$python" "$(dirname "${BASH_SOURCE[0]}")/orca_run.py" "$orca_log" -u "$e2e_dir/orca" >>"$e2e_dir/orca.log" 2>&1 &
-orca_pid=$!
-events_pid=""
-stop_listeners() {
-    local status=$? p i
-    for p in "$events_pid" "$orca_pid"; do
-        [ -n "$p" ] || continue
-        kill -TERM "$p" 2>/dev/null || true
-        for i in 1 2 3 4 5 6 7 8 9 10; do
-            alive "$p" || break
-            sleep 0.2
-        done
-        kill -KILL "$p" 2>/dev/null || true
-        wait "$p" 2>/dev/null || true
-    done
-    if [ "$status" -eq 0 ]; then
-        e2e_cleanup
-    else
-        (exit "$status") || e2e_cleanup
-    fi
-}
-trap stop_listeners EXIT
-spoken() { sed -n "s/^[0-9:.]* - SPEECH OUTPUT: '\(.*\)' *{'established.*/\1/p" "$orca_log" 2>/dev/null; }
-wait_for "Orca to start" eval 'spoken | grep -qx "Screen reader on."'
+start_orca '"enableKeyEcho": true, "enableEchoByCharacter": true, "enableEchoByWord": true,
+           "enableAlphabeticKeys": true, "enableNumericKeys": true, "enablePunctuationKeys": true,
+           "enableSpace": true,'
 
 events_log="$e2e_dir/events.log"
-# Waits until Orca has said nothing more for a second.
-settle() {
-    local count=-1 now
-    local deadline=$((SECONDS + e2e_wait))
-    while now=$(spoken | wc -l) && [ "$now" != "$count" ]; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "Orca went on speaking for ${e2e_wait}s"
-        count=$now
-        sleep 1
-    done
-}
 # Each key on its own, with time for Orca to echo it, as a person types; "mend" takes the last key back
 # with Backspace and types it again, so that a removal is heard too.
 type_slowly() {
@@ -95,6 +47,7 @@ start_app
 "$python" "$(dirname "${BASH_SOURCE[0]}")/password_events.py" "$app_pid" "$events_log" \
     >>"$e2e_dir/events.err" 2>&1 &
 events_pid=$!
+e2e_listeners=$events_pid
 wait_for "the listener on the accessibility bus" eval 'head -n 1 "$events_log" 2>/dev/null | grep -qx ready'
 wait_title_window
 click_ok
@@ -124,6 +77,7 @@ start_app
 "$python" "$(dirname "${BASH_SOURCE[0]}")/password_events.py" "$app_pid" "$events_log" \
     >>"$e2e_dir/events.err" 2>&1 &
 events_pid=$!
+e2e_listeners=$events_pid
 wait_for "the listener on the accessibility bus" eval 'head -n 1 "$events_log" 2>/dev/null | grep -qx ready'
 wait_title_window
 click_ok
