@@ -43,11 +43,16 @@ type_slowly() {
     fi
 }
 
-start_app
-"$python" "$(dirname "${BASH_SOURCE[0]}")/password_events.py" "$app_pid" "$events_log" \
-    >>"$e2e_dir/events.err" 2>&1 &
-events_pid=$!
-e2e_listeners=$events_pid
+# The program started, with a listener on the accessibility bus logging every text event of its own.
+start_with_listener() {
+    start_app
+    "$python" "$(dirname "${BASH_SOURCE[0]}")/password_events.py" "$app_pid" "$events_log" \
+        >>"$e2e_dir/events.err" 2>&1 &
+    events_pid=$!
+    e2e_listeners=$events_pid
+}
+
+start_with_listener
 wait_for "the listener on the accessibility bus" eval 'head -n 1 "$events_log" 2>/dev/null | grep -qx ready'
 wait_title_window
 click_ok
@@ -73,11 +78,7 @@ expect_file_bytes "$e2e_journal/password.dat" "after Set Password" < <(printf 'Q
 kill -TERM "$events_pid" 2>/dev/null || true
 wait "$events_pid" 2>/dev/null || true
 cat "$events_log" >"$e2e_dir/events-set.log"
-start_app
-"$python" "$(dirname "${BASH_SOURCE[0]}")/password_events.py" "$app_pid" "$events_log" \
-    >>"$e2e_dir/events.err" 2>&1 &
-events_pid=$!
-e2e_listeners=$events_pid
+start_with_listener
 wait_for "the listener on the accessibility bus" eval 'head -n 1 "$events_log" 2>/dev/null | grep -qx ready'
 wait_title_window
 click_ok
