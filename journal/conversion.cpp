@@ -1,6 +1,7 @@
 #include "journal/conversion.h"
 
 #include <fcntl.h>
+#include <string.h>
 
 #include <cerrno>
 #include <optional>
@@ -245,8 +246,14 @@ bool passwordFileTakes(const std::string& folder, std::string_view password) {
     password::OpenPasswordFile(state, folder);
     state.PasswordCount = state.PasswordFileNo.count();
     // The gate's own rule: the typed text in the code page, a character it lacks as "?", in upper case.
-    const bool takes =
-        password::PasswordFileHolds(state, store::upperCaseBytes(store::encodeCodePage(utf16Of(password))));
+    // Each copy of the password is wiped once it has been compared.
+    std::u16string typed = utf16Of(password);
+    std::string coded = store::encodeCodePage(typed);
+    std::string upper = store::upperCaseBytes(coded);
+    const bool takes = password::PasswordFileHolds(state, upper);
+    explicit_bzero(typed.data(), typed.size() * sizeof(char16_t));
+    explicit_bzero(coded.data(), coded.size());
+    explicit_bzero(upper.data(), upper.size());
     state.PasswordFileNo.close();
     return takes;
 }
@@ -435,7 +442,7 @@ DecryptOutcome decryptJournal(const std::string& folder, const SealedKey& key, c
     // The old file's rule: at most 20 characters of the code page, no blanks at either end (the gate
     // trims what the file holds, never what is typed).
     if (!key.byRecoveryKey) {
-        const std::optional<std::string> bytes = codePageText(key.password);
+        std::optional<std::string> bytes = codePageText(key.password);
         if (bytes && !bytes->empty() && bytes->size() <= password::PasswordRecord::kPasswordTextWidth &&
             store::trimSpaces(*bytes).size() == bytes->size()) {
             password::PasswordRecord record;
@@ -443,8 +450,11 @@ DecryptOutcome decryptJournal(const std::string& folder, const SealedKey& key, c
             writeNewFile(folder, kPasswordPartialName, [&](int fd, const std::string& path) {
                 store::writeAt(fd, path, record.PasswordText.data(), record.PasswordText.size(), 0);
             });
+            explicit_bzero(record.PasswordText.data(), record.PasswordText.size());
             outcome.passwordWritten = true;
         }
+        // The file's copy is the only one kept.
+        if (bytes) explicit_bzero(bytes->data(), bytes->size());
     }
     store::syncFolder(folder);
     store::removeFile(sealedPath);
