@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "store/code_page.h"
+#include "store/fixed_text.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -101,11 +102,7 @@ namespace {
 std::atomic<bool> wideAllowed{true};
 
 bool hasWideVectors() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has && wideAllowed.load(std::memory_order_relaxed);
+    return store::processorHasWideVectors() && wideAllowed.load(std::memory_order_relaxed);
 }
 
 // Whether the byte at each of 32 places, with the fold's bits set, is the fold's value.

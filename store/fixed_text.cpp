@@ -36,16 +36,21 @@ __attribute__((target("avx2"))) const char* skipTrailingSpacesWide(const char* b
     return end;
 }
 
-bool hasWideVectors() {
+#endif
+
+}  // namespace
+
+bool processorHasWideVectors() {
+#if defined(__x86_64__)
     static const bool has = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") != 0;
     }();
     return has;
-}
+#else
+    return false;
 #endif
-
-}  // namespace
+}
 
 void putFixedText(std::span<char> field, std::string_view text) {
     const size_t kept = std::min(field.size(), text.size());
@@ -61,7 +66,7 @@ std::string_view trimSpaces(std::string_view text) {
     const char* begin = text.data();
     const char* end = begin + text.size();
 #if defined(__x86_64__)
-    if (hasWideVectors()) end = skipTrailingSpacesWide(begin, end);
+    if (processorHasWideVectors()) end = skipTrailingSpacesWide(begin, end);
     // Otherwise 64 bytes a step, as every x86-64 processor can.
     const __m128i spaces = _mm_set1_epi8(' ');
     auto spacesAt = [&spaces](const char* at) {

@@ -12,4 +12,8 @@ void putFixedText(std::span<char> field, std::string_view text);
 // The text without the space character at either end; tabs, line breaks and the rest stay.
 std::string_view trimSpaces(std::string_view text);
 
+// Whether the processor has 32-byte vectors (AVX2), which the passes over the records use where it has
+// them: asked of it once.
+bool processorHasWideVectors();
+
 }  // namespace store
