@@ -131,7 +131,10 @@ wait_window '^Wendle Journal Entry  3/ 3$'
 click_text3
 xdotool key ctrl+End
 type_utf8 "$after_kill"
-wait_for "the sealed draft" test -s "$draft"
+# A draft written a good while after the last key was taken after it, and holds all that was typed.
+typed_at=$(date +%s.%N)
+written_after() { [ -s "$draft" ] && awk -v m="$(stat -c %.9Y "$draft")" -v t="$typed_at" 'BEGIN { exit !(m > t + 0.2) }'; }
+wait_for "a sealed draft written after the last key" written_after
 kill -KILL "$app_pid"
 wait_exit 137
 ! grep -qaF -- "летит" "$draft" || fail "the draft holds the typed text in the clear"
