@@ -197,6 +197,17 @@ TEST_F(SealedWindow, ADamagedRecordIsNamedLeftAsItIsAndTheOthersOpen) {
     EXPECT_EQ(stored[2], kThird);
 }
 
+TEST_F(SealedWindow, DeleteTakesTheEntryAndTheRestOpenWhereTheyLand) {
+    writeBytes(sealedPath(), journalOf({kFirst, kSecond, kThird}));
+    auto window = open();
+    click(*window, "cmdPrevious");
+    host_.expectMessage("Delete this entry?", platform::MessageAnswer::Yes);
+    click(*window, "cmdDelete");
+    EXPECT_EQ(shownText(*window), QStringLiteral("Letters from home"));
+    EXPECT_EQ(window->entryCount(), 2);
+    EXPECT_EQ(entries(), (std::vector<std::optional<TextEntry>>{kFirst, kThird}));
+}
+
 TEST_F(SealedWindow, ThePasteIsCutAtACharacterAfter6000AndNothingIsRefused) {
     writeBytes(sealedPath(), journalOf({TextEntry{"Monday", "March 02, 2026", "", 0}}));
     auto window = open();
@@ -251,17 +262,24 @@ TEST_F(SealedWindow, TheDraftHoldsOnlySealedBytesAndIsStoredAtTheNextStart) {
 }
 
 TEST_F(SealedWindow, AnEndRequestWhileTheKeyIsDerivedEndsCleanly) {
-    writeBytes(sealedPath(), journalOf({kFirst}));
-    const std::string before = readBytes(sealedPath());
+    // A costlier derivation than the other tests', so that the request surely comes while it runs.
+    std::string file = journalOf({kFirst});
+    const std::vector<unsigned char> slow = sealed::createHeader(kPassword, {2, 32ull << 20}).header;
+    std::copy(slow.begin(), slow.end(), file.begin());
+    writeBytes(sealedPath(), file);
     journal_window::Form1 window(host_);
     host_.expectInput("Enter password:", QString::fromUtf8(kPassword)).whileOpen([&] {
-        // Comes in while the key is derived, the first pass of the event loop after the answer.
-        QTimer::singleShot(0, &window, [&] { window.endOnRequest(); });
+        // The first pass of the event loop after the answer puts up the busy cursor; the request comes in
+        // the next, while the key is being derived.
+        QTimer::singleShot(0, &window,
+                           [&] { QTimer::singleShot(0, &window, [&] { window.endOnRequest(); }); });
     });
     EXPECT_FALSE(window.Load());
     EXPECT_TRUE(host_.ended());
     EXPECT_EQ(host_.exitStatus(), 0);
-    EXPECT_EQ(readBytes(sealedPath()), before);
+    // Nothing of the journal was opened or shown after the request.
+    EXPECT_FALSE(window.windowTitle().startsWith(QStringLiteral("Wendle Journal Entry")));
+    EXPECT_EQ(readBytes(sealedPath()), file);
     EXPECT_EQ(folderFiles(folder_.path()).size(), 1u);
 }
 
