@@ -3,15 +3,19 @@
 // which holds only sealed bytes and is stored at the next start.
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+
+#include <cerrno>
 #include <filesystem>
 
 #include "tests/sealed_journal/sealed_journal_fixture.h"
+#include "tests/support/fault_injection.h"
 #include "tests/support/journal_window_fixture.h"
 
 namespace {
@@ -281,6 +285,25 @@ TEST_F(SealedWindow, AnEndRequestWhileTheKeyIsDerivedEndsCleanly) {
     EXPECT_FALSE(window.windowTitle().startsWith(QStringLiteral("Wendle Journal Entry")));
     EXPECT_EQ(readBytes(sealedPath()), file);
     EXPECT_EQ(folderFiles(folder_.path()).size(), 1u);
+}
+
+TEST_F(SealedWindow, NoCoreDumpOnceTheKeyIsAskedForAndNoKeyWhereThatCannotBeMade) {
+    writeBytes(sealedPath(), journalOf({kFirst}));
+    {
+        testing_support::ScopedSysCalls restore;
+        store::sysCalls().prctl = [](int, unsigned long) {
+            errno = EPERM;
+            return -1;
+        };
+        host_.expectMessage(QStringLiteral(
+            "Wendle Journal 95 cannot turn off the core dumps of this program: Operation not permitted."));
+        journal_window::Form1 window(host_);
+        EXPECT_FALSE(window.Load());
+        EXPECT_EQ(host_.exitStatus(), 1);
+        EXPECT_TRUE(host_.scriptDone());
+    }
+    auto window = open();
+    EXPECT_EQ(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
 }
 
 }  // namespace
