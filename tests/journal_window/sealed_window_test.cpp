@@ -104,10 +104,10 @@ TEST_F(SealedWindow, KeepsAnyScriptTypedAcrossARestartAndNoWordInTheClear) {
 
     auto window = open();
     EXPECT_EQ(shownText(*window), emoji + cyrillic);
-    host_.expectMessage("Entry Saved");
     click(*window, "cmdPrevious");
     EXPECT_EQ(shownText(*window), QStringLiteral("Walked to the harbour ") + cyrillic + "\n" + greek + emoji);
     window.reset();
+    EXPECT_TRUE(host_.scriptDone());
 
     // Only entries.sealed, and nothing of a word typed in any file.
     for (const auto& [name, bytes] : folderFiles(folder_.path())) {
@@ -199,6 +199,7 @@ TEST_F(SealedWindow, ADamagedRecordIsNamedLeftAsItIsAndTheOthersOpen) {
     ASSERT_TRUE(stored[1].has_value());
     EXPECT_EQ(stored[1]->text, "Written again");
     EXPECT_EQ(stored[2], kThird);
+    EXPECT_TRUE(host_.scriptDone());
 }
 
 TEST_F(SealedWindow, DeleteTakesTheEntryAndTheRestOpenWhereTheyLand) {
@@ -210,6 +211,7 @@ TEST_F(SealedWindow, DeleteTakesTheEntryAndTheRestOpenWhereTheyLand) {
     EXPECT_EQ(shownText(*window), QStringLiteral("Letters from home"));
     EXPECT_EQ(window->entryCount(), 2);
     EXPECT_EQ(entries(), (std::vector<std::optional<TextEntry>>{kFirst, kThird}));
+    EXPECT_TRUE(host_.scriptDone());
 }
 
 TEST_F(SealedWindow, ThePasteIsCutAtACharacterAfter6000AndNothingIsRefused) {
@@ -263,6 +265,7 @@ TEST_F(SealedWindow, TheDraftHoldsOnlySealedBytesAndIsStoredAtTheNextStart) {
     EXPECT_EQ(shownText(*window), QStringLiteral("Rain all day") + typed);
     EXPECT_EQ(entries()[1]->text, ("Rain all day" + typed).toStdString());
     EXPECT_FALSE(std::filesystem::exists(folder_.file("entries.sealed-draft")));
+    EXPECT_TRUE(host_.scriptDone());
 }
 
 TEST_F(SealedWindow, AnEndRequestWhileTheKeyIsDerivedEndsCleanly) {
