@@ -3,6 +3,7 @@
 // creates nothing there, changes no byte and takes no lock, so it is safe beside a running program.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,8 +21,10 @@
 #include "export/output.h"
 #include "export/password_check.h"
 #include "export/progress.h"
+#include "export/sealed_journal.h"
 #include "journal/entry_walk.h"
 #include "store/file_io.h"
+#include "store/journal_files.h"
 #include "store/journal_rebuild.h"
 #include "store/store_error.h"
 
@@ -173,13 +176,111 @@ void refuseJournalAsOutput(const std::string& output, const std::string& folder)
     struct stat outputFolderInfo {};
     if (::stat(outputFolder.c_str(), &outputFolderInfo) != 0 || !sameFile(folderInfo, outputFolderInfo))
         return;
-    for (const char* own : {store::kJournalName, store::kScratchName, store::kRedoName, store::kPasswordName,
-                            store::kPasswordScratchName}) {
+    for (const char* own :
+         {store::kJournalName, store::kScratchName, store::kRedoName, store::kPasswordName,
+          store::kPasswordScratchName, store::kSealedName, store::kSealedRedoName, store::kSealedScratchName,
+          store::kSealedPartialName, store::kJournalPartialName, store::kPasswordPartialName}) {
         if (name == own) {
             say("will not write over the journal's own file " + output);
             std::exit(kFailed);
         }
     }
+}
+
+// The password: from standard input where asked, or on the terminal. False, said, where none is given.
+bool askPassword(const Options& options, std::string& answer, const char* nothingDone) {
+    if (options.passwordFromStdin) {
+        readPasswordLine(STDIN_FILENO, answer);
+    } else if (!askPasswordOnTerminal(answer)) {
+        say("this journal has a password, and there is no terminal to ask for it on; give it on "
+            "standard input with --password-stdin");
+        return false;
+    }
+    if (answer.empty()) {
+        say(std::string("no password given; ") + nothingDone);
+        return false;
+    }
+    return true;
+}
+
+// "2, 5 and 9" of the entries named, the first 20 of them.
+std::string entryList(const std::vector<int32_t>& entries) {
+    std::string list;
+    const size_t shown = std::min<size_t>(entries.size(), 20);
+    for (size_t i = 0; i < shown; ++i) {
+        if (i > 0) list += i + 1 == entries.size() ? " and " : ", ";
+        list += std::to_string(entries[i]);
+    }
+    if (entries.size() > shown) list += " and " + std::to_string(entries.size() - shown) + " more";
+    return list;
+}
+
+// The export of the encrypted journal: its password opens the key, each record is opened as it is read,
+// and the texts go out as the UTF-8 they are. Nothing of an entry is written but to the output.
+int exportSealed(const Options& options, const std::string& path) {
+    // Nothing of the key or the entries may land in a core dump, nor be read by a debugger attached
+    // without root, while they are in memory.
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    SealedJournal journal;
+    openSealedJournal(journal, path);
+    switch (journal.status) {
+        case sealed::HeaderStatus::Opened: break;
+        case sealed::HeaderStatus::UnknownVersion:
+            say(path + " is an encrypted journal of a later version (" +
+                std::to_string(journal.version.value_or(0)) + "), which this export cannot read");
+            return kFailed;
+        case sealed::HeaderStatus::NotSealed: say(path + " is not an encrypted journal"); return kFailed;
+        case sealed::HeaderStatus::Truncated:
+            say(path + " is cut short inside its header; nothing can be read from it");
+            return kFailed;
+        default: say("the header of " + path + " is damaged; nothing can be read from it"); return kFailed;
+    }
+    std::string answer;
+    if (!askPassword(options, answer, "nothing was exported")) return kFailed;
+    const sealed::OpenedHeader opened = unlockSealedJournal(journal, answer);
+    forget(answer);
+    if (!opened.key) {
+        say("wrong password; nothing was exported");
+        return kFailed;
+    }
+    if (openInProgram(options.folder)) {
+        say("the journal is open in Wendle Journal; text typed there and not yet stored is not in this "
+            "export");
+    }
+    if (!options.output.empty()) refuseJournalAsOutput(options.output, options.folder);
+    std::optional<Output> file;
+    if (!options.output.empty()) file.emplace(options.output);
+    std::optional<Output> standardOutput;
+    if (options.output.empty()) standardOutput.emplace();
+    Output& out = file ? *file : *standardOutput;
+
+    const std::unique_ptr<EntryWriter> writer = makeWriter(options.format, TextBytes::Utf8);
+    Progress progress(journal.entryCount, !options.quiet);
+    SealedEntryWalk records(journal, *opened.key);
+    journal::EntryView entry;
+    std::vector<int32_t> damaged;
+    writer->begin(out);
+    bool first = true;
+    bool isDamaged = false;
+    while (records.next(entry, isDamaged)) {
+        if (isDamaged) {
+            damaged.push_back(entry.number);
+        } else {
+            writer->entry(out, entry, first);
+            first = false;
+            out.flushIfFull();
+        }
+        progress.update(entry.number);
+    }
+    writer->end(out);
+    progress.finish();
+    out.finish();
+    if (damaged.empty()) return 0;
+    // The rest is exported; a damaged entry is named, so that a script does not take the export for whole.
+    say(std::string(damaged.size() == 1 ? "entry " : "entries ") + entryList(damaged) +
+        (damaged.size() == 1 ? " is" : " are") +
+        " damaged and could not be opened, and so left out; every other entry was exported");
+    return kFailed;
 }
 
 int run(const Options& options) {
@@ -202,6 +303,11 @@ int run(const Options& options) {
         return checkJournal(options.folder, !options.quiet);
     }
 
+    // The encrypted journal stands in the plain one's place; a plain journal beside it is one an
+    // encryption had not yet removed when it was cut off, and the program's next start removes it.
+    if (store::isPresent(options.folder, store::kSealedName))
+        return exportSealed(options, store::pathIn(options.folder, store::kSealedName));
+
     // A deletion cut off between removing the old journal and renaming its finished copy leaves only
     // entries.tmp; the program takes that as the journal at its next start, so the export reads it too.
     std::string journalName = store::kJournalName;
@@ -216,17 +322,7 @@ int run(const Options& options) {
 
     if (store::isPresent(options.folder, store::kPasswordName)) {
         std::string answer;
-        if (options.passwordFromStdin) {
-            readPasswordLine(STDIN_FILENO, answer);
-        } else if (!askPasswordOnTerminal(answer)) {
-            say("this journal has a password, and there is no terminal to ask for it on; give it on "
-                "standard input with --password-stdin");
-            return kFailed;
-        }
-        if (answer.empty()) {
-            say("no password given; nothing was exported");
-            return kFailed;
-        }
+        if (!askPassword(options, answer, "nothing was exported")) return kFailed;
         const bool right = passwordMatches(options.folder, answer);
         forget(answer);
         if (!right) {

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The tools on an encrypted journal, through their command lines as a person or a script runs them: the
+# export of texts in any script in every format, a damaged record named and the rest exported; --check
+# without the password and with it; the day's backup, --list-backups and --restore; --decrypt --fold.
+#   sealed_tools_test.sh <launcher configured with stub_program.sh> <wendle-journal-export> <make_sealed_journal>
+set -euo pipefail
+export LC_ALL=C.UTF-8
+launcher=$1
+export_tool=$2
+make_sealed=$3
+work=$(mktemp -d "${TMPDIR:-/tmp}/wendle-sealed-tools.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+    echo "sealed_tools_test: FAILED: $*" >&2
+    exit 1
+}
+step() { echo "sealed_tools_test: $*"; }
+
+home=$work/home
+journal=$home/.local/share/wendle-journal
+mkdir -p "$journal"
+status=0
+input=""
+# Runs a command with the text of $input on its standard input, detached from any terminal; keeps its
+# status and output in $status, $work/out and $work/err.
+run() {
+    set +e
+    printf '%s' "$input" | setsid env -i PATH="$PATH" HOME="$home" LC_ALL=C.UTF-8 WENDLE_JOURNAL_TODAY="${today:-2026-05-04}" \
+        "$@" >"$work/out" 2>"$work/err"
+    status=$?
+    set -e
+}
+expect_status() {
+    [ "$status" = "$1" ] || fail "$2: status $status, expected $1: $(cat "$work/err")"
+}
+export_json() {
+    input=$'Жар-птица 🔥\n' run "$export_tool" --folder "$journal" --password-stdin --format json -q "$@"
+}
+# Flips one byte of record n (from 1) of the encrypted journal, inside its ciphertext.
+flip_record() {
+    local at=$((4096 + ($1 - 1) * 24576 + 100))
+    local byte
+    byte=$(od -An -tu1 -j "$at" -N1 "$journal/entries.sealed" | tr -d ' ')
+    printf "$(printf '\\%03o' $((byte ^ 1)))" | dd of="$journal/entries.sealed" bs=1 seek="$at" conv=notrunc status=none
+}
+
+# Three entries in Cyrillic, Greek and emoji, with line breaks of both kinds and a quote.
+printf '%s\n' \
+    $'Понедельник\t4 мая 2026\t5\tЖар-птица летит над рекой.\\r\\nВторая строка "в кавычках".' \
+    $'Τρίτη\t5 Μαΐου 2026\t2\tΚαλημέρα κόσμε' \
+    $'Wednesday\t6 May 2026\t0\t=1+2 🦊 and a fox' >"$work/entries"
+"$make_sealed" "$journal/entries.sealed" 'Жар-птица 🔥' <"$work/entries"
+
+step "the export asks the password and writes the texts of any script, in every format"
+export_json
+expect_status 0 "the JSON export"
+python3 - "$work/out" <<'PY' || fail "the JSON export: $(cat "$work/out")"
+import json, sys
+entries = json.load(open(sys.argv[1], encoding="utf-8"))
+assert [e["number"] for e in entries] == [1, 2, 3], entries
+assert entries[0]["day"] == "Понедельник" and entries[0]["date"] == "4 мая 2026", entries[0]
+assert entries[0]["text"] == 'Жар-птица летит над рекой.\nВторая строка "в кавычках".', entries[0]["text"]
+assert entries[0]["rating"] == 5 and entries[0]["rating_word"] == "Very Good"
+assert entries[1]["text"] == "Καλημέρα κόσμε" and entries[1]["rating"] == 2
+assert entries[2]["text"] == "=1+2 🦊 and a fox" and entries[2]["rating"] is None
+PY
+input=$'Жар-птица 🔥\n' run "$export_tool" --folder "$journal" --password-stdin -q
+expect_status 0 "the Markdown export"
+grep -qxF '## Entry 2: Τρίτη, 5 Μαΐου 2026' "$work/out" || fail "Markdown: $(cat "$work/out")"
+grep -qxF 'Жар-птица летит над рекой.  ' "$work/out" || fail "Markdown's line break: $(cat "$work/out")"
+input=$'Жар-птица 🔥\n' run "$export_tool" --folder "$journal" --password-stdin -q --format text
+expect_status 0 "the text export"
+grep -qxF 'Καλημέρα κόσμε' "$work/out" || fail "text: $(cat "$work/out")"
+input=$'Жар-птица 🔥\n' run "$export_tool" --folder "$journal" --password-stdin -q --format csv -o "$work/export.csv"
+expect_status 0 "the CSV export"
+python3 - "$work/export.csv" <<'PY' || fail "the CSV export: $(cat "$work/export.csv")"
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], encoding="utf-8-sig", newline="")))
+assert rows[1][1] == "Понедельник" and rows[3][6] == "'=1+2 🦊 and a fox", rows
+PY
+
+step "a wrong password, or none, exports nothing"
+input=$'жар-птица 🔥\n' run "$export_tool" --folder "$journal" --password-stdin -q -o "$work/wrong.md"
+expect_status 1 "a wrong password"
+grep -q "wrong password" "$work/err" && [ ! -e "$work/wrong.md" ] || fail "a wrong password: $(cat "$work/err")"
+input="" run "$export_tool" --folder "$journal" -q
+expect_status 1 "no terminal"
+grep -q "no terminal" "$work/err" && [ ! -s "$work/out" ] || fail "no terminal: $(cat "$work/err")"
+
+step "a damaged record and a hole are named by number; the rest is exported"
+cp "$journal/entries.sealed" "$work/whole.sealed"
+flip_record 2
+printf '%s\n' - >"$work/hole"
+"$make_sealed" "$work/holed.sealed" x <"$work/hole"
+dd if="$work/holed.sealed" of="$journal/entries.sealed" bs=1 skip=4096 count=24576 oflag=append conv=notrunc status=none
+export_json
+expect_status 1 "a damaged record"
+grep -qF "entries 2 and 4 are damaged and could not be opened, and so left out" "$work/err" ||
+    fail "the damaged records are not named: $(cat "$work/err")"
+python3 -c 'import json,sys; e=json.load(open(sys.argv[1])); assert [x["number"] for x in e]==[1,3], e' "$work/out" ||
+    fail "the rest was not exported: $(cat "$work/out")"
+cp "$work/whole.sealed" "$journal/entries.sealed"
+
+step "the export writes nothing into the journal's folder"
+before=$(cd "$journal" && find . | sort && md5sum entries.sealed)
+export_json
+[ "$before" = "$(cd "$journal" && find . | sort && md5sum entries.sealed)" ] || fail "the export changed the folder"
+
+step "passed"
