@@ -300,6 +300,15 @@ int run(const Options& options) {
         if (openInProgram(options.folder)) {
             say("the journal is open in Wendle Journal; what it has not yet stored is not checked");
         }
+        // An encrypted journal is reported without its password; given one, its seals are checked too.
+        if (options.passwordFromStdin && store::isPresent(options.folder, store::kSealedName)) {
+            ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+            std::string answer;
+            readPasswordLine(STDIN_FILENO, answer);
+            const int status = checkJournal(options.folder, !options.quiet, &answer);
+            forget(answer);
+            return status;
+        }
         return checkJournal(options.folder, !options.quiet);
     }
 

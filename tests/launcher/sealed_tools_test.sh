@@ -102,6 +102,40 @@ python3 -c 'import json,sys; e=json.load(open(sys.argv[1])); assert [x["number"]
     fail "the rest was not exported: $(cat "$work/out")"
 cp "$work/whole.sealed" "$journal/entries.sealed"
 
+step "--check reports the encrypted journal without its password, and checks each seal with it"
+check() { input=${1:-} run "$export_tool" --folder "$journal" --check -q "${@:2}"; }
+check ""
+expect_status 0 "--check without the password"
+grep -qxF "entries.sealed: an encrypted journal, format version 1, 3 entries (77824 bytes); its header is whole (Argon2id, 1 pass over 8 KiB)" "$work/out" ||
+    fail "--check said: $(cat "$work/out")"
+! grep -q "entries.dat" "$work/out" || fail "--check took the encrypted journal for a missing plain one: $(cat "$work/out")"
+flip_record 3
+check ""
+expect_status 0 "--check without the password of a journal with a damaged record, which it cannot see"
+check $'Жар-птица 🔥\n' --password-stdin
+expect_status 3 "--check of a damaged record"
+grep -qxF "entries.sealed: entry 3 is damaged: its record does not open with the journal's key" "$work/out" &&
+    grep -qxF "entries.sealed: the seals of 3 entries checked: 1 damaged" "$work/out" || fail "--check said: $(cat "$work/out")"
+check $'Жар-птица\n' --password-stdin
+expect_status 1 "--check with a wrong password"
+grep -q "wrong password" "$work/err" || fail "--check with a wrong password: $(cat "$work/err")"
+# The header's faults, each told by itself: a flipped byte, a file cut inside it, a later version.
+for fault in damaged truncated version; do
+    cp "$work/whole.sealed" "$journal/entries.sealed"
+    case $fault in
+        damaged) printf 'X' | dd of="$journal/entries.sealed" bs=1 seek=300 conv=notrunc status=none; expected="whose header is damaged" ;;
+        truncated) truncate -s 2000 "$journal/entries.sealed"; expected="cut short inside its header (2000 bytes of 4096)" ;;
+        version) printf '\002' | dd of="$journal/entries.sealed" bs=1 seek=8 conv=notrunc status=none; expected="format version 2, which this version does not know" ;;
+    esac
+    check ""
+    expect_status 3 "--check of a header $fault"
+    grep -qF "$expected" "$work/out" || fail "--check of a header $fault said: $(cat "$work/out")"
+done
+cp "$work/whole.sealed" "$journal/entries.sealed"
+check $'Жар-птица 🔥\n' --password-stdin
+expect_status 0 "--check of a whole journal with its password"
+grep -qxF "entries.sealed: the seals of 3 entries checked: every one opens" "$work/out" || fail "--check said: $(cat "$work/out")"
+
 step "the export writes nothing into the journal's folder"
 before=$(cd "$journal" && find . | sort && md5sum entries.sealed)
 export_json
