@@ -34,6 +34,7 @@
 #include "journal/conversion.h"
 #include "store/journal_files.h"
 #include "store/journal_lock.h"
+#include "store/pending_restore.h"
 #include "store/store_error.h"
 
 namespace {
@@ -99,6 +100,7 @@ int list(const std::string& folder) {
             what = "damaged: " + b.problem;
         } else {
             what = b.length == 0 ? "empty" : entries(b.entryCount);
+            if (b.sealed) what += ", encrypted";
             if (b.hasPassword) what += ", with a password";
             if (b.name.size() > 10) what += ", the journal as it was before a restore";
         }
@@ -117,10 +119,24 @@ int restore(const std::string& folder, const std::string& name, const std::strin
         const backup::RestoreOutcome outcome = backup::restoreBackup(folder, name, today, zeroBytes);
         switch (outcome.result) {
             case backup::RestoreResult::Restored:
-                std::printf("Restored the backup %s: %s.\n", name.c_str(),
-                            entries(outcome.entryCount).c_str());
+                std::printf("Restored the backup %s: %s%s.\n", name.c_str(),
+                            entries(outcome.entryCount).c_str(), outcome.sealed ? ", encrypted" : "");
                 if (!outcome.keptAs.empty())
-                    std::printf("The journal as it was is kept as the backup %s.\n", outcome.keptAs.c_str());
+                    std::printf("The journal as it was is kept as the backup %s%s.\n", outcome.keptAs.c_str(),
+                                outcome.wasSealed ? ", encrypted" : "");
+                // A restore that changes the kind of the journal says so, and what that means.
+                if (outcome.sealed && !outcome.wasSealed)
+                    std::printf(
+                        "The journal was a plain one and is encrypted now, as it was when this backup was "
+                        "made: "
+                        "it opens with the password it had then, or its recovery key. The plain journal's "
+                        "backups still hold its entries unencrypted.\n");
+                if (!outcome.sealed && outcome.wasSealed)
+                    std::printf(
+                        "The journal was encrypted and is a plain one now, as it was when this backup was "
+                        "made: "
+                        "anyone who can read its folder can read it. wendle-journal --encrypt encrypts it "
+                        "again.\n");
                 return 0;
             case backup::RestoreResult::JournalOpen:
                 say("the journal in " + folder +
@@ -339,6 +355,9 @@ int finishConversion(const std::string& folder) {
     try {
         store::JournalLock lock;
         if (!lock.lockAfterBackup(folder)) return 0;  // the program is running, and the launcher says so
+        // A restore decided and cut off first, as every holder of the lock finishes one: it may have
+        // left a journal of each kind side by side for a moment, which is no conversion cut off.
+        store::finishPendingRestore(lock.folderFd(), folder);
         journal::finishCutConversion(lock.folderFd(), folder);
         return 0;
     } catch (const store::StoreError& error) {

@@ -3,11 +3,13 @@
 # export of texts in any script in every format, a damaged record named and the rest exported; --check
 # without the password and with it; the day's backup, --list-backups and --restore; --decrypt --fold.
 #   sealed_tools_test.sh <launcher configured with stub_program.sh> <wendle-journal-export> <make_sealed_journal>
+#                        <wendle-journal-backup>
 set -euo pipefail
 export LC_ALL=C.UTF-8
 launcher=$1
 export_tool=$2
 make_sealed=$3
+backup_tool=$4
 work=$(mktemp -d "${TMPDIR:-/tmp}/wendle-sealed-tools.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -140,5 +142,63 @@ step "the export writes nothing into the journal's folder"
 before=$(cd "$journal" && find . | sort && md5sum entries.sealed)
 export_json
 [ "$before" = "$(cd "$journal" && find . | sort && md5sum entries.sealed)" ] || fail "the export changed the folder"
+
+step "the day's backup of the encrypted journal is its sealed bytes as they are, and nothing else"
+run "$backup_tool" "$journal" daily 2026-05-04
+expect_status 0 "the day's backup"
+cmp -s "$journal/backups/2026-05-04/entries.sealed" "$work/whole.sealed" || fail "the backup is not the journal's bytes"
+held=$(cd "$journal/backups/2026-05-04" && ls | tr '\n' ' ')
+[ "$held" = "entries.sealed entries.stamp " ] || fail "the backup holds $held"
+! grep -rqaE 'Жар|птица|Καλημέρα|fox|Понедельник' "$journal" || fail "a word of an entry is readable in the folder"
+run sh "$launcher" --list-backups
+expect_status 0 "--list-backups"
+grep -qxF "2026-05-04  3 entries, encrypted" "$work/out" || fail "--list-backups said: $(cat "$work/out")"
+
+step "--restore puts an encrypted backup back, the journal as it was kept"
+printf '%s\n' $'Четверг\t7 мая 2026\t4\tНовая запись' >"$work/other"
+"$make_sealed" "$journal/entries.sealed" 'Жар-птица 🔥' <"$work/other"
+cp "$journal/entries.sealed" "$work/other.sealed"
+today=2026-05-07 run sh "$launcher" --restore 2026-05-04
+expect_status 0 "the restore"
+grep -qxF "Restored the backup 2026-05-04: 3 entries, encrypted." "$work/out" || fail "the restore said: $(cat "$work/out")"
+cmp -s "$journal/entries.sealed" "$work/whole.sealed" || fail "the restored journal is not the backup's bytes"
+cmp -s "$journal/backups/2026-05-07-before-restore/entries.sealed" "$work/other.sealed" || fail "the journal as it was is not kept"
+[ ! -e "$journal/entries.dat" ] && [ ! -e "$journal/password.dat" ] && [ ! -e "$journal/backups/restore.ready" ] ||
+    fail "the restore left: $(ls -R "$journal")"
+
+step "a damaged encrypted backup is refused, and nothing is changed"
+printf 'X' | dd of="$journal/backups/2026-05-07-before-restore/entries.sealed" bs=1 seek=300 conv=notrunc status=none
+today=2026-05-08 run sh "$launcher" --restore 2026-05-07-before-restore
+expect_status 1 "the restore of a damaged backup"
+grep -qF "the header of its entries.sealed is damaged" "$work/err" || fail "the restore said: $(cat "$work/err")"
+cmp -s "$journal/entries.sealed" "$work/whole.sealed" || fail "a refused restore changed the journal"
+run sh "$launcher" --list-backups
+grep -qxF "2026-05-07-before-restore  damaged: the header of its entries.sealed is damaged" "$work/out" ||
+    fail "--list-backups said: $(cat "$work/out")"
+rm -r "$journal/backups/2026-05-07-before-restore"
+
+step "an encrypted backup over a plain journal: said, and nothing of the plain journal left beside it"
+rm "$journal/entries.sealed"
+record() { printf '%-20s%-35s%-6000s' "$1" "$2" "$3"; printf '\003\000'; }
+record Friday "8 May 2026" "Plain words of a plain day." >"$journal/entries.dat"
+cp "$journal/entries.dat" "$work/plain"
+printf '%-20s' LYNX >"$journal/password.dat"
+printf 'a draft' >"$journal/entries.draft"
+today=2026-05-09 run sh "$launcher" --restore 2026-05-04
+expect_status 0 "an encrypted backup over a plain journal"
+grep -qF "The journal was a plain one and is encrypted now" "$work/out" || fail "the restore said: $(cat "$work/out")"
+cmp -s "$journal/entries.sealed" "$work/whole.sealed" || fail "the restored journal is not the backup's bytes"
+left=$(cd "$journal" && ls | tr '\n' ' ')
+[ "$left" = "backups entries.sealed " ] || fail "beside the restored journal: $left"
+cmp -s "$journal/backups/2026-05-09-before-restore/entries.dat" "$work/plain" || fail "the plain journal is not kept"
+
+step "a plain backup over the encrypted journal: said, and the encrypted journal kept"
+today=2026-05-10 run sh "$launcher" --restore 2026-05-09-before-restore
+expect_status 0 "a plain backup over the encrypted journal"
+grep -qF "The journal was encrypted and is a plain one now" "$work/out" || fail "the restore said: $(cat "$work/out")"
+cmp -s "$journal/entries.dat" "$work/plain" && [ "$(cat "$journal/password.dat")" = "LYNX                " ] ||
+    fail "the plain journal did not come back with its password"
+[ ! -e "$journal/entries.sealed" ] || fail "the encrypted journal stays beside the plain one"
+cmp -s "$journal/backups/2026-05-10-before-restore/entries.sealed" "$work/whole.sealed" || fail "the encrypted journal is not kept"
 
 step "passed"
