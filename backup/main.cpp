@@ -20,6 +20,7 @@
 // damaged backup), 2 for a wrong command line.
 #include <fcntl.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -213,6 +214,17 @@ bool readSecret(const std::string& from, const char* prompt, Secret& into) {
     return read;
 }
 
+// The code point of one character in UTF-8.
+char32_t codePointOf(const std::string& utf8) {
+    if (utf8.empty()) return 0;
+    const auto lead = static_cast<unsigned char>(utf8[0]);
+    const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char32_t ch = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t k = 1; k < length && k < utf8.size(); ++k)
+        ch = ch << 6 | (static_cast<unsigned char>(utf8[k]) & 0x3F);
+    return ch;
+}
+
 std::string entryList(const std::vector<int32_t>& entries) {
     std::string list;
     for (size_t i = 0; i < entries.size() && i < 20; ++i)
@@ -221,7 +233,36 @@ std::string entryList(const std::vector<int32_t>& entries) {
     return list;
 }
 
+// The password, the journal's key and its entries in the clear are in this process's memory from here
+// to its end: no core dump may take them to the disk, nor a debugger of the same user read them.
+void keepOutOfCoreDumps() { ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0); }
+
+// "entry 2: "Ł" as "L", "Ж" as "?"": what the fold makes of each character of one entry, the first 12.
+std::string foldedLine(const journal::FoldedEntry& entry) {
+    const auto shown = [](const std::string& text) {
+        if (text == "\n") return std::string("a line break");
+        if (text == "\r\n") return std::string("a line break");
+        if (text.empty()) return std::string("nothing");
+        return "\"" + text + "\"";
+    };
+    std::string line = "entry " + std::to_string(entry.number) + ": ";
+    const size_t most = 12;
+    for (size_t i = 0; i < entry.characters.size() && i < most; ++i) {
+        const journal::FoldedCharacter& c = entry.characters[i];
+        // A character that shows nothing of itself (a lone mark, a line separator) is named by its code.
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(codePointOf(c.character)));
+        const bool invisible = c.foldedAs.empty() || c.foldedAs == "\n" || c.foldedAs == "\r\n";
+        line += (i ? ", " : "") + (invisible ? std::string(code) : "\"" + c.character + "\"") + " as " +
+                shown(c.foldedAs);
+    }
+    if (entry.characters.size() > most)
+        line += " and " + std::to_string(entry.characters.size() - most) + " more";
+    return line;
+}
+
 int encrypt(const std::string& folder, const std::string& from) {
+    keepOutOfCoreDumps();
     Secret password;
     if (!readSecret(from, "Password for the encrypted journal: ", password)) {
         say("no password was given. Nothing was changed.");
@@ -287,6 +328,7 @@ int encrypt(const std::string& folder, const std::string& from) {
 }
 
 int decrypt(const std::string& folder, const std::string& from, bool byRecoveryKey, bool fold) {
+    keepOutOfCoreDumps();
     Secret secret;
     if (!readSecret(from, byRecoveryKey ? "Recovery key: " : "Password: ", secret)) {
         say("nothing was given to open the journal with. Nothing was changed.");
@@ -296,7 +338,7 @@ int decrypt(const std::string& folder, const std::string& from, bool byRecoveryK
     (byRecoveryKey ? key.recoveryKey : key.password) = secret.text;
     key.byRecoveryKey = byRecoveryKey;
     try {
-        const journal::DecryptOutcome outcome = journal::decryptJournal(folder, key, {fold, {}});
+        const journal::DecryptOutcome outcome = journal::decryptJournal(folder, key, {fold});
         switch (outcome.result) {
             case journal::ConversionResult::Done: break;
             case journal::ConversionResult::JournalOpen:
@@ -324,18 +366,22 @@ int decrypt(const std::string& folder, const std::string& from, bool byRecoveryK
                     ". Nothing was changed.");
                 return 1;
             case journal::ConversionResult::Unkept:
-                say("these entries hold characters that the plain journal cannot keep: " +
-                    entryList(outcome.entries) +
-                    ". Nothing was changed. To decrypt all the same, with each such character as \"?\": "
+                say("these entries hold characters that the plain journal cannot keep, and --fold would "
+                    "write them so:");
+                for (const journal::FoldedEntry& entry : outcome.folds) say("  " + foldedLine(entry));
+                say("Nothing was changed. To decrypt all the same, each such character as shown: "
                     "wendle-journal --decrypt --fold");
                 return 1;
             default: return 1;
         }
         std::printf("Decrypted the journal: %s, in %s/%s.\n", entries(outcome.entryCount).c_str(),
                     folder.c_str(), store::kJournalName);
-        if (!outcome.entries.empty())
-            std::printf("Characters the plain journal cannot keep were written as \"?\" in entries %s.\n",
-                        entryList(outcome.entries).c_str());
+        if (!outcome.entries.empty()) {
+            std::printf(
+                "Characters the plain journal cannot keep were written as the window keeps a paste:\n");
+            for (const journal::FoldedEntry& entry : outcome.folds)
+                std::printf("  %s\n", foldedLine(entry).c_str());
+        }
         if (!outcome.passwordWritten)
             std::printf(byRecoveryKey
                             ? "It has no password now; Password, Set Password gives it one.\n"

@@ -201,4 +201,25 @@ cmp -s "$journal/entries.dat" "$work/plain" && [ "$(cat "$journal/password.dat")
 [ ! -e "$journal/entries.sealed" ] || fail "the encrypted journal stays beside the plain one"
 cmp -s "$journal/backups/2026-05-10-before-restore/entries.sealed" "$work/whole.sealed" || fail "the encrypted journal is not kept"
 
+step "--decrypt names each entry the plain journal cannot keep, and --fold folds it as the window keeps a paste"
+rm -rf "${journal:?}"/*
+printf '%s\n' \
+    $'Monday\t4 May 2026\t3\tŁódź i Ștefan, ﬁlm ①' \
+    $'Tuesday\t5 May 2026\t4\tAll of it Western: café, naïve.' \
+    $'Среда\t6 May 2026\t1\tЖар-птица 🦊' >"$work/entries"
+"$make_sealed" "$journal/entries.sealed" 'Жар-птица 🔥' <"$work/entries"
+cp "$journal/entries.sealed" "$work/fold.sealed"
+input=$'Жар-птица 🔥\n' run sh "$launcher" --decrypt --password-stdin
+expect_status 1 "a decrypt that would fold"
+grep -qxF 'wendle-journal:   entry 1: "Ł" as "L", "ź" as "z", "Ș" as "S", "ﬁ" as "fi", "①" as "1"' "$work/err" &&
+    grep -qxF 'wendle-journal:   entry 3: "С" as "?", "р" as "?", "е" as "?", "д" as "?", "а" as "?", "Ж" as "?", "п" as "?", "т" as "?", "и" as "?", "ц" as "?", "🦊" as "?"' "$work/err" &&
+    ! grep -q "entry 2" "$work/err" || fail "the refusal said: $(cat "$work/err")"
+cmp -s "$journal/entries.sealed" "$work/fold.sealed" && [ ! -e "$journal/entries.dat" ] || fail "a refused decrypt changed the folder"
+input=$'Жар-птица 🔥\n' run sh "$launcher" --decrypt --fold --password-stdin
+expect_status 0 "a decrypt with --fold"
+grep -qxF '  entry 1: "Ł" as "L", "ź" as "z", "Ș" as "S", "ﬁ" as "fi", "①" as "1"' "$work/out" || fail "the fold said: $(cat "$work/out")"
+texts=$(for n in 0 1 2; do dd if="$journal/entries.dat" bs=1 skip=$((n * 6057 + 55)) count=40 status=none | iconv -f WINDOWS-1252 -t UTF-8 | sed 's/ *$//'; echo; done)
+[ "$texts" = "$(printf '%s\n' "Lódz i Stefan, film 1" "All of it Western: café, naïve." "???-????? ?")" ] || fail "the plain journal holds: $texts"
+[ "$(dd if="$journal/entries.dat" bs=1 skip=$((2 * 6057)) count=5 status=none)" = "?????" ] || fail "the day of entry 3 is not folded"
+
 step "passed"
