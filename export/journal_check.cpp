@@ -224,6 +224,11 @@ int checkJournal(const std::string& folder, bool showProgress, const std::string
         report.odd(std::string(store::kJournalName) + ": missing, and " + store::kScratchName +
                    " present: a deletion was cut off after removing the old journal; the program takes " +
                    store::kScratchName + " as the journal at its next start");
+    } else if (!hasJournal && store::isPresent(folder, store::kJournalPartialName)) {
+        report.odd(
+            std::string(store::kJournalName) + ": missing, and " + store::kJournalPartialName +
+            " present: a decryption was cut off after removing the encrypted journal; the launcher puts " +
+            store::kJournalPartialName + " (and its password file) in place before the program starts");
     } else if (!hasJournal) {
         report.odd(std::string(store::kJournalName) +
                    ": missing; the program would start an empty journal here");

@@ -327,6 +327,16 @@ int run(const Options& options) {
         say("there is no " + std::string(store::kJournalName) + "; reading " + store::kScratchName +
             ", which the program takes as the journal at its next start");
     }
+    // A decryption cut off after it removed the encrypted journal leaves the plain one, whole, under the
+    // name it was written as, with its password file beside it under another; the launcher puts both
+    // in place before the program starts. Read here, the journal would be exported past that password.
+    if (journalName == store::kJournalName && !store::isPresent(options.folder, store::kJournalName) &&
+        store::isPresent(options.folder, store::kJournalPartialName)) {
+        say(std::string("a decryption was cut off before ") + store::kJournalPartialName +
+            " took its place as " + store::kJournalName +
+            "; start Wendle Journal once, which finishes it, and export again. Nothing was exported");
+        return kFailed;
+    }
     JournalFile journal;
     openJournal(journal, store::pathIn(options.folder, journalName));
 

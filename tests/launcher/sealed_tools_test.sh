@@ -222,4 +222,13 @@ texts=$(for n in 0 1 2; do dd if="$journal/entries.dat" bs=1 skip=$((n * 6057 + 
 [ "$texts" = "$(printf '%s\n' "Lódz i Stefan, film 1" "All of it Western: café, naïve." "???-????? ?")" ] || fail "the plain journal holds: $texts"
 [ "$(dd if="$journal/entries.dat" bs=1 skip=$((2 * 6057)) count=5 status=none)" = "?????" ] || fail "the day of entry 3 is not folded"
 
+step "a decryption cut off after the encrypted journal went: --check says so, the export waits for its finish"
+mv "$journal/entries.dat" "$journal/entries.dat.partial"
+check ""
+expect_status 3 "--check of a decryption cut off"
+grep -qF "entries.dat.partial present: a decryption was cut off" "$work/out" || fail "--check said: $(cat "$work/out")"
+input="" run "$export_tool" --folder "$journal" -q
+expect_status 1 "the export of a decryption cut off"
+grep -qF "a decryption was cut off" "$work/err" && [ ! -s "$work/out" ] || fail "the export said: $(cat "$work/err")"
+
 step "passed"
