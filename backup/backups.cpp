@@ -274,8 +274,8 @@ bool linkUnchanged(int backupsFd, const std::string& backupsPath, const std::str
 
 // Keeps the journal of the folder (with its password file, and its draft where asked) as backup `name`:
 // built as name.partial, flushed, renamed. NothingToKeep where there is no journal or an empty one. Of
-// the encrypted journal only entries.sealed is kept, byte for byte as it is: it has neither a password
-// file nor a draft, and nothing of it is ever opened here.
+// the encrypted journal only entries.sealed (and its draft where asked) is kept, byte for byte as it is:
+// it has no password file, and nothing of it is ever opened here.
 BackupMade takeBackup(int folderFd, const std::string& folder, int backupsFd, const std::string& backupsPath,
                       const std::string& name, bool withDraft, const std::function<void()>& beforeCopy = {}) {
     const char* journalName = journalNameIn(folderFd);
@@ -318,8 +318,12 @@ BackupMade takeBackup(int folderFd, const std::string& folder, int backupsFd, co
             syncFile(out.fd(), stampPath);
             closeFile(out.release(), stampPath);
         }
-        for (const char* side : {kPasswordName, kDraftName}) {
-            if (sealedJournal || (side == kDraftName && !withDraft)) continue;
+        // The plain journal's password file, and the draft where asked: the encrypted journal's own,
+        // which holds sealed bytes only, like the journal.
+        std::vector<const char*> sides;
+        if (!sealedJournal) sides.push_back(kPasswordName);
+        if (withDraft) sides.push_back(sealedJournal ? store::kSealedDraftName : kDraftName);
+        for (const char* side : sides) {
             Fd file(openIn(folderFd, folder, side, O_RDONLY, false));
             if (file.isOpen()) copyInto(file.fd(), pathIn(folder, side), into.fd(), partialPath, side);
         }

@@ -20,7 +20,6 @@
 // damaged backup), 2 for a wrong command line.
 #include <fcntl.h>
 #include <string.h>
-#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -33,6 +32,7 @@
 
 #include "backup/backups.h"
 #include "journal/conversion.h"
+#include "journal/journal.h"
 #include "store/journal_files.h"
 #include "store/journal_lock.h"
 #include "store/pending_restore.h"
@@ -235,7 +235,15 @@ std::string entryList(const std::vector<int32_t>& entries) {
 
 // The password, the journal's key and its entries in the clear are in this process's memory from here
 // to its end: no core dump may take them to the disk, nor a debugger of the same user read them.
-void keepOutOfCoreDumps() { ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0); }
+bool keepOutOfCoreDumps() {
+    try {
+        journal::forbidCoreDumps();
+        return true;
+    } catch (const store::StoreError& error) {
+        say(std::string(error.what()) + ". Nothing was changed.");
+        return false;
+    }
+}
 
 // "entry 2: "Ł" as "L", "Ж" as "?"": what the fold makes of each character of one entry, the first 12.
 std::string foldedLine(const journal::FoldedEntry& entry) {
@@ -262,7 +270,7 @@ std::string foldedLine(const journal::FoldedEntry& entry) {
 }
 
 int encrypt(const std::string& folder, const std::string& from) {
-    keepOutOfCoreDumps();
+    if (!keepOutOfCoreDumps()) return 1;
     Secret password;
     if (!readSecret(from, "Password for the encrypted journal: ", password)) {
         say("no password was given. Nothing was changed.");
@@ -328,7 +336,7 @@ int encrypt(const std::string& folder, const std::string& from) {
 }
 
 int decrypt(const std::string& folder, const std::string& from, bool byRecoveryKey, bool fold) {
-    keepOutOfCoreDumps();
+    if (!keepOutOfCoreDumps()) return 1;
     Secret secret;
     if (!readSecret(from, byRecoveryKey ? "Recovery key: " : "Password: ", secret)) {
         say("nothing was given to open the journal with. Nothing was changed.");

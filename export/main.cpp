@@ -3,7 +3,6 @@
 // creates nothing there, changes no byte and takes no lock, so it is safe beside a running program.
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 #include "export/progress.h"
 #include "export/sealed_journal.h"
 #include "journal/entry_walk.h"
+#include "journal/journal.h"
 #include "store/file_io.h"
 #include "store/journal_files.h"
 #include "store/journal_rebuild.h"
@@ -221,7 +221,7 @@ std::string entryList(const std::vector<int32_t>& entries) {
 int exportSealed(const Options& options, const std::string& path) {
     // Nothing of the key or the entries may land in a core dump, nor be read by a debugger attached
     // without root, while they are in memory.
-    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    journal::forbidCoreDumps();
     SealedJournal journal;
     openSealedJournal(journal, path);
     switch (journal.status) {
@@ -303,7 +303,7 @@ int run(const Options& options) {
         }
         // An encrypted journal is reported without its password; given one, its seals are checked too.
         if (options.passwordFromStdin && store::isPresent(options.folder, store::kSealedName)) {
-            ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+            journal::forbidCoreDumps();
             std::string answer;
             readPasswordLine(STDIN_FILENO, answer);
             const int status = checkJournal(options.folder, !options.quiet, &answer);

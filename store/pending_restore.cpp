@@ -87,6 +87,7 @@ void finishPendingRestore(int folderFd, const std::string& folder) {
         removeName(folderFd, folder, kDraftName);
         removeName(folderFd, folder, kRedoName);
         removeName(folderFd, folder, kSealedRedoName);
+        removeName(folderFd, folder, kSealedDraftName);
         if (sealedBack) removeName(folderFd, folder, kScratchName);
         if (plainBack) removeName(folderFd, folder, kSealedScratchName);
         syncFile(folderFd, folder.empty() ? "." : folder);

@@ -90,7 +90,8 @@ struct PairFolder {
         fs::remove(folder.file("password.dat"));
         writeBytes(folder.file(journalName(pair.currentSealed)), current);
         if (pair.currentPassword) writeBytes(folder.file("password.dat"), pair.currentPassword);
-        writeBytes(folder.file("entries.draft"), "a draft of the current journal");
+        writeBytes(folder.file(pair.currentSealed ? "entries.sealed-draft" : "entries.draft"),
+                   "a draft of the current journal");
     }
     std::string restoredPassword() const { return pair.backupPassword ? pair.backupPassword : "none"; }
     std::string oldPassword() const { return pair.currentPassword ? pair.currentPassword : "none"; }
@@ -115,7 +116,7 @@ Found nextStartFinds(const PairFolder& setup, const std::string& folder) {
         return Found::Old;
     if (isSealed == setup.pair.backupSealed && journal == setup.backedUp &&
         password == setup.restoredPassword()) {
-        EXPECT_FALSE(exists(folder + "/entries.draft"))
+        EXPECT_FALSE(exists(folder + "/entries.draft") || exists(folder + "/entries.sealed-draft"))
             << "the old journal's draft stays beside the restored one";
         EXPECT_EQ(
             readBytes(folder + "/backups/2026-03-05-before-restore/" + journalName(setup.pair.currentSealed)),
