@@ -144,8 +144,11 @@ export_json
 [ "$before" = "$(cd "$journal" && find . | sort && md5sum entries.sealed)" ] || fail "the export changed the folder"
 
 step "the day's backup of the encrypted journal is its sealed bytes as they are, and nothing else"
+run env DISPLAY=:99 STUB_RECORD="$work/record" sh "$launcher"
+expect_status 0 "the start that makes the day's backup"
+grep -qxF "WENDLE_JOURNAL_BACKUP_FAILED=(unset)" "$work/record" || fail "the backup failed: $(cat "$work/record" "$work/err")"
 run "$backup_tool" "$journal" daily 2026-05-04
-expect_status 0 "the day's backup"
+expect_status 0 "a second backup of the day, which is made already"
 cmp -s "$journal/backups/2026-05-04/entries.sealed" "$work/whole.sealed" || fail "the backup is not the journal's bytes"
 held=$(cd "$journal/backups/2026-05-04" && ls | tr '\n' ' ')
 [ "$held" = "entries.sealed entries.stamp " ] || fail "the backup holds $held"
