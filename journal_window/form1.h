@@ -205,6 +205,9 @@ private:
     // untouched since (0 for none), which no store writes over.
     journal::TextEntry TextBuffer;
     int32_t damagedShown_ = 0;
+    // The journal's record CurrentEntry holds TextBuffer, which the window shows, and no control of the
+    // entry has changed since: storing it again would write nothing, and need not read the record.
+    bool textHeld_ = false;
 
     // The search text of the last search that ran, which F3 and Shift+F3 look for again.
     std::optional<SearchText> lastSearch_;
