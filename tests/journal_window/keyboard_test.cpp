@@ -125,7 +125,6 @@ TEST_F(KeyboardTest, CtrlFOpensTheSearch) {
         EXPECT_EQ(host_.dialogs().back().title, QStringLiteral("Search"));
     }
     EXPECT_TRUE(host_.scriptDone());
-    for (const QAction* action : form_->findChildren<QAction*>()) EXPECT_TRUE(action->shortcut().isEmpty());
 }
 
 // F3 follows the last search's text on through the journal, Shift+F3 back, each time to the nearest entry
@@ -204,7 +203,42 @@ TEST_F(KeyboardTest, F3BeforeAnySearchAsksForTheText) {
     press(Qt::Key_F3);
     EXPECT_EQ(form_->currentEntry(), 3);
     EXPECT_TRUE(host_.scriptDone());
-    for (const QAction* action : form_->findChildren<QAction*>()) EXPECT_TRUE(action->shortcut().isEmpty());
+}
+
+// Each usual key runs its menu item's command from the text box, where a person types: Ctrl+S saves what
+// was typed and says so, Ctrl+N adds an entry, F1 lists the keys of the menus and the others, Ctrl+Q and
+// Ctrl+W store the entry and end the program.
+TEST_F(KeyboardTest, TheUsualKeysRunTheirMenuCommands) {
+    const std::string first = recordBytes("Monday", "March 02, 2026", "First", 5);
+    const QString keys = QStringLiteral(
+        "Keys of Wendle Journal 95\n\nCtrl+N: New Entry\nCtrl+S: Save Entry\nCtrl+P: Print\nCtrl+Q: Exit\n"
+        "F1: Keys\nCtrl+F: Search\nF3: Search again, on from this entry\n"
+        "Shift+F3: Search again, back from this entry\nCtrl+W: Close the window (the entry is saved)\n"
+        "Alt and the underlined letter: open a menu");
+    open({first});
+    intoText3();
+    QTest::keyClicks(text3(), " typed");
+    host_.expectMessage(QStringLiteral("Entry Saved"));
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(journal(), recordBytes("Monday", "March 02, 2026", "First typed", 5));
+    host_.expectMessage(keys);
+    press(Qt::Key_F1);
+    EXPECT_TRUE(host_.scriptDone());
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(form_->currentEntry(), 2);
+    EXPECT_EQ(focused(), QStringLiteral("Text3"));
+
+    for (const Qt::Key key : {Qt::Key_Q, Qt::Key_W}) {
+        SCOPED_TRACE(key == Qt::Key_Q ? "Ctrl+Q" : "Ctrl+W");
+        form_.reset();
+        writeJournal(first);
+        open({first});
+        intoText3();
+        QTest::keyClicks(text3(), " kept");
+        press(key, Qt::ControlModifier);
+        EXPECT_TRUE(host_.ended());
+        EXPECT_EQ(journal(), recordBytes("Monday", "March 02, 2026", "First kept", 5));
+    }
 }
 
 // Escape in the graph window closes it as Exit Graph does: the journal window is back.
