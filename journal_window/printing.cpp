@@ -20,6 +20,7 @@
 #include "controls/text_box.h"
 #include "journal_window/form1.h"
 #include "journal_window/record_text.h"
+#include "platform/messages.h"
 #include "store/code_page.h"
 #include "store/fixed_text.h"
 
@@ -133,13 +134,19 @@ void addPrintedEntry(QTextCursor& cursor, const PrintedEntry& entry) {
 
 void Form1::mnuFilePrint_Click() {
     PrintRangeDialog range(CurrentEntry, journal_.entryCount(), this);
-    if (range.exec() != QDialog::Accepted) return;
+    const bool rangeChosen = range.exec() == QDialog::Accepted;
+    // The program may have been asked to end while a dialog waited.
+    journal_.leaveIfEnded();
+    if (!rangeChosen) return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Wendle Journal"));
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Print"));
-    if (dialog.exec() != QDialog::Accepted) return;
+    const bool printerChosen = dialog.exec() == QDialog::Accepted;
+    journal_.leaveIfEnded();
+    if (!printerChosen) return;
 
+    const BusyCommand busy(*this);
     QTextDocument document;
     document.setDefaultFont(font());
     QTextCursor cursor(&document);
@@ -157,7 +164,6 @@ void Form1::mnuFilePrint_Click() {
             return utf8 ? QString::fromUtf8(trimmed.data(), static_cast<qsizetype>(trimmed.size()))
                         : textFromField(trimmed);
         };
-        const BusyCommand busy(*this);
         journal_.eachEntry(range.first(), range.last(), [&](const journal::RecordView& record) {
             if (record.number == CurrentEntry) {
                 addPrintedEntry(cursor, shownEntry());
@@ -168,6 +174,13 @@ void Form1::mnuFilePrint_Click() {
         });
     }
     document.print(&printer);
+    // Qt says nothing of a printer that failed (a file that cannot be made, a queue that refused the job):
+    // the person is told, rather than left to think the pages are on their way.
+    if (printer.printerState() == QPrinter::Error) {
+        const QString where =
+            printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+        platform::warn(host_, this, QStringLiteral("The entries could not be printed to %1.").arg(where));
+    }
 }
 
 }  // namespace journal_window

@@ -141,6 +141,19 @@ TEST_F(PrintingTest, ARangeIsPrintedInOrderWithTheShownEntryAsShown) {
     EXPECT_EQ(text.find("Entry 1"), std::string::npos) << text;
 }
 
+// A file the printer cannot make is told, not taken for pages printed.
+TEST_F(PrintingTest, APrinterThatFailsIsTold) {
+    const std::string pdf = folder.file("no-such-folder/printed.pdf");
+    host.expectMessage(
+        QStringLiteral("The entries could not be printed to %1.").arg(QString::fromStdString(pdf)));
+    PrintAnswers answers([](journal_window::PrintRangeDialog& d) { pressOk(d); }, pdf);
+    find<QAction>("mnuFilePrint")->trigger();
+    EXPECT_TRUE(answers.printAnswered);
+    EXPECT_TRUE(host.scriptDone());
+    ASSERT_FALSE(host.dialogs().empty());
+    EXPECT_EQ(host.dialogs().back().icon, platform::MessageIcon::Exclamation);
+}
+
 TEST_F(PrintingTest, CancellingEitherDialogPrintsNothing) {
     print([](journal_window::PrintRangeDialog& d) { d.reject(); }, true);
     print([](journal_window::PrintRangeDialog& d) { pressOk(d); }, true);
