@@ -1,14 +1,19 @@
 // The keys every desktop program knows, and F1's list of them. Each key runs the very command of its menu
 // item (a QAction's shortcut triggers the item), so no key does anything a click does not.
 #include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QShortcut>
 #include <QStringList>
+#include <QVBoxLayout>
 
+#include "controls/announcer.h"
 #include "journal_window/form1.h"
-#include "platform/messages.h"
 
 namespace journal_window {
 
@@ -44,16 +49,34 @@ QStringList menuKeys(const QMenuBar& bar) {
 
 }  // namespace
 
-// A message box, so that Escape or Enter closes it and a screen reader reads it whole as it opens, as it
-// reads every message of the program.
+// A small window of its own, which Escape or Enter closes. A screen reader reads only the focused button
+// of a dialog as it opens, not its labels (a message box's text neither), so the list is also said to it
+// through an announcer once the window is in front.
 void Form1::mnuHelpKeys_Click() {
-    QStringList lines = {QStringLiteral("Keys of Wendle Journal 95"), QString()};
+    QStringList lines = {QStringLiteral("Keys of Wendle Journal 95")};
     lines << menuKeys(*menuBar());
     lines << QStringLiteral("Ctrl+F: Search") << QStringLiteral("F3: Search again, on from this entry")
           << QStringLiteral("Shift+F3: Search again, back from this entry")
           << QStringLiteral("Ctrl+W: Close the window (the entry is saved)")
           << QStringLiteral("Alt and the underlined letter: open a menu");
-    platform::inform(host_, this, lines.join(QLatin1Char('\n')));
+    QDialog keys(this);
+    keys.setObjectName(QStringLiteral("KeysWindow"));
+    keys.setWindowTitle(QStringLiteral("Wendle Journal 95 - Keys"));
+    auto* layout = new QVBoxLayout(&keys);
+    auto* list = new QLabel(lines.join(QLatin1Char('\n')), &keys);
+    list->setObjectName(QStringLiteral("KeysList"));
+    list->setTextFormat(Qt::PlainText);
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &keys);
+    connect(buttons, &QDialogButtonBox::rejected, &keys, &QDialog::reject);
+    layout->addWidget(buttons);
+    buttons->button(QDialogButtonBox::Close)->setDefault(true);
+    buttons->button(QDialogButtonBox::Close)->setFocus();
+    auto* announcer = new controls::Announcer(&keys);
+    announcer->setObjectName(QStringLiteral("announcer"));
+    announcer->announce(lines.join(QStringLiteral(". ")));
+    keys.exec();
+    journal_.leaveIfEnded();
 }
 
 }  // namespace journal_window

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The usual keys with real key presses, each running its menu item's command: Ctrl+S saves what was typed
-# (and says so), Ctrl+N adds an entry, F1 shows the list of keys, which a screen reader reads from the
-# accessibility bus and Escape closes, Ctrl+W closes the window with the entry stored, and after a second
+# (and says so), Ctrl+N adds an entry, F1 shows the list of keys, read here from the accessibility bus
+# (keys_speech.sh hears Orca say it), which Escape closes; Ctrl+W closes the window with the entry stored, and after a second
 # start Ctrl+Q stores and exits.
 #   usual_keys.sh <program>
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -38,7 +38,7 @@ wait_window '^Wendle Journal Entry  2/ 2$'
 step "Ctrl+N added entry 2"
 
 xdotool key F1
-wait_dialog "Wendle Journal 95"
+wait_dialog "Wendle Journal 95 - Keys"
 "$python" "$(dirname "${BASH_SOURCE[0]}")/message_text.py" "$app_pid" >"$e2e_dir/heard" ||
     fail "reading the list of keys from the accessibility bus"
 for line in "Ctrl+N: New Entry" "Ctrl+S: Save Entry" "Ctrl+P: Print" "Ctrl+Q: Exit" "F1: Keys" "Ctrl+F: Search" \

@@ -7,8 +7,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <memory>
 
@@ -211,7 +213,7 @@ TEST_F(KeyboardTest, F3BeforeAnySearchAsksForTheText) {
 TEST_F(KeyboardTest, TheUsualKeysRunTheirMenuCommands) {
     const std::string first = recordBytes("Monday", "March 02, 2026", "First", 5);
     const QString keys = QStringLiteral(
-        "Keys of Wendle Journal 95\n\nCtrl+N: New Entry\nCtrl+S: Save Entry\nCtrl+P: Print\nCtrl+Q: Exit\n"
+        "Keys of Wendle Journal 95\nCtrl+N: New Entry\nCtrl+S: Save Entry\nCtrl+P: Print\nCtrl+Q: Exit\n"
         "F1: Keys\nCtrl+F: Search\nF3: Search again, on from this entry\n"
         "Shift+F3: Search again, back from this entry\nCtrl+W: Close the window (the entry is saved)\n"
         "Alt and the underlined letter: open a menu");
@@ -221,9 +223,24 @@ TEST_F(KeyboardTest, TheUsualKeysRunTheirMenuCommands) {
     host_.expectMessage(QStringLiteral("Entry Saved"));
     press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(journal(), recordBytes("Monday", "March 02, 2026", "First typed", 5));
-    host_.expectMessage(keys);
+    bool listed = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* window = QApplication::activeModalWidget();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Wendle Journal 95 - Keys"));
+        const auto* list = window->findChild<QLabel*>(QStringLiteral("KeysList"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->text(), keys);
+        listed = true;
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible()) << "Escape left the list of keys open";
+        if (window->isVisible()) window->close();
+    });
     press(Qt::Key_F1);
+    EXPECT_TRUE(listed);
     EXPECT_TRUE(host_.scriptDone());
+    // The offscreen platform gives the journal window back no activation of its own, as a desktop does.
+    activate(form_.get());
     press(Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(form_->currentEntry(), 2);
     EXPECT_EQ(focused(), QStringLiteral("Text3"));
