@@ -150,10 +150,13 @@ void Form1::mnuFilePrint_Click() {
     QTextDocument document;
     document.setDefaultFont(font());
     QTextCursor cursor(&document);
+    // The entry shown as the window shows it; a damaged sealed record nobody has typed into yet is said to
+    // be damaged, as the window says it.
     const auto shownEntry = [this] {
-        const store::EntryRecord record = windowRecord();
-        return PrintedEntry{CurrentEntry,        ui_.labelDay->text(), ui_.labelDate->text(),
-                            rawText(*ui_.Text3), record.Rating,        false};
+        const int16_t rating = journal_.holdsText() ? windowText().rating : windowRecord().Rating;
+        return PrintedEntry{
+            CurrentEntry, ui_.labelDay->text(),         ui_.labelDate->text(), rawText(*ui_.Text3),
+            rating,       damagedShown_ == CurrentEntry};
     };
     if (range.shownOnly()) {
         addPrintedEntry(cursor, shownEntry());

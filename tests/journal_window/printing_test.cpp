@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "journal_window/printing.h"
+#include "tests/sealed_journal/sealed_journal_fixture.h"
 #include "tests/support/journal_window_fixture.h"
 
 namespace {
@@ -158,6 +159,38 @@ TEST_F(PrintingTest, CancellingEitherDialogPrintsNothing) {
     print([](journal_window::PrintRangeDialog& d) { d.reject(); }, true);
     print([](journal_window::PrintRangeDialog& d) { pressOk(d); }, true);
     EXPECT_FALSE(std::filesystem::exists(folder.file("printed.pdf")));
+}
+
+// A sealed journal's entries are UTF-8 of any script, and one record may not open: each is printed as the
+// window would show it, the damaged one said to be damaged, by number.
+TEST(SealedPrinting, AnyScriptAndADamagedRecord) {
+    testing_support::JournalWindowOf<> window;
+    std::string file = sealed_testing::journalOf({{"понедельник", "марта 02, 2026", "Привет, мир", 4},
+                                                  {"Tuesday", "March 03, 2026", "lost", 2},
+                                                  {"水曜日", "2026年3月4日", "今天下雪了。Καλημέρα.", 3}});
+    file[sealed_testing::kHeader + sealed_testing::kRecord + 500] ^= 1;
+    testing_support::writeBytes(window.folder.file("entries.sealed"), file);
+    window.host.expectInput(QStringLiteral("Enter password:"), QString::fromUtf8(sealed_testing::kPassword));
+    ASSERT_TRUE(window.load());
+    window.form->show();
+    const std::string pdf = window.folder.file("printed.pdf");
+    PrintAnswers answers(
+        [](journal_window::PrintRangeDialog& d) {
+            d.findChild<QRadioButton*>(QStringLiteral("optRange"))->setChecked(true);
+            pressOk(d);
+        },
+        pdf);
+    window.find<QAction>("mnuFilePrint")->trigger();
+    ASSERT_TRUE(answers.printAnswered);
+    const std::string text = pdfText(pdf);
+    for (const char* part : {"Entry 1: понедельник, марта 02, 2026", "Rating: Good", "Привет, мир", "Entry 2",
+                             "(This entry is damaged and cannot be read.)", "Entry 3: 水曜日, 2026年3月4日",
+                             "今天下雪了。Καλημέρα."}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in:\n" << text;
+    }
+    EXPECT_EQ(text.find("lost"), std::string::npos) << text;
+    EXPECT_EQ(testing_support::readBytes(window.folder.file("entries.sealed")), file)
+        << "printing wrote the journal";
 }
 
 }  // namespace
