@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "journal/draft_writer.h"
 #include "journal/record_format.h"
@@ -20,6 +21,10 @@ class WildcardPattern;
 }
 
 namespace journal {
+
+struct FindQuery;
+struct FoundEntry;
+struct TagCount;
 
 // Thrown to leave a command once the program has ended: the window's handler that runs it catches it,
 // and nothing more of the journal is touched.
@@ -133,6 +138,13 @@ public:
     // selection of the entry before (at first `selected`), and each record is written back with its texts
     // trimmed and the selected rating, or its own where none is selected.
     LifeGraphWalk walkShown(int16_t selected);
+
+    // Find All and Tags, in find_all.cpp. The entries `first` to `last` that the query finds, in their
+    // order, added to `found`; a large range is read in parts at once, as the search reads.
+    void findAll(const FindQuery& query, int32_t first, int32_t last, std::vector<FoundEntry>& found,
+                 int mostThreads = 0) const;
+    // Every tag of entries 1 to entryCount(), sorted by tagKey.
+    std::vector<TagCount> countTags(int mostThreads = 0) const;
 
 private:
     std::string folder_;

@@ -213,6 +213,7 @@ void createMenus(QMainWindow& window, Form1Controls& c) {
     c.mnuPasswordDisablePassword =
         item(c.mnuPassword, "mnuPasswordDisablePassword", QStringLiteral("&Disable Password"));
     c.mnuPasswordSetPassword = item(c.mnuPassword, "mnuPasswordSetPassword", QStringLiteral("&Set Password"));
+    createFindMenu(*bar, c);
 }
 
 }  // namespace
