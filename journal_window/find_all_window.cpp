@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -32,12 +33,13 @@ QString ratingWords(int16_t rating) {
     return rating >= 1 && rating <= 5 ? QString::fromLatin1(kWords[rating - 1]) : QString();
 }
 
-// The first slice is small, so that the first rows show at once; each slice after it is doubled while a
-// slice takes less than this, so that a large journal is read in few slices and the keys still answer
-// between them.
+// The first slice is small, so that the first rows show at once. Each slice after it is as large as the
+// pace of the one before says can be read in about this time, up to sixteen times as large: a large
+// journal is read in a few slices, each in parts at once as the search reads it (every slice waits for
+// its slowest part), and the keys still answer between them.
 constexpr int32_t kFirstSlice = 2 * store::RecordBlockReader::kRecordsPerBlock;
-constexpr int32_t kMostSlice = 256 * store::RecordBlockReader::kRecordsPerBlock;
-constexpr qint64 kSliceMs = 25;
+constexpr int32_t kMostGrowth = 16;
+constexpr qint64 kSliceNs = 40'000'000;
 
 }  // namespace
 
@@ -156,22 +158,25 @@ FindAllWindow::FindAllWindow(Form1& journalWindow)
     const int unit = fontMetrics().averageCharWidth();
     for (const auto& [column, width] : {std::pair{0, 7}, {1, 11}, {2, 19}, {3, 10}})
         header->resizeSection(column, unit * width);
-    count_ = new QLabel(this);
+    // The count in a status bar, and said from within it: a screen reader then says it as it is, with no
+    // "notification" before it.
+    auto* status = new QStatusBar(this);
+    status->setSizeGripEnabled(false);
+    count_ = new QLabel(status);
     count_->setObjectName(QStringLiteral("foundCount"));
-    auto* close = new QPushButton(QStringLiteral("&Close"), this);
-    announcer_ = new controls::Announcer(this);
+    announcer_ = new controls::Announcer(status);
+    auto* close = new QPushButton(QStringLiteral("&Close"), status);
+    status->addWidget(count_, 1);
+    status->addPermanentWidget(close);
 
     auto* ask = new QHBoxLayout;
     ask->addWidget(label);
     ask->addWidget(findWhat_, 1);
     ask->addWidget(findButton_);
-    auto* foot = new QHBoxLayout;
-    foot->addWidget(count_, 1);
-    foot->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(ask);
     layout->addWidget(results_, 1);
-    layout->addLayout(foot);
+    layout->addWidget(status);
     resize(unit * 110, fontMetrics().height() * 24);
 
     connect(findWhat_, &QLineEdit::returnPressed, this, &FindAllWindow::find);
@@ -286,11 +291,12 @@ void FindAllWindow::runSlice() {
         QElapsedTimer took;
         took.start();
         journal.findAll(query_, next_, last, found);
-        const bool firstRows = model_->rowCount() == 0 && !found.empty();
         model_->add(found, journal.holdsText());
-        if (firstRows) results_->rows()->setCurrentIndex(model_->index(0, 0));
+        const qint64 ns = std::max<qint64>(took.nsecsElapsed(), 1);
+        const qint64 paced = (last - next_ + 1) * kSliceNs / ns;
+        sliceRecords_ =
+            static_cast<int32_t>(std::clamp<qint64>(paced, kFirstSlice, qint64{sliceRecords_} * kMostGrowth));
         next_ = last + 1;
-        if (took.elapsed() < kSliceMs) sliceRecords_ = std::min(kMostSlice, sliceRecords_ * 2);
         more = next_ <= countTo_;
     });
     if (!searching_) return;
@@ -343,7 +349,7 @@ void FindAllWindow::moveRow(int step) {
         QApplication::beep();
         return;
     }
-    results_->rows()->setCurrentIndex(model_->index(row, 0));
+    results_->rows()->setCurrentIndex(results_->rows()->model()->index(row, 0));
     results_->rows()->setFocus();
     showRow(row);
 }
@@ -351,8 +357,6 @@ void FindAllWindow::moveRow(int step) {
 bool FindAllWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == findWhat_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && model_->rowCount() > 0) {
-        if (!results_->rows()->currentIndex().isValid())
-            results_->rows()->setCurrentIndex(model_->index(0, 0));
         results_->rows()->setFocus();
         return true;
     }

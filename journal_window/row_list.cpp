@@ -1,11 +1,24 @@
 #include "journal_window/row_list.h"
 
+#include <QEvent>
+#include <QIdentityProxyModel>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace journal_window {
 namespace {
+
+// The rows as the list holds them: one column, so that a screen reader counts and reads rows, not cells.
+// The delegate finds the other columns in the model below.
+class OneColumn : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return sourceModel() != nullptr && sourceModel()->columnCount(mapToSource(parent)) > 0 ? 1 : 0;
+    }
+};
 
 // Paints a row's cells where the header puts its columns, and the marked part of a cell on the
 // highlight's colours, so that the match stands out in a selected row and in one that is not.
@@ -26,10 +39,12 @@ public:
             option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
         const QColor text =
             option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
-        const int columns = index.model()->columnCount(index.parent());
+        const auto* rows = static_cast<const QIdentityProxyModel*>(index.model());
+        const QModelIndex source = rows->mapToSource(index);
+        const int columns = source.model()->columnCount(source.parent());
         painter->save();
         for (int column = 0; column < columns; ++column) {
-            const QModelIndex cell = index.siblingAtColumn(column);
+            const QModelIndex cell = source.siblingAtColumn(column);
             const QRect place(option.rect.left() + header_->sectionViewportPosition(column) + 3,
                               option.rect.top(), header_->sectionSize(column) - 6, option.rect.height());
             if (place.width() <= 0) continue;
@@ -100,12 +115,31 @@ RowList::RowList(QWidget* parent)
     rows_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     rows_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(header_, &QHeaderView::sectionResized, rows_->viewport(), qOverload<>(&QWidget::update));
+    rows_->installEventFilter(this);
+}
+
+// A list that takes the focus tells a screen reader of itself, but not of the row it stands on, and a
+// person who comes back into it would not know where they are. Once it has the focus, the row is made the
+// current one again (the first, where there is none), which the list says as a move to that row.
+bool RowList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == rows_ && event->type() == QEvent::FocusIn) {
+        QTimer::singleShot(0, this, [this] {
+            QAbstractItemModel* model = rows_->model();
+            if (!rows_->hasFocus() || model == nullptr || model->rowCount() == 0) return;
+            QModelIndex current = rows_->currentIndex();
+            if (!current.isValid()) current = model->index(0, 0);
+            rows_->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+            rows_->setCurrentIndex(current);
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void RowList::setModel(QAbstractItemModel* model) {
     header_->setModel(model);
-    rows_->setModel(model);
-    rows_->setModelColumn(0);
+    auto* rows = new OneColumn(this);
+    rows->setSourceModel(model);
+    rows_->setModel(rows);
 }
 
 }  // namespace journal_window

@@ -18,9 +18,13 @@ class RowList : public QWidget {
 public:
     explicit RowList(QWidget* parent = nullptr);
     // A table model: its columns are the header's, its first column's accessible text each row's sentence.
+    // The list shows it through a model of its first column only (rows()->model()).
     void setModel(QAbstractItemModel* model);
     QListView* rows() const { return rows_; }
     QHeaderView* header() const { return header_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QHeaderView* header_;

@@ -108,7 +108,6 @@ void TagsWindow::open() {
                         ? QStringLiteral("No entry holds a tag: write #word in an entry to give it one.")
                     : tags.size() == 1 ? QStringLiteral("1 tag.")
                                        : QStringLiteral("%1 tags.").arg(tags.size()));
-    if (!tags.empty()) tags_->rows()->setCurrentIndex(model_->index(0, 0));
     show();
     raise();
     activateWindow();

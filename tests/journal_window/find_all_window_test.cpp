@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -76,12 +77,15 @@ protected:
         ASSERT_FALSE(findAll()->searching());
     }
 
+    // The table's model, whose columns the header shows; the list reads its first column.
+    const QAbstractItemModel* table() const { return findAll()->findChild<QHeaderView*>()->model(); }
+
     QString cell(int row, int column, int role = Qt::DisplayRole) const {
-        const QAbstractItemModel* model = results()->model();
+        const QAbstractItemModel* model = column == 0 ? results()->model() : table();
         return model->data(model->index(row, column), role).toString();
     }
     QString marked(int row) const {
-        const QAbstractItemModel* model = results()->model();
+        const QAbstractItemModel* model = table();
         const QPoint mark = model->data(model->index(row, 4), journal_window::kMarkRole).toPoint();
         return cell(row, 4).mid(mark.x(), mark.y());
     }
@@ -189,8 +193,8 @@ TEST_F(FindAllTest, SaysSoOfNothingFoundAndOfABadSearchText) {
     EXPECT_TRUE(host_.dialogs().empty());
 }
 
-// On a journal of many blocks the first rows are there while the pass still runs, and the rest come in
-// order; an entry deleted meanwhile starts the pass again on the journal as it is.
+// On a journal of many blocks the rows come in slices, the first at once with the first entries, and
+// the rest in order after it.
 TEST_F(FindAllTest, FillsSliceBySlice) {
     constexpr int kEntries = 4000;
     std::string bytes;
@@ -199,15 +203,15 @@ TEST_F(FindAllTest, FillsSliceBySlice) {
     open(bytes);
     press(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     activate(findAll());
+    std::vector<int> batches;
+    QObject::connect(results()->model(), &QAbstractItemModel::rowsInserted, findAll(),
+                     [&](const QModelIndex&, int first, int last) { batches.push_back(last - first + 1); });
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("rainbow"));
     press(Qt::Key_Return);
-    QElapsedTimer waited;
-    waited.start();
-    while (results()->model()->rowCount() == 0 && waited.elapsed() < 20000) QApplication::processEvents();
-    EXPECT_TRUE(findAll()->searching());
-    EXPECT_GT(results()->model()->rowCount(), 0);
     waitForPass();
     ASSERT_EQ(results()->model()->rowCount(), (kEntries + 149) / 150);
+    ASSERT_GE(batches.size(), 2u);
+    EXPECT_LT(batches.front(), 5);
     for (int row = 0; row < results()->model()->rowCount(); ++row)
         ASSERT_EQ(cell(row, 0), QString::number(row * 150 + 1));
 }

@@ -109,8 +109,8 @@ TEST_F(KeyboardTest, TabLeavesTheTextBoxAndKeepsTheTabsOfTheText) {
     EXPECT_EQ(store::trimSpaces(testing_support::storedText(journal(), 1)), "Kept\ttab\tpasted");
 }
 
-// Ctrl+F runs the search as the magnifier's click does, wherever the focus is, and adds nothing to the
-// window's menus.
+// Ctrl+F runs the search as the magnifier's click does, wherever the focus is, and takes no menu item's
+// key.
 TEST_F(KeyboardTest, CtrlFOpensTheSearch) {
     open({recordBytes("Monday", "March 02, 2026", "Only", 1)});
     const QString prompt = QStringLiteral("Enter text to search for");
@@ -125,7 +125,16 @@ TEST_F(KeyboardTest, CtrlFOpensTheSearch) {
         EXPECT_EQ(host_.dialogs().back().title, QStringLiteral("Search"));
     }
     EXPECT_TRUE(host_.scriptDone());
-    for (const QAction* action : form_->findChildren<QAction*>()) EXPECT_TRUE(action->shortcut().isEmpty());
+    // Only the Find menu's items show keys, and its F3 items take them only while the menu is open.
+    for (const QAction* action : form_->findChildren<QAction*>()) {
+        if (action->objectName().startsWith(QLatin1String("mnuFind"))) {
+            EXPECT_NE(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+            if (action->shortcut()[0].key() == Qt::Key_F3)
+                EXPECT_EQ(action->shortcutContext(), Qt::WidgetShortcut);
+        } else {
+            EXPECT_TRUE(action->shortcut().isEmpty());
+        }
+    }
 }
 
 // F3 follows the last search's text on through the journal, Shift+F3 back, each time to the nearest entry
@@ -204,7 +213,16 @@ TEST_F(KeyboardTest, F3BeforeAnySearchAsksForTheText) {
     press(Qt::Key_F3);
     EXPECT_EQ(form_->currentEntry(), 3);
     EXPECT_TRUE(host_.scriptDone());
-    for (const QAction* action : form_->findChildren<QAction*>()) EXPECT_TRUE(action->shortcut().isEmpty());
+    // Only the Find menu's items show keys, and its F3 items take them only while the menu is open.
+    for (const QAction* action : form_->findChildren<QAction*>()) {
+        if (action->objectName().startsWith(QLatin1String("mnuFind"))) {
+            EXPECT_NE(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+            if (action->shortcut()[0].key() == Qt::Key_F3)
+                EXPECT_EQ(action->shortcutContext(), Qt::WidgetShortcut);
+        } else {
+            EXPECT_TRUE(action->shortcut().isEmpty());
+        }
+    }
 }
 
 // Escape in the graph window closes it as Exit Graph does: the journal window is back.

@@ -176,8 +176,9 @@ TEST_F(LayoutTest, MenusInOrderWithAccessKeys) {
          "&Password Options",
          {{"mnuPasswordDisablePassword", "&Disable Password"}, {"mnuPasswordSetPassword", "&Set Password"}}},
     };
+    // These two first; the menus added since (Find) come after them.
     const QList<QAction*> bar = form_->menuBar()->actions();
-    ASSERT_EQ(bar.size(), 2);
+    ASSERT_GE(bar.size(), 2);
     for (size_t m = 0; m < 2; ++m) {
         SCOPED_TRACE(menus[m].name);
         QMenu* menu = bar[static_cast<qsizetype>(m)]->menu();
