@@ -156,8 +156,8 @@ TEST(FindAll, InPartsAndSlicesAsInOnePass) {
             numbers.push_back(entry.number);
         EXPECT_EQ(numbers, expected);
         EXPECT_EQ(open.journal.countTags(threads),
-                  (std::vector<journal::TagCount>{{"ground", kEntries - static_cast<int32_t>(expected.size())},
-                                                  {"sky", kEntries}}));
+                  (std::vector<journal::TagCount>{
+                      {"ground", kEntries - static_cast<int32_t>(expected.size())}, {"sky", kEntries}}));
     }
     std::vector<journal::FoundEntry> sliced;
     for (int32_t first = 1; first <= kEntries; first += 777)
