@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace journal_window {
@@ -103,10 +104,17 @@ RowList::RowList(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(header_);
+    // The header stands over the inside of the list's frame, so that its columns are where the rows paint
+    // theirs.
+    auto* headerRow = new QHBoxLayout;
+    headerRow->setContentsMargins(rows_->frameWidth(), 0, rows_->frameWidth(), 0);
+    headerRow->addWidget(header_);
+    layout->addLayout(headerRow);
     layout->addWidget(rows_);
     // The header only shows the columns: the keys move through the rows, not to the headings.
     header_->setFocusPolicy(Qt::NoFocus);
+    // One line of headings: a header with no view of its own would take what height the layout gives.
+    header_->setFixedHeight(header_->fontMetrics().height() + 8);
     header_->setSectionsClickable(false);
     header_->setStretchLastSection(true);
     rows_->setItemDelegate(new ColumnsDelegate(header_, rows_));
