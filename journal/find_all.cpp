@@ -26,7 +26,7 @@ constexpr int kMostParts = 8;
 
 // The line shown is cut around the match where it is longer than this, so that a row stays a row.
 constexpr std::size_t kMostBefore = 60;
-constexpr std::size_t kMostLine = 300;
+constexpr std::size_t kMostLine = 200;
 
 bool isUtf8Continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 

@@ -346,7 +346,11 @@ void FindAllWindow::moveRow(int step) {
     const QModelIndex current = results_->rows()->currentIndex();
     int row = current.isValid() ? current.row() + step : (step > 0 ? 0 : rows - 1);
     if (row < 0 || row >= rows) {
-        QApplication::beep();
+        // Said rather than beeped: the row stays, and the person hears why nothing moved.
+        count_->setText(step > 0 ? QStringLiteral("No entry found after this one.")
+                                 : QStringLiteral("No entry found before this one."));
+        announcer_->announce(count_->text());
+        announcer_->announceAgain();
         return;
     }
     results_->rows()->setCurrentIndex(results_->rows()->model()->index(row, 0));

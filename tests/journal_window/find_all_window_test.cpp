@@ -21,6 +21,8 @@
 #include "journal_window/find_all_window.h"
 #include "journal_window/form1.h"
 #include "journal_window/row_list.h"
+#include "store/sys_calls.h"
+#include "tests/support/fault_injection.h"
 #include "tests/support/journal_window_fixture.h"
 
 namespace {
@@ -165,6 +167,10 @@ TEST_F(FindAllTest, KeysShowTheEntriesFoundAndEscapeGivesTheFocusBack) {
     press(Qt::Key_F3);
     EXPECT_EQ(form_->currentEntry(), 5);
     EXPECT_EQ(storedText(journal(), 3).substr(0, 26), "Dry.\r\nThen more rain typed");
+    // Past the last row nothing moves, and the window says why.
+    press(Qt::Key_F3);
+    EXPECT_EQ(form_->currentEntry(), 5);
+    EXPECT_EQ(count(), QStringLiteral("No entry found after this one."));
     press(Qt::Key_F3, Qt::ShiftModifier);
     press(Qt::Key_F3, Qt::ShiftModifier);
     EXPECT_EQ(form_->currentEntry(), 1);
@@ -214,6 +220,29 @@ TEST_F(FindAllTest, FillsSliceBySlice) {
     EXPECT_LT(batches.front(), 5);
     for (int row = 0; row < results()->model()->rowCount(); ++row)
         ASSERT_EQ(cell(row, 0), QString::number(row * 150 + 1));
+}
+
+// A journal that cannot be read during the pass: told once, with the file and the reason, and the
+// program ends as after any failure; the pass does not go on.
+TEST_F(FindAllTest, AReadThatFailsIsToldAndEndsTheProgram) {
+    open(fiveEntries());
+    press(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    activate(findAll());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("rain"));
+    testing_support::ScopedSysCalls restore;
+    store::sysCalls().pread = [](int, void*, size_t, off_t) -> ssize_t {
+        errno = EIO;
+        return -1;
+    };
+    host_.expectMessage(QStringLiteral("Wendle Journal 95 cannot read %1: Input/output error.")
+                            .arg(QString::fromStdString(journalPath())));
+    press(Qt::Key_Return);
+    waitForPass();
+    EXPECT_TRUE(host_.scriptDone());
+    EXPECT_EQ(host_.dialogs().size(), 1u);
+    EXPECT_TRUE(form_->hasEnded());
+    EXPECT_EQ(host_.exitStatus(), 1);
+    EXPECT_EQ(results()->model()->rowCount(), 0);
 }
 
 TEST_F(FindAllTest, TagsListsEachTagAndChoosingOneFindsItsEntries) {
