@@ -371,10 +371,10 @@ void FindAllWindow::closeEvent(QCloseEvent* event) {
     ++pass_;
     searching_ = false;
     QWidget::closeEvent(event);
-    if (returnFocus_) {
-        returnFocus_->window()->activateWindow();
-        returnFocus_->setFocus();
-    }
+    // Back to the control that had the focus, or to the journal window where none had it.
+    QWidget* back = returnFocus_ ? returnFocus_.data() : &journalWindow_;
+    back->window()->activateWindow();
+    back->setFocus();
 }
 
 namespace {

@@ -121,10 +121,10 @@ void TagsWindow::choose(int row) {
 
 void TagsWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
-    if (returnFocus_) {
-        returnFocus_->window()->activateWindow();
-        returnFocus_->setFocus();
-    }
+    // Back to the control that had the focus, or to the journal window where none had it.
+    QWidget* back = returnFocus_ ? returnFocus_.data() : &journalWindow_;
+    back->window()->activateWindow();
+    back->setFocus();
 }
 
 void openTags(Form1& journalWindow) {

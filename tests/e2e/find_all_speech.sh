@@ -64,6 +64,7 @@ settle
 mark
 xdotool key Escape
 wait_window '^Wendle Journal Entry  5/ 5$'
+expect_said "Escape" "Wendle Journal frame."
 step "Escape closed Find All and the keys are back in the journal window"
 
 settle
@@ -78,10 +79,14 @@ expect_said "choosing a tag" "2 entries found."
 mark
 xdotool key Down
 expect_said "Down into the tag's rows" "Entry 1, Monday, March 02, 2026, rated Very Good: Rain at dawn #walk."
+mark
 xdotool key Escape
 wait_find_window "Tags"
+expect_said "Escape from Find All" "Tags frame."
+mark
 xdotool key Escape
 wait_window '^Wendle Journal Entry  5/ 5$'
+expect_said "Escape from Tags" "Wendle Journal frame."
 step "Escape from Find All went back to Tags, and from Tags to the journal window"
 
 settle
