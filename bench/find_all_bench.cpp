@@ -112,6 +112,8 @@ BENCHMARK(BM_SearchFindingNothing)->Arg(100000)->Unit(benchmark::kMillisecond)->
 WENDLE_BENCH_LIMIT(
     "Find All for a word in 1 entry in 150, Enter to the first rows (offscreen), 100,000 entries",
     "BM_FindAllFirstRows/100000", 0.1);
+WENDLE_BENCH_RATIO("Find All for rainbow, finding nothing, vs the search finding nothing, 100,000 entries",
+                   "BM_FindAllFindingNothing/100000", "BM_SearchFindingNothing/100000", 1.5);
 WENDLE_BENCH_RATIO(
     "Find All for a word in 1 entry in 150, every row, vs the search finding nothing, 100,000 entries",
     "BM_FindAllEveryRow/100000", "BM_SearchFindingNothing/100000", 1.5);

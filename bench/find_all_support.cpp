@@ -22,11 +22,12 @@ const std::string& plantedJournal(int32_t entries) {
         const std::string path = folder->file("entries.dat");
         writeJournal(path, entries, JournalShape::AsShown);
         const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        const std::string word = std::string(kPlantedWord) + " ";
+        const std::string word = std::string(" ") + kPlantedWord + " ";
         for (int32_t n = 1; fd >= 0 && n <= entries; n += kPlantedEvery) {
-            // Over the first characters of the text, which every entry has: the record stays as the
-            // window leaves it.
-            const off_t at = static_cast<off_t>(n - 1) * store::kEntryRecordLength + 55;
+            // Over characters 150 on, within the text of every entry (300 characters at least), so that
+            // Find All looks for where it stands as in a person's entry; the record stays as the window
+            // leaves it.
+            const off_t at = static_cast<off_t>(n - 1) * store::kEntryRecordLength + 55 + 150;
             if (::pwrite(fd, word.data(), word.size(), at) != static_cast<ssize_t>(word.size())) break;
         }
         if (fd < 0 || ::close(fd) != 0) {

@@ -5,7 +5,7 @@
 
 namespace bench_support {
 
-// A word that no entry of a person's journal holds, planted at the start of every 150th entry's text
+// A word that no entry of a person's journal holds, planted within every 150th entry's text
 // (entries 1, 151, 301, ...), as a word a person writes now and then.
 inline constexpr const char* kPlantedWord = "kingfisher";
 inline constexpr int32_t kPlantedEvery = 150;

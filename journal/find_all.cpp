@@ -149,19 +149,37 @@ std::optional<FindPattern> FindPattern::compile(std::string_view searchPattern) 
     std::optional<matcher::WildcardPattern> fromStart = matcher::compileWildcard(searchPattern.substr(1));
     std::optional<matcher::WildcardPattern> exact = matcher::compileWildcard(core);
     if (!whole || !fromStart || !exact) return {};
-    return FindPattern(std::move(*whole), std::move(*fromStart), std::move(*exact));
+    FindPattern found(std::move(*whole), std::move(*fromStart), std::move(*exact));
+    // Outside a list only these four are not the character itself ("]", "!" and "-" are).
+    constexpr std::string_view kWildcards = "?*#[";
+    if (core.find_first_of(kWildcards) == std::string_view::npos) {
+        found.plain_ = std::string(core);
+    } else if (!core.empty() && kWildcards.find(core.front()) == std::string_view::npos) {
+        found.first_ = static_cast<unsigned char>(core.front());
+    }
+    return found;
 }
 
 // Only entries that match come here, one in many, so the place is sought by trying each start in turn:
 // the first from which the rest of the text matches is the earliest, and from it the shortest run the
 // search text takes within the line.
 std::size_t FindPattern::startIn(std::string_view upper) const {
+    if (plain_) return std::min(upper.find(*plain_), upper.size());
     std::size_t at = 0;
-    while (at < upper.size() && !fromStart_.matches(upper.substr(at))) ++at;
+    while (at < upper.size()) {
+        // Only where the first character can stand: the match is tried at a few places, not at each.
+        if (first_ >= 0) {
+            at = upper.find(static_cast<char>(first_), at);
+            if (at == std::string_view::npos) return upper.size();
+        }
+        if (fromStart_.matches(upper.substr(at))) return at;
+        ++at;
+    }
     return at;
 }
 
 std::size_t FindPattern::lengthAt(std::string_view upper, std::size_t at, std::size_t within) const {
+    if (plain_) return std::min(plain_->size(), within);
     const std::size_t most = std::min(within, upper.size() - std::min(at, upper.size()));
     for (std::size_t length = 0; length <= most; ++length) {
         if (exact_.matches(upper.substr(at, length))) return length;

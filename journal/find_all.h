@@ -48,6 +48,10 @@ private:
                 matcher::WildcardPattern exact)
         : whole_(std::move(whole)), fromStart_(std::move(fromStart)), exact_(std::move(exact)) {}
     matcher::WildcardPattern whole_, fromStart_, exact_;
+    // A search text of plain characters only, which is found as it is; otherwise the byte it begins with
+    // where that is a plain character, which every start of a match holds (-1 where it is not).
+    std::optional<std::string> plain_;
+    int first_ = -1;
 };
 
 // What Find All looks for: entries the pattern matches, or entries that hold a tag.

@@ -40,6 +40,7 @@ QString ratingWords(int16_t rating) {
 constexpr int32_t kFirstSlice = 2 * store::RecordBlockReader::kRecordsPerBlock;
 constexpr int32_t kMostGrowth = 16;
 constexpr qint64 kSliceNs = 40'000'000;
+constexpr qint64 kTellProgressMs = 200;
 
 }  // namespace
 
@@ -256,12 +257,18 @@ void FindAllWindow::find() {
 
 void FindAllWindow::start() {
     ++pass_;
+    // What was typed into the entry shown since is stored first, as the search stores it, so that the
+    // pass finds it.
+    journalWindow_.runWindowEvent([this] { journalWindow_.StoreEntry(); });
     model_->clear();
     next_ = 1;
     countTo_ = journalWindow_.journal().entryCount();
     sliceRecords_ = kFirstSlice;
     searching_ = true;
-    count_->setText(QStringLiteral("Searching..."));
+    // Said only once the pass has taken long enough for a person to wait: each change of the line is a
+    // paint of the window, which on a journal read in a few milliseconds costs more than the reading.
+    count_->clear();
+    passTime_.start();
     scheduleSlice(0);
 }
 
@@ -305,7 +312,8 @@ void FindAllWindow::runSlice() {
         return;
     }
     if (more) {
-        count_->setText(QStringLiteral("Searching... %1 found so far.").arg(model_->rowCount()));
+        if (passTime_.elapsed() >= kTellProgressMs)
+            count_->setText(QStringLiteral("Searching... %1 found so far.").arg(model_->rowCount()));
         scheduleSlice(0);
     } else if (next_ > countTo_) {
         finish();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -78,6 +79,7 @@ private:
     int32_t sliceRecords_ = 0;
     uint64_t pass_ = 0;
     bool searching_ = false;
+    QElapsedTimer passTime_;
     QPointer<QWidget> returnFocus_;
 };
 

@@ -1,11 +1,11 @@
 #include "journal_window/row_list.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QIdentityProxyModel>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTimer>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace journal_window {

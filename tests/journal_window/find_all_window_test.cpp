@@ -145,6 +145,18 @@ TEST_F(FindAllTest, ListsEveryMatchingEntryAndEachRowIsOneSentence) {
               QStringLiteral("Entry 1, Monday, March 02, 2026, rated Very Good: Rain at dawn"));
     EXPECT_EQ(cell(1, 0, Qt::AccessibleTextRole),
               QStringLiteral("Entry 3, Wednesday, March 04, 2026, not rated: Then more rain"));
+
+    // Typed while the window stays open, then found by the next Enter in it.
+    box->moveCursor(QTextCursor::End);
+    QTest::keyClicks(box, QStringLiteral(", then snow"));
+    activate(findAll());
+    auto* field = testing_support::control<QLineEdit>(*findAll(), "findWhat");
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("snow"));
+    QTest::keyClick(field, Qt::Key_Return);
+    waitForPass();
+    ASSERT_EQ(results()->model()->rowCount(), 1);
+    EXPECT_EQ(cell(0, 4), QStringLiteral("RAIN again and raining, then snow"));
     EXPECT_TRUE(host_.dialogs().empty());
 }
 
