@@ -187,6 +187,12 @@ TEST_F(FindAllTest, KeysShowTheEntriesFoundAndEscapeGivesTheFocusBack) {
     press(Qt::Key_F3, Qt::ShiftModifier);
     EXPECT_EQ(form_->currentEntry(), 1);
     EXPECT_EQ(results()->currentIndex().row(), 0);
+    // A double click on a row shows its entry too.
+    const QRect second = results()->visualRect(results()->model()->index(1, 0));
+    // The first click of the two, then the second, which the toolkit makes a double click.
+    QTest::mouseClick(results()->viewport(), Qt::LeftButton, {}, second.center());
+    QTest::mouseDClick(results()->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(form_->currentEntry(), 3);
 
     press(Qt::Key_Escape);
     EXPECT_FALSE(findAll()->isVisible());
