@@ -214,6 +214,7 @@ void createMenus(QMainWindow& window, Form1Controls& c) {
     c.mnuPasswordDisablePassword =
         item(c.mnuPassword, "mnuPasswordDisablePassword", QStringLiteral("&Disable Password"));
     c.mnuPasswordSetPassword = item(c.mnuPassword, "mnuPasswordSetPassword", QStringLiteral("&Set Password"));
+    createFindMenu(*bar, c);
     c.mnuHelp = bar->addMenu(QStringLiteral("&Help"));
     c.mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
     c.mnuHelpKeys = item(c.mnuHelp, "mnuHelpKeys", QStringLiteral("&Keys..."));
