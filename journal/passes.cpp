@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -15,16 +16,46 @@
 namespace journal {
 namespace {
 
+// The matcher of each kind of pattern: the code page's over the legacy journal's bytes, the UTF-8 one over
+// a sealed journal's text.
+template <class Pattern>
+struct MatcherOf;
+template <>
+struct MatcherOf<matcher::WildcardPattern> {
+    using type = EntryMatcher;
+    static constexpr bool forText = false;
+};
+template <>
+struct MatcherOf<matcher::TextPattern> {
+    using type = TextEntryMatcher;
+    static constexpr bool forText = true;
+};
+
+// A pattern of the other kind than the journal's records would compare code-page bytes with UTF-8 text.
+template <class Pattern>
+void refuseOtherKind(const RecordFormat& records) {
+    if (records.holdsText() != MatcherOf<Pattern>::forText)
+        throw std::logic_error(records.holdsText()
+                                   ? "a sealed journal is searched with a UTF-8 pattern"
+                                   : "the legacy journal is searched with a code-page pattern");
+}
+
+// A damaged record (a sealed one that does not open) shows nothing, and so matches nothing, not even "*".
+template <class Matcher>
+bool matchesRecord(Matcher& matcher, const RecordView& record) {
+    return !record.damaged && matcher.matches(record.text);
+}
+
 // The first of records `first` to `last` whose text the pattern matches, or 0. Gives up, with 0, once a
 // part before `part` has found one.
-int32_t firstMatchIn(const RecordFormat& records, int32_t first, int32_t last,
-                     const matcher::WildcardPattern& pattern, const std::atomic<int>& firstFoundPart,
-                     int part) {
-    EntryMatcher matcher(pattern);
+template <class Pattern>
+int32_t firstMatchIn(const RecordFormat& records, int32_t first, int32_t last, const Pattern& pattern,
+                     const std::atomic<int>& firstFoundPart, int part) {
+    typename MatcherOf<Pattern>::type matcher(pattern);
     const std::unique_ptr<RecordBlocks> blocks = records.blocks(first, last);
     while (const RecordView* record = blocks->next()) {
         if (firstFoundPart.load(std::memory_order_relaxed) < part) return 0;
-        if (matcher.matches(record->text)) return record->number;
+        if (matchesRecord(matcher, *record)) return record->number;
     }
     return 0;
 }
@@ -51,15 +82,16 @@ int partsFor(int32_t entries, int mostThreads) {
     return std::min(most, static_cast<int>(std::max(2, blocks / kBlocksPerPart)));
 }
 
-}  // namespace
-
 // On a large journal the parts are searched at the same time; a part's answer counts only where the parts
 // before it have none, and so does a failure to read it, as when the records are read in turn. The parts
 // meet at a block's edge, so the reads are those of one pass.
-int32_t Journal::findFirst(const matcher::WildcardPattern& pattern, int mostThreads) const {
+template <class Pattern>
+int32_t findFirstIn(const RecordFormat& records, int32_t EntryCount, const Pattern& pattern,
+                    int mostThreads) {
+    refuseOtherKind<Pattern>(records);
     const int parts = partsFor(EntryCount, mostThreads);
     std::atomic<int> firstFoundPart{parts};
-    if (parts == 1) return firstMatchIn(*records_, 1, EntryCount, pattern, firstFoundPart, 0);
+    if (parts == 1) return firstMatchIn(records, 1, EntryCount, pattern, firstFoundPart, 0);
 
     const int32_t blocks = (EntryCount + kPerBlock - 1) / kPerBlock;
     struct Part {
@@ -74,7 +106,7 @@ int32_t Journal::findFirst(const matcher::WildcardPattern& pattern, int mostThre
     }
     auto search = [&](int k) {
         try {
-            part[k].found = firstMatchIn(*records_, part[k].first, part[k].last, pattern, firstFoundPart, k);
+            part[k].found = firstMatchIn(records, part[k].first, part[k].last, pattern, firstFoundPart, k);
         } catch (...) {
             part[k].failure = std::current_exception();
         }
@@ -104,26 +136,44 @@ int32_t Journal::findFirst(const matcher::WildcardPattern& pattern, int mostThre
 
 // Each record is read once, many to a read. Going back, the blocks are read from the entry `from`
 // downwards and each block's last match is the nearest.
-int32_t Journal::findFrom(const matcher::WildcardPattern& pattern, int32_t from, int step) const {
-    EntryMatcher matcher(pattern);
+template <class Pattern>
+int32_t findFromIn(const RecordFormat& records, int32_t EntryCount, const Pattern& pattern, int32_t from,
+                   int step) {
+    refuseOtherKind<Pattern>(records);
+    typename MatcherOf<Pattern>::type matcher(pattern);
     if (step > 0) {
         if (from >= EntryCount) return 0;
-        const std::unique_ptr<RecordBlocks> blocks = records_->blocks(from + 1, EntryCount);
+        const std::unique_ptr<RecordBlocks> blocks = records.blocks(from + 1, EntryCount);
         while (const RecordView* record = blocks->next()) {
-            if (matcher.matches(record->text)) return record->number;
+            if (matchesRecord(matcher, *record)) return record->number;
         }
         return 0;
     }
     for (int32_t last = from - 1; last >= 1; last -= kPerBlock) {
         const int32_t first = std::max(1, last - kPerBlock + 1);
-        const std::unique_ptr<RecordBlocks> blocks = records_->blocks(first, last);
+        const std::unique_ptr<RecordBlocks> blocks = records.blocks(first, last);
         int32_t nearest = 0;
         while (const RecordView* record = blocks->next()) {
-            if (matcher.matches(record->text)) nearest = record->number;
+            if (matchesRecord(matcher, *record)) nearest = record->number;
         }
         if (nearest != 0) return nearest;
     }
     return 0;
+}
+
+}  // namespace
+
+int32_t Journal::findFirst(const matcher::WildcardPattern& pattern, int mostThreads) const {
+    return findFirstIn(*records_, EntryCount, pattern, mostThreads);
+}
+int32_t Journal::findFirst(const matcher::TextPattern& pattern, int mostThreads) const {
+    return findFirstIn(*records_, EntryCount, pattern, mostThreads);
+}
+int32_t Journal::findFrom(const matcher::WildcardPattern& pattern, int32_t from, int step) const {
+    return findFromIn(*records_, EntryCount, pattern, from, step);
+}
+int32_t Journal::findFrom(const matcher::TextPattern& pattern, int32_t from, int step) const {
+    return findFromIn(*records_, EntryCount, pattern, from, step);
 }
 
 // Only the records whose bytes the walk changes are written, gathered into blocks that the store writes
