@@ -184,3 +184,50 @@ TEST_F(SealedSearch, RefusesACodePagePattern) {
 }
 
 }  // namespace
+
+namespace {
+
+// A journal large enough that the walk opens its records ahead on other threads: the rating is carried
+// across the blocks they are read in, only the records that change are written, and a damaged record is
+// left as it lies.
+TEST_F(SealedSearch, WalksALargeJournalReadAhead) {
+    constexpr int32_t kCount = 1600;
+    std::vector<TextEntry> entries;
+    for (int32_t n = 1; n <= kCount; ++n) {
+        // Unrated runs across the edges of the blocks the walk reads ahead (173 records each), every
+        // twentieth text with blanks to trim.
+        const bool unrated = (n >= 170 && n <= 180) || (n >= 1380 && n <= 1400) || n % 7 == 0;
+        entries.push_back(
+            {"Пятница", "", n % 20 == 0 ? "  день " : "день", static_cast<int16_t>(unrated ? 0 : 1 + n % 5)});
+    }
+    write(entries);
+    damage(500);
+    const std::string before = testing_support::readBytes(folder_.file(store::kSealedName));
+    open();
+    const journal::LifeGraphWalk walk = journal_.walkShown(0);
+    const std::string after = testing_support::readBytes(folder_.file(store::kSealedName));
+
+    // What showing each entry in turn leaves, worked out here one entry at a time.
+    journal::ShownRatings shown{};
+    int16_t selected = 0;
+    for (int32_t n = 1; n <= kCount; ++n) {
+        const int16_t own = n == 500 ? 0 : entries[n - 1].rating;
+        if (own != 0) selected = own;
+        if (n < kCount) ++shown[selected == 0 ? 0 : 6 - selected];
+        const size_t at = sealed_testing::kHeader + (n - 1) * sealed_testing::kRecord;
+        const std::string record = after.substr(at, sealed_testing::kRecord);
+        const std::string old = before.substr(at, sealed_testing::kRecord);
+        SCOPED_TRACE(n);
+        if (n == 500 || (own != 0 && n % 20 != 0)) {
+            EXPECT_EQ(record, old) << "written though nothing changed";
+            continue;
+        }
+        TextEntry read;
+        ASSERT_TRUE(journal_.readText(n, read));
+        EXPECT_EQ(read, (TextEntry{"Пятница", "", "день", selected}));
+    }
+    EXPECT_EQ(walk.shown, shown);
+    EXPECT_EQ(walk.selected, selected);
+}
+
+}  // namespace
