@@ -40,9 +40,10 @@ const std::string& sealedFolder(JournalShape shape) { return bench_support::seal
 // Opening as the program opens: the folder locked, the journal counted, the newest entry read. The sealed
 // journal's key is opened from its header with the password first, as the gate does.
 void BM_OpenPlain(benchmark::State& state) {
+    const std::string& folder = plainFolder(JournalShape::AsShown);
     for (auto _ : state) {
         journal::Journal journal;
-        if (!journal.lock(plainFolder(JournalShape::AsShown))) return state.SkipWithError("locked");
+        if (!journal.lock(folder)) return state.SkipWithError("locked");
         journal.open();
         store::EntryRecord record;
         journal.read(journal.entryCount(), record);

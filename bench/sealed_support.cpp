@@ -13,17 +13,21 @@
 
 namespace bench_support {
 
+void makeSealedJournal(const std::string& folder, int32_t entries, JournalShape shape) {
+    writeJournal(folder + "/entries.dat", entries, shape);
+    const journal::EncryptOutcome outcome = journal::encryptJournal(folder, kSealedPassword);
+    if (outcome.result != journal::ConversionResult::Done) {
+        std::fprintf(stderr, "cannot encrypt the benchmarks' journal in %s\n", folder.c_str());
+        std::exit(1);
+    }
+}
+
 const std::string& sealedJournal(int32_t entries, JournalShape shape) {
     static std::map<std::pair<int32_t, JournalShape>, std::unique_ptr<testing_support::TempFolder>> folders;
     std::unique_ptr<testing_support::TempFolder>& folder = folders[{entries, shape}];
     if (!folder) {
         folder = std::make_unique<testing_support::TempFolder>();
-        writeJournal(folder->file("entries.dat"), entries, shape);
-        const journal::EncryptOutcome outcome = journal::encryptJournal(folder->path(), kSealedPassword);
-        if (outcome.result != journal::ConversionResult::Done) {
-            std::fprintf(stderr, "cannot encrypt the benchmarks' journal in %s\n", folder->path().c_str());
-            std::exit(1);
-        }
+        makeSealedJournal(folder->path(), entries, shape);
     }
     return folder->path();
 }
