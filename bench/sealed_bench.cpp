@@ -7,8 +7,8 @@
 //   - the first Life-Graph's walk, which writes back what showing every entry changes;
 //   - the encryption itself, against one read of the plain file, one write of the sealed file's bytes
 //     and one flush.
-// These are the journal's own work, without the window: the window's rows on a sealed journal are timed
-// in the same way as the plain window's rows once the window opens one.
+// These are the journal's own work, without the window, to show where the window's time goes; the
+// window's rows, from the click, are in sealed_window_bench.cpp.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -282,13 +282,9 @@ BENCHMARK(BM_ReadWriteFlush)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 
 WENDLE_BENCH_LIMIT("sealed: open 100,000 entries, Argon2id (3 passes, 128 MiB) included", "BM_OpenSealed",
                    0.5);
-WENDLE_BENCH_RATIO("sealed: Next vs plain (the journal's part)", "BM_NextSealed", "BM_NextPlain", 1.2);
-WENDLE_BENCH_RATIO("sealed: Previous vs plain (the journal's part)", "BM_PreviousSealed", "BM_PreviousPlain",
-                   1.2);
-WENDLE_BENCH_RATIO("sealed: Save vs plain (the journal's part)", "BM_SaveSealed", "BM_SavePlain", 1.2);
-WENDLE_BENCH_RATIO("sealed: search for rainbow, nowhere, vs plain, 100,000 entries", "BM_SearchSealed",
-                   "BM_SearchPlain", 2.0);
-WENDLE_BENCH_RATIO("sealed: first Life-Graph walk vs plain, 100,000 entries", "BM_FirstLifeGraphSealed",
+WENDLE_BENCH_RATIO("sealed: the search's pass for rainbow, nowhere, vs plain, 100,000 entries",
+                   "BM_SearchSealed", "BM_SearchPlain", 2.0);
+WENDLE_BENCH_RATIO("sealed: the first Life-Graph's walk vs plain, 100,000 entries", "BM_FirstLifeGraphSealed",
                    "BM_FirstLifeGraphPlain", 1.5);
 WENDLE_BENCH_RATIO("sealed: --encrypt vs one read, one write, one flush, 100,000 entries", "BM_Encrypt",
                    "BM_ReadWriteFlush", 1.5);
