@@ -18,7 +18,8 @@
 
 namespace matcher {
 class WildcardPattern;
-}
+class TextPattern;
+}  // namespace matcher
 
 namespace journal {
 
@@ -144,9 +145,13 @@ public:
     //
     // The first of entries 1 to entryCount() whose text matches, or 0. On a large journal the search runs
     // on as many threads as pay off, at most `mostThreads` when it is above 0.
+    // The legacy journal takes a pattern of the code page, a sealed one a UTF-8 pattern; the other kind is
+    // refused with std::logic_error.
     int32_t findFirst(const matcher::WildcardPattern& pattern, int mostThreads = 0) const;
+    int32_t findFirst(const matcher::TextPattern& pattern, int mostThreads = 0) const;
     // The nearest entry after (step 1) or before (step -1) entry `from` whose text matches, or 0.
     int32_t findFrom(const matcher::WildcardPattern& pattern, int32_t from, int step) const;
+    int32_t findFrom(const matcher::TextPattern& pattern, int32_t from, int step) const;
     // What showing entries 1 to entryCount() one after the other in the journal window leaves behind,
     // worked out from the records alone: each entry rated 1 to 5 selects that rating, any other keeps the
     // selection of the entry before (at first `selected`), and each record is written back with its texts

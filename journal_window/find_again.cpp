@@ -5,7 +5,6 @@
 #include "controls/announcer.h"
 #include "journal_window/form1.h"
 #include "journal_window/search_text.h"
-#include "matcher/wildcard_match.h"
 #include "platform/messages.h"
 
 namespace journal_window {
@@ -22,11 +21,14 @@ void Form1::FindAgain(int step) {
     // Stored first, as a move stores the entry it leaves: what was typed stays, and the entry is tested
     // as the window shows it.
     StoreEntry();
-    const std::optional<matcher::WildcardPattern> pattern = matcher::compileWildcard(lastSearch_->pattern);
+    // A search made on the journal as it was before Encrypt Journal or Disable Password turned it into the
+    // other kind is made again for the journal open now, from the text as it was shown.
+    if (lastSearch_->text != journal_.holdsText()) lastSearch_ = searchTextFor(journal_, lastSearch_->shown);
+    const std::optional<SearchPattern> pattern = SearchPattern::compile(*lastSearch_);
     int32_t found = 0;
     {
         const BusyCommand busy(*this);
-        if (pattern) found = journal_.findFrom(*pattern, CurrentEntry, step);
+        if (pattern) found = pattern->findFrom(journal_, CurrentEntry, step);
         if (found != 0) {
             CurrentEntry = found;
             ShowEntry();

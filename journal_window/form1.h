@@ -192,7 +192,7 @@ private:
     // The rating of the option selected, 0 when none is.
     int16_t selectedRating() const;
     // The search's pass over the journal: the first entry whose text matches, or 0.
-    int32_t findEntry(const matcher::WildcardPattern& pattern);
+    int32_t findEntry(const SearchPattern& pattern);
     // The last search again from the entry shown, forward (step 1) or back (step -1).
     void FindAgain(int step);
     void setCommandsEnabled(bool enabled);

@@ -4,7 +4,6 @@
 #include "controls/announcer.h"
 #include "journal_window/form1.h"
 #include "journal_window/search_text.h"
-#include "matcher/wildcard_match.h"
 #include "platform/messages.h"
 
 namespace journal_window {
@@ -23,11 +22,11 @@ void Form1::cmdSearch_Click() {
     const QString answer = host_.inputBox(this, QStringLiteral("Enter text to search for"),
                                           QStringLiteral("Search"), /*masked=*/false);
     if (answer.isEmpty()) return;
-    const SearchText search = searchTextFrom(answer);
+    const SearchText search = searchTextFor(journal_, answer);
     if (search.shown == QLatin1String("PLUMTWIST")) platform::inform(host_, this, kCredit);
 
     // An unclosed "[" is reported before the walk, so it changes no entry and no position.
-    const std::optional<matcher::WildcardPattern> pattern = matcher::compileWildcard(search.pattern);
+    const std::optional<SearchPattern> pattern = SearchPattern::compile(search);
     if (!pattern) {
         platform::inform(
             host_, this,
@@ -57,9 +56,9 @@ void Form1::cmdSearch_Click() {
 // already given it: only the first of those repeats can change anything, so it is the only one run. After
 // it nothing writes to the file until the search ends, and the journal's pass reads the tested records
 // many to a read and looks at them where they lie.
-int32_t Form1::findEntry(const matcher::WildcardPattern& pattern) {
+int32_t Form1::findEntry(const SearchPattern& pattern) {
     ShowEntry();
-    return journal_.findFirst(pattern);
+    return pattern.findFirst(journal_);
 }
 
 }  // namespace journal_window

@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "journal/journal.h"
+#include "matcher/text_case.h"
 #include "store/code_page.h"
 
 namespace journal_window {
@@ -104,6 +106,45 @@ SearchText searchTextFrom(const QString& typed) {
     }
     out += '*';
     return search;
+}
+
+SearchText textSearchFrom(const QString& typed) {
+    const QByteArray utf8 = typed.toUtf8();
+    const std::string_view bytes(utf8.constData(), static_cast<size_t>(utf8.size()));
+    SearchText search;
+    search.shown = QString::fromStdString(matcher::upperCaseUtf8(bytes));
+    search.pattern.reserve(bytes.size() + 2);
+    search.pattern += '*';
+    search.pattern += bytes;
+    search.pattern += '*';
+    search.text = true;
+    return search;
+}
+
+SearchText searchTextFor(const journal::Journal& journal, const QString& typed) {
+    return journal.holdsText() ? textSearchFrom(typed) : searchTextFrom(typed);
+}
+
+std::optional<SearchPattern> SearchPattern::compile(const SearchText& search) {
+    SearchPattern compiled;
+    if (search.text) {
+        std::optional<matcher::TextPattern> pattern = matcher::compileTextWildcard(search.pattern);
+        if (!pattern) return std::nullopt;
+        compiled.pattern_ = std::move(*pattern);
+    } else {
+        std::optional<matcher::WildcardPattern> pattern = matcher::compileWildcard(search.pattern);
+        if (!pattern) return std::nullopt;
+        compiled.pattern_ = std::move(*pattern);
+    }
+    return compiled;
+}
+
+int32_t SearchPattern::findFirst(const journal::Journal& journal) const {
+    return std::visit([&](const auto& pattern) { return journal.findFirst(pattern); }, pattern_);
+}
+
+int32_t SearchPattern::findFrom(const journal::Journal& journal, int32_t from, int step) const {
+    return std::visit([&](const auto& pattern) { return journal.findFrom(pattern, from, step); }, pattern_);
 }
 
 QString notFoundText(const SearchText& search) {

@@ -1,4 +1,5 @@
-// The power-cut layer over the sealed journal's commands: Save, New Entry, Delete and the draft. The power
+// The power-cut layer over the sealed journal's commands: Save, New Entry, Delete, the draft and Life-Graph's
+// write-back. The power
 // goes before each call of the command in turn (and once after its last); every disk that cut can leave (each
 // unflushed write dropped, kept, torn at 4 KiB pages or with sectors of garbage, the unflushed changes of
 // names kept in their order up to any point) is started as the sealed journal starts, and must open to
@@ -41,6 +42,26 @@ std::vector<TextEntry> versions(std::vector<std::pair<int, int>> which) {
     std::vector<TextEntry> entries;
     for (const auto& [n, v] : which) entries.push_back(version(n, v));
     return entries;
+}
+
+// Version v of entry n as the window shows it, without the blank at the end of its text; the same with
+// blanks at both ends and no rating, as Life-Graph's walk finds a day left unrated; and as the walk leaves
+// that one, trimmed and with the rating carried from the entry before.
+TextEntry shown(int n, int v) {
+    TextEntry entry = version(n, v);
+    entry.text.pop_back();
+    return entry;
+}
+TextEntry unrated(int n, int v) {
+    TextEntry entry = shown(n, v);
+    entry.text = "  " + entry.text + " ";
+    entry.rating = 0;
+    return entry;
+}
+TextEntry shownWith(int n, int v, int16_t rating) {
+    TextEntry entry = shown(n, v);
+    entry.rating = rating;
+    return entry;
 }
 
 struct Command {
@@ -189,6 +210,21 @@ INSTANTIATE_TEST_SUITE_P(
                     Command{"SealedDraft", versions({{1, 0}, {2, 0}, {3, 0}}),
                             versions({{1, 0}, {2, 1}, {3, 0}}),
                             [](journal::SealedRecords& records) { records.keepTextDraft(2, version(2, 1)); }},
+                    // Life-Graph's write-back, as the walk feeds the batch: entry 2 trimmed and given the
+                    // rating carried from entry 1, the others found as they are and left.
+                    Command{"SealedLifeGraph",
+                            {shown(1, 0), unrated(2, 0), shown(3, 0)},
+                            {shown(1, 0), shownWith(2, 0, shown(1, 0).rating), shown(3, 0)},
+                            [](journal::SealedRecords& records) {
+                                const auto batch = records.batch();
+                                const auto blocks = records.blocks(1, 3);
+                                int16_t selected = 0;
+                                while (const journal::RecordView* record = blocks->next()) {
+                                    if (record->rating >= 1 && record->rating <= 5) selected = record->rating;
+                                    batch->addShown(*record, selected != 0 ? selected : record->rating);
+                                }
+                                batch->finish();
+                            }},
                     Command{"SealedDelete", versions({{1, 0}, {2, 0}, {3, 0}, {4, 0}}),
                             versions({{1, 0}, {3, 0}, {4, 0}}),
                             [](journal::SealedRecords& records) {

@@ -9,7 +9,7 @@
 
 #include "journal/journal.h"
 #include "journal/sealed_records.h"
-#include "matcher/wildcard_match.h"
+#include "matcher/text_wildcard.h"
 #include "store/code_page.h"
 #include "store/journal_files.h"
 #include "store/store_error.h"
@@ -164,7 +164,7 @@ TEST_F(SealedJournal, TellsADamagedRecordByItsNumberAndReadsTheOthers) {
         EXPECT_EQ(record(2), damaged);
         EXPECT_TRUE(journal.readText(3, read));
         EXPECT_EQ(read.rating, 5);
-        const auto pattern = matcher::compileWildcard("*RIVER*");
+        const auto pattern = matcher::compileTextWildcard("*RIVER*");
         EXPECT_EQ(journal.findFrom(*pattern, 1, 1), 3);
     }
 }
@@ -184,7 +184,7 @@ TEST_F(SealedJournal, TellsAHoleAndACutRecordAsDamaged) {
     EXPECT_FALSE(journal.readText(2, read));
 }
 
-// The search and its steps over UTF-8 text: ASCII letters in any case, other letters as typed, and a text
+// The search and its steps over UTF-8 text: letters of any script in any case, and a text
 // longer than the legacy field's 6000 bytes searched whole.
 TEST_F(SealedJournal, SearchesAndWalksOverUtf8Text) {
     std::string longText;
@@ -201,12 +201,11 @@ TEST_F(SealedJournal, SearchesAndWalksOverUtf8Text) {
     for (const Case& c : {Case{"*RIVER*", 1}, Case{"*WATERFALL*", 3}, Case{"*ήσυχη*", 2}, Case{"*🍓*", 3},
                           Case{"*HERON", 4}, Case{"Река", 5}, Case{"*OCELOT*", 0}}) {
         SCOPED_TRACE(c.pattern);
-        // Upper-cased as the window does it before the search.
-        const auto pattern = matcher::compileWildcard(store::upperCaseBytes(c.pattern));
+        const auto pattern = matcher::compileTextWildcard(c.pattern);
         ASSERT_TRUE(pattern);
         EXPECT_EQ(journal.findFirst(*pattern), c.first);
     }
-    const auto river = matcher::compileWildcard("*Р*");
+    const auto river = matcher::compileTextWildcard("*Р*");
     EXPECT_EQ(journal.findFrom(*river, 1, 1), 4);
     EXPECT_EQ(journal.findFrom(*river, 5, -1), 4);
 
@@ -231,7 +230,7 @@ TEST_F(SealedJournal, SearchesALargeJournalInParts) {
     writeBytes(folder_.file(store::kSealedName), journalOf(entries));
     journal::Journal journal;
     open(journal);
-    const auto heron = matcher::compileWildcard("*HERON*");
+    const auto heron = matcher::compileTextWildcard("*HERON*");
     EXPECT_EQ(journal.findFirst(*heron, 4), 901);
     EXPECT_EQ(journal.findFirst(*heron, 1), 901);
     EXPECT_EQ(journal.findFrom(*heron, 901, 1), 1501);
