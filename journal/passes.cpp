@@ -139,6 +139,8 @@ LifeGraphWalk Journal::walkShown(int16_t selected) {
         if (record->rating >= 1 && record->rating <= 5) selected = record->rating;
         if (record->number < EntryCount) ++walk.shown[selected == 0 ? 0 : 6 - selected];
         changed->addShown(*record, selected != 0 ? selected : record->rating);
+        // A damaged record is never written over, so it keeps its rating of none.
+        if (!record->damaged) dayIndex_.noteRating(record->number, selected != 0 ? selected : record->rating);
     }
     changed->finish();
     walk.selected = selected;
