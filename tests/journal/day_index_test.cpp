@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "journal/day_index.h"
+#include "journal/day_stats.h"
 #include "journal/journal.h"
 #include "store/fixed_text.h"
 #include "tests/support/file_bytes.h"
@@ -151,6 +152,72 @@ TEST(Tally, CountsWordsAndCharactersInParts) {
     ASSERT_TRUE(journal.dayIndex().built());
     EXPECT_EQ(journal.dayIndex().dayOf(kEntries), dayNumberOf(1996, 3, 1 + (kEntries - 1) % 28));
     EXPECT_EQ(journal.dayIndex().ratingOf(kEntries), (kEntries - 1) % 6);
+}
+
+}  // namespace
+
+namespace {
+
+// An index of entries on these days (kNoDay for a date that cannot be read), rated in turn 0 to 5.
+journal::DayIndex indexOf(const std::vector<int32_t>& days) {
+    journal::DayIndex index;
+    index.startBuilding(static_cast<int32_t>(days.size()));
+    for (size_t k = 0; k < days.size(); ++k)
+        index.set(static_cast<int32_t>(k + 1), days[k], static_cast<int16_t>(k % 6));
+    index.finishBuilding();
+    return index;
+}
+
+TEST(DayRuns, LongestAndCurrent) {
+    const int32_t today = dayNumberOf(2026, 3, 10);
+    struct Case {
+        const char* name;
+        std::vector<int32_t> days;
+        int32_t longest, longestFirst, current, currentFirst;
+    };
+    const std::vector<Case> cases = {
+        {"nothing dated", {kNoDay, kNoDay}, 0, kNoDay, 0, kNoDay},
+        {"today alone", {today}, 1, today, 1, today},
+        {"up to yesterday still runs", {today - 3, today - 2, today - 1}, 3, today - 3, 3, today - 3},
+        {"broken the day before yesterday", {today - 3, today - 2}, 2, today - 3, 0, kNoDay},
+        {"two entries a day and out of order count the day once",
+         {today, today - 1, today, kNoDay, today - 2, today - 1},
+         3,
+         today - 2,
+         3,
+         today - 2},
+        {"the latest of equal runs", {today - 9, today - 8, today - 5, today - 4}, 2, today - 5, 0, kNoDay},
+        {"days ahead count up to today", {today - 1, today, today + 1, today + 2}, 4, today - 1, 2, today - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const journal::DayRuns runs = journal::runsOf(indexOf(c.days), today);
+        EXPECT_EQ(runs.longest.length, c.longest);
+        EXPECT_EQ(runs.longest.first, c.longestFirst);
+        EXPECT_EQ(runs.current.length, c.current);
+        EXPECT_EQ(runs.current.first, c.currentFirst);
+    }
+}
+
+TEST(EntriesByMonth, EveryMonthBetweenWithItsMeanRating) {
+    // Ratings 0, 1, 2, 3, 4, 5 in turn.
+    const journal::DayIndex index =
+        indexOf({dayNumberOf(1999, 11, 30), kNoDay, dayNumberOf(2000, 2, 29), dayNumberOf(1999, 11, 1),
+                 dayNumberOf(2000, 2, 1), dayNumberOf(2000, 2, 2)});
+    const std::vector<journal::MonthCount> months = journal::entriesByMonth(index);
+    ASSERT_EQ(months.size(), 4u);
+    struct Expected {
+        int year, month, entries, rated, sum;
+    };
+    const Expected expected[] = {{1999, 11, 2, 1, 3}, {1999, 12, 0, 0, 0}, {2000, 1, 0, 0, 0}, {2000, 2, 3, 3, 11}};
+    for (size_t k = 0; k < months.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(months[k].year, expected[k].year);
+        EXPECT_EQ(months[k].month, expected[k].month);
+        EXPECT_EQ(months[k].entries, expected[k].entries);
+        EXPECT_EQ(months[k].rated, expected[k].rated);
+        EXPECT_EQ(months[k].ratingSum, expected[k].sum);
+    }
 }
 
 }  // namespace

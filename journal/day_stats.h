@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "journal/day_index.h"
+
+namespace journal {
+
+// The entries of one month and their ratings.
+struct MonthCount {
+    int year = 0;
+    int month = 0;
+    int32_t entries = 0;
+    // The entries rated 1 to 5, and the sum of those ratings: the mean is over these alone.
+    int32_t rated = 0;
+    int64_t ratingSum = 0;
+};
+
+// Every month from that of the earliest day an entry has to that of the latest, the months with no
+// entry among them too, so that a gap in the writing shows as one.
+std::vector<MonthCount> entriesByMonth(const DayIndex& index);
+
+// Days written one after the other, each with at least one entry.
+struct DayRun {
+    int32_t length = 0;
+    int32_t first = kNoDay;
+    int32_t last = kNoDay;
+};
+struct DayRuns {
+    // The longest run (the latest of equal ones), and the run that ends today, or yesterday while today
+    // has no entry yet: a day is not lost before it is over.
+    DayRun longest;
+    DayRun current;
+    // The days with at least one entry, and the entries whose date cannot be read.
+    int32_t daysWritten = 0;
+    int32_t undated = 0;
+};
+DayRuns runsOf(const DayIndex& index, int32_t today);
+
+}  // namespace journal
