@@ -87,9 +87,8 @@ void DayIndex::clear() {
 }
 
 void DayIndex::set(int32_t n, int32_t day, int16_t rating) {
-    const uint32_t packed =
-        (day == kNoDay ? 0u : static_cast<uint32_t>(day - kFirstDay + 1) << kRatingBits) |
-        static_cast<uint32_t>(journal::ratingOf(rating));
+    const uint32_t packed = (day == kNoDay ? 0u : static_cast<uint32_t>(day - kFirstDay + 1) << kRatingBits) |
+                            static_cast<uint32_t>(journal::ratingOf(rating));
     if (n == size() + 1) {
         packed_.push_back(packed);
     } else {
@@ -99,8 +98,9 @@ void DayIndex::set(int32_t n, int32_t day, int16_t rating) {
 
 void DayIndex::noteRecord(int32_t n, const store::EntryRecord& record) {
     if (!built_) return;
-    set(n, dayOfStamp({record.DayName.data(), record.DayName.size()},
-                      {record.DateText.data(), record.DateText.size()}, false),
+    set(n,
+        dayOfStamp({record.DayName.data(), record.DayName.size()},
+                   {record.DateText.data(), record.DateText.size()}, false),
         record.Rating);
 }
 

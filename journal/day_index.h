@@ -48,7 +48,8 @@ public:
     // Entry n, 1 <= n <= size(): its day, or kNoDay where its date text cannot be read, and its rating.
     int32_t dayOf(int32_t n) const {
         const uint32_t packed = packed_[static_cast<size_t>(n - 1)];
-        return packed >> kRatingBits == 0 ? kNoDay : static_cast<int32_t>(packed >> kRatingBits) + kFirstDay - 1;
+        return packed >> kRatingBits == 0 ? kNoDay
+                                          : static_cast<int32_t>(packed >> kRatingBits) + kFirstDay - 1;
     }
     int16_t ratingOf(int32_t n) const {
         return static_cast<int16_t>(packed_[static_cast<size_t>(n - 1)] & kRatingMask);

@@ -28,7 +28,8 @@ void inParts(int32_t entries, const std::function<void(int32_t, int32_t, int)>& 
     int parts = 1;
     if (entries >= kSplitAt) {
         const int32_t blocks = (entries + kPerBlock - 1) / kPerBlock;
-        const int most = std::min(kMostParts, static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
+        const int most =
+            std::min(kMostParts, static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
         parts = std::min(most, static_cast<int>(std::max(2, blocks / kBlocksPerPart)));
     }
     partsUsed = parts;
@@ -86,7 +87,8 @@ void countText(std::string_view text, bool utf8, JournalTally& tally) {
         const bool isBlank = blank[byte];
         words += static_cast<int64_t>(inBlank && !isBlank);
         inBlank = isBlank;
-        characters += static_cast<int64_t>(!(utf8 && (byte & 0xC0) == 0x80) && !(byte == '\n' && before == '\r'));
+        characters +=
+            static_cast<int64_t>(!(utf8 && (byte & 0xC0) == 0x80) && !(byte == '\n' && before == '\r'));
         before = byte;
     }
     tally.words += words;
@@ -126,7 +128,8 @@ JournalTally Journal::tally() {
             while (const RecordView* record = blocks->next()) {
                 countText(record->text, utf8, mine);
                 if (building)
-                    dayIndex_.set(record->number, dayOfStamp(record->day, record->date, utf8), record->rating);
+                    dayIndex_.set(record->number, dayOfStamp(record->day, record->date, utf8),
+                                  record->rating);
             }
         },
         parts);

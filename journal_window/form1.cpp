@@ -104,6 +104,8 @@ void Form1::connectEvents() {
     on(ui_.mnuFileExit, &QAction::triggered, &Form1::mnuFileExit_Click);
     on(ui_.mnuPasswordDisablePassword, &QAction::triggered, &Form1::mnuPasswordDisablePassword_Click);
     on(ui_.mnuPasswordSetPassword, &QAction::triggered, &Form1::mnuPasswordSetPassword_Click);
+    on(ui_.mnuFindGoToDate, &QAction::triggered, &Form1::mnuFindGoToDate_Click);
+    on(ui_.mnuFindStatistics, &QAction::triggered, &Form1::mnuFindStatistics_Click);
     on(ui_.Text3, &QPlainTextEdit::textChanged, &Form1::Text3_Change);
     // Typing or choosing a rating means the window no longer shows the record as ShowEntry left it.
     auto forgetShown = [this] { windowShows_.reset(); };

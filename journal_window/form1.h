@@ -129,6 +129,10 @@ private:
     void mnuPasswordSetPassword_Click();
     void mnuPasswordDisablePassword_Click();
     void cmdLifeGraph_Click();
+    // The Find menu's calendar and statistics (find_menu.cpp); an entry chosen in the calendar.
+    void mnuFindGoToDate_Click();
+    void mnuFindStatistics_Click();
+    void GoToDate_Chosen();
     void cmdExit_Click();
     void mnuFileExit_Click();
     void Text3_Change();
@@ -216,6 +220,9 @@ private:
     // The controls and menu items of the layout table and the menu bar.
     Form1Controls ui_;
     std::map<QObject*, QString> hints_;
+
+    // The entry the calendar's person chose, for GoToDate_Chosen.
+    int32_t chosenEntry_ = 0;
 
     // The graph window while it is open; it deletes itself on closing.
     QPointer<graph::Form2> graphWindow_;

@@ -63,6 +63,9 @@ struct Form1Controls {
     QMenu* mnuPassword = nullptr;
     QAction* mnuPasswordDisablePassword = nullptr;
     QAction* mnuPasswordSetPassword = nullptr;
+    QMenu* mnuFind = nullptr;
+    QAction* mnuFindGoToDate = nullptr;
+    QAction* mnuFindStatistics = nullptr;
 };
 
 // Makes the controls from the layout table into the window, as its central widget, and its menu bar.

@@ -213,6 +213,11 @@ void createMenus(QMainWindow& window, Form1Controls& c) {
     c.mnuPasswordDisablePassword =
         item(c.mnuPassword, "mnuPasswordDisablePassword", QStringLiteral("&Disable Password"));
     c.mnuPasswordSetPassword = item(c.mnuPassword, "mnuPasswordSetPassword", QStringLiteral("&Set Password"));
+    c.mnuFind = bar->addMenu(QStringLiteral("F&ind"));
+    c.mnuFind->setObjectName(QStringLiteral("mnuFind"));
+    c.mnuFindGoToDate = item(c.mnuFind, "mnuFindGoToDate", QStringLiteral("&Go to Date..."));
+    c.mnuFindGoToDate->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    c.mnuFindStatistics = item(c.mnuFind, "mnuFindStatistics", QStringLiteral("S&tatistics..."));
 }
 
 }  // namespace

@@ -54,7 +54,10 @@ TEST(DayOfStamp, ReadsTheStampsTheWindowWrites) {
         {"German in the code page", "Montag", "M\xE4rz 04, 1996", false, dayNumberOf(1996, 3, 4)},
         {"German in UTF-8", "Montag", "M\xC3\xA4rz 04, 1996", true, dayNumberOf(1996, 3, 4)},
         {"UTF-8 read as the code page", "Montag", "M\xC3\xA4rz 04, 1996", false, kNoDay},
-        {"a character the code page has not", "Monday", "March\xE2\x80\x83" "04, 1996", true, kNoDay},
+        {"a character the code page has not", "Monday",
+         "March\xE2\x80\x83"
+         "04, 1996",
+         true, kNoDay},
         {"not UTF-8", "Monday", "M\xE4rz 04, 1996", true, kNoDay},
         {"blank", "", "", false, kNoDay},
         {"another form", "Monday", "3/4/96", false, kNoDay},
@@ -88,8 +91,9 @@ void expectIndexOfFile(journal::Journal& journal) {
         SCOPED_TRACE(n);
         store::EntryRecord record;
         journal.read(n, record);
-        EXPECT_EQ(index.dayOf(n), journal::dayOfStamp({record.DayName.data(), record.DayName.size()},
-                                                      {record.DateText.data(), record.DateText.size()}, false));
+        EXPECT_EQ(index.dayOf(n),
+                  journal::dayOfStamp({record.DayName.data(), record.DayName.size()},
+                                      {record.DateText.data(), record.DateText.size()}, false));
         EXPECT_EQ(index.ratingOf(n), journal::ratingOf(record.Rating));
     }
 }
@@ -97,8 +101,8 @@ void expectIndexOfFile(journal::Journal& journal) {
 TEST(DayIndex, EveryWriteKeepsItAsTheFileIs) {
     TempFolder folder;
     writeBytes(folder.file("entries.dat"),
-               journalBytes({dated(4, "one", 4), recordBytes("", "not a date", "two", 9), dated(6, "three", 0),
-                             dated(7, "four", 1)}));
+               journalBytes({dated(4, "one", 4), recordBytes("", "not a date", "two", 9),
+                             dated(6, "three", 0), dated(7, "four", 1)}));
     journal::Journal journal;
     ASSERT_TRUE(journal.lock(folder.path()));
     journal.open();
@@ -187,7 +191,12 @@ TEST(DayRuns, LongestAndCurrent) {
          3,
          today - 2},
         {"the latest of equal runs", {today - 9, today - 8, today - 5, today - 4}, 2, today - 5, 0, kNoDay},
-        {"days ahead count up to today", {today - 1, today, today + 1, today + 2}, 4, today - 1, 2, today - 1},
+        {"days ahead count up to today",
+         {today - 1, today, today + 1, today + 2},
+         4,
+         today - 1,
+         2,
+         today - 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,7 +218,8 @@ TEST(EntriesByMonth, EveryMonthBetweenWithItsMeanRating) {
     struct Expected {
         int year, month, entries, rated, sum;
     };
-    const Expected expected[] = {{1999, 11, 2, 1, 3}, {1999, 12, 0, 0, 0}, {2000, 1, 0, 0, 0}, {2000, 2, 3, 3, 11}};
+    const Expected expected[] = {
+        {1999, 11, 2, 1, 3}, {1999, 12, 0, 0, 0}, {2000, 1, 0, 0, 0}, {2000, 2, 3, 3, 11}};
     for (size_t k = 0; k < months.size(); ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(months[k].year, expected[k].year);

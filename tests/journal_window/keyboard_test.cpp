@@ -110,7 +110,7 @@ TEST_F(KeyboardTest, TabLeavesTheTextBoxAndKeepsTheTabsOfTheText) {
 }
 
 // Ctrl+F runs the search as the magnifier's click does, wherever the focus is, and adds nothing to the
-// window's menus.
+// menus of the old program (the Find menu has keys of its own).
 TEST_F(KeyboardTest, CtrlFOpensTheSearch) {
     open({recordBytes("Monday", "March 02, 2026", "Only", 1)});
     const QString prompt = QStringLiteral("Enter text to search for");
@@ -125,7 +125,11 @@ TEST_F(KeyboardTest, CtrlFOpensTheSearch) {
         EXPECT_EQ(host_.dialogs().back().title, QStringLiteral("Search"));
     }
     EXPECT_TRUE(host_.scriptDone());
-    for (const QAction* action : form_->findChildren<QAction*>()) EXPECT_TRUE(action->shortcut().isEmpty());
+    for (const QAction* action : form_->findChildren<QAction*>()) {
+        if (!action->objectName().startsWith(QLatin1String("mnuFind"))) {
+            EXPECT_TRUE(action->shortcut().isEmpty());
+        }
+    }
 }
 
 // F3 follows the last search's text on through the journal, Shift+F3 back, each time to the nearest entry
@@ -204,7 +208,11 @@ TEST_F(KeyboardTest, F3BeforeAnySearchAsksForTheText) {
     press(Qt::Key_F3);
     EXPECT_EQ(form_->currentEntry(), 3);
     EXPECT_TRUE(host_.scriptDone());
-    for (const QAction* action : form_->findChildren<QAction*>()) EXPECT_TRUE(action->shortcut().isEmpty());
+    for (const QAction* action : form_->findChildren<QAction*>()) {
+        if (!action->objectName().startsWith(QLatin1String("mnuFind"))) {
+            EXPECT_TRUE(action->shortcut().isEmpty());
+        }
+    }
 }
 
 // Escape in the graph window closes it as Exit Graph does: the journal window is back.

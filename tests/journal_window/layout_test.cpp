@@ -160,6 +160,7 @@ TEST_F(LayoutTest, MenusInOrderWithAccessKeys) {
     struct Item {
         const char* name;
         const char* caption;
+        const char* shortcut = "";
     };
     struct Menu {
         const char* name;
@@ -175,10 +176,14 @@ TEST_F(LayoutTest, MenusInOrderWithAccessKeys) {
         {"mnuPassword",
          "&Password Options",
          {{"mnuPasswordDisablePassword", "&Disable Password"}, {"mnuPasswordSetPassword", "&Set Password"}}},
+        // After the menus of the old program, the one it did not have.
+        {"mnuFind",
+         "F&ind",
+         {{"mnuFindGoToDate", "&Go to Date...", "Ctrl+G"}, {"mnuFindStatistics", "S&tatistics..."}}},
     };
     const QList<QAction*> bar = form_->menuBar()->actions();
-    ASSERT_EQ(bar.size(), 2);
-    for (size_t m = 0; m < 2; ++m) {
+    ASSERT_EQ(bar.size(), 3);
+    for (size_t m = 0; m < 3; ++m) {
         SCOPED_TRACE(menus[m].name);
         QMenu* menu = bar[static_cast<qsizetype>(m)]->menu();
         ASSERT_NE(menu, nullptr);
@@ -193,7 +198,7 @@ TEST_F(LayoutTest, MenusInOrderWithAccessKeys) {
             const QAction* item = items[static_cast<qsizetype>(i)];
             EXPECT_EQ(item->objectName(), QString::fromLatin1(menus[m].items[i].name));
             EXPECT_EQ(item->text(), QString::fromLatin1(menus[m].items[i].caption));
-            EXPECT_TRUE(item->shortcut().isEmpty());
+            EXPECT_EQ(item->shortcut().toString(), QString::fromLatin1(menus[m].items[i].shortcut));
             EXPECT_FALSE(item->isCheckable());
             EXPECT_FALSE(item->isSeparator());
         }

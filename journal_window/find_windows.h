@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+#include <QDate>
+#include <QString>
+#include <cstdint>
+
+class QDialog;
+class QWidget;
+
+namespace journal_window {
+
+// The words of a rating, 1 Very Bad to 5 Very Good, and "not rated" for none, as the calendar and the
+// statistics say it.
+QString ratingWords(int16_t rating);
+// The colour a day of that rating is marked with in the calendar and its legend.
+QColor ratingColour(int16_t rating);
+// A day as the calendar says it, "Monday, 4 March 1996", and a month, "March 1996": in the words the
+// journal is written about, whatever the desktop's language.
+QString dayWords(QDate day);
+QString monthWords(int year, int month);
+// A count with a comma between each three digits: 12,345.
+QString groupedNumber(int64_t number);
+
+// The journal's days and QDate's.
+QDate dateOfDay(int32_t dayNumber);
+int32_t dayOfDate(QDate date);
+
+// Shows a window of the Find menu over `owner`, modal to it, and gives the focus back to the control that
+// had it once the window closes, whichever way it closes.
+void openFindWindow(QDialog* window, QWidget* owner);
+
+}  // namespace journal_window

@@ -1,0 +1,219 @@
+// Statistics: the journal counted, by month and by runs of days.
+#include "journal_window/statistics_window.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "journal_window/find_windows.h"
+#include "store/entry_record.h"
+
+namespace journal_window {
+namespace {
+
+constexpr int kBarWidth = 10;
+constexpr int kBarGap = 4;
+constexpr int kChartHeight = 260;
+// Room below the bars for the years and above them for the scale's top.
+constexpr int kBottom = 22;
+constexpr int kTop = 12;
+
+QString meanText(const journal::MonthCount& month) {
+    if (month.rated == 0) return QStringLiteral("none");
+    return QString::number(static_cast<double>(month.ratingSum) / month.rated, 'f', 1);
+}
+
+QString daysText(int32_t days) {
+    return days == 1 ? QStringLiteral("1 day") : QStringLiteral("%1 days").arg(groupedNumber(days));
+}
+
+QString runText(const journal::DayRun& run) {
+    if (run.length == 0) return QStringLiteral("none");
+    if (run.length == 1) return QStringLiteral("1 day, %1").arg(dayWords(dateOfDay(run.first)));
+    return QStringLiteral("%1, %2 to %3")
+        .arg(daysText(run.length), dayWords(dateOfDay(run.first)), dayWords(dateOfDay(run.last)));
+}
+
+}  // namespace
+
+QString entryHoldsText(int32_t entry, qsizetype characters) {
+    return QStringLiteral("Entry %1 holds %2 of %3 characters.")
+        .arg(entry)
+        .arg(characters)
+        .arg(store::EntryRecord::kEntryTextWidth);
+}
+
+MonthChart::MonthChart(std::vector<journal::MonthCount> months, QWidget* parent)
+    : QWidget(parent), months_(std::move(months)) {
+    setObjectName(QStringLiteral("monthChart"));
+    for (const journal::MonthCount& month : months_) most_ = std::max(most_, month.entries);
+    setAccessibleName(QStringLiteral("Chart of entries and mean rating by month"));
+    setAccessibleDescription(QStringLiteral("The table beside it holds the same numbers."));
+    setMinimumSize(sizeHint());
+}
+
+QSize MonthChart::sizeHint() const {
+    return {std::max(200, static_cast<int>(months_.size()) * (kBarWidth + kBarGap) + kBarGap), kChartHeight};
+}
+
+int MonthChart::xOfMonth(int month) const { return kBarGap + month * (kBarWidth + kBarGap); }
+
+void MonthChart::setMarked(int month) {
+    marked_ = month;
+    update();
+}
+
+void MonthChart::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), palette().base());
+    const int plot = height() - kTop - kBottom;
+    const int base = height() - kBottom;
+    const int first = std::max(0, (event->rect().left() - kBarGap) / (kBarWidth + kBarGap) - 1);
+    const int last = std::min(static_cast<int>(months_.size()) - 1,
+                              (event->rect().right() - kBarGap) / (kBarWidth + kBarGap) + 1);
+    painter.setPen(palette().mid().color());
+    painter.drawLine(event->rect().left(), base, event->rect().right(), base);
+    QPainterPath mean;
+    bool drawing = false;
+    for (int k = first; k <= last; ++k) {
+        const journal::MonthCount& month = months_[static_cast<size_t>(k)];
+        const int x = xOfMonth(k);
+        const int bar = static_cast<int>(int64_t{plot} * month.entries / most_);
+        painter.fillRect(x, base - bar, kBarWidth, bar,
+                         k == marked_ ? palette().highlight() : QBrush(QColor(0x7A, 0x9C, 0xC6)));
+        if (month.rated != 0) {
+            // The mean rating from 1 at the bottom to 5 at the top of the plot.
+            const double rating = static_cast<double>(month.ratingSum) / month.rated;
+            const QPointF point(x + kBarWidth / 2.0, base - plot * (rating - 1) / 4.0);
+            if (drawing) {
+                mean.lineTo(point);
+            } else {
+                mean.moveTo(point);
+            }
+            drawing = true;
+        } else {
+            drawing = false;
+        }
+        if (month.month == 1 || k == 0) {
+            painter.setPen(palette().text().color());
+            painter.drawText(QRect(x, base + 2, 60, kBottom - 2), Qt::AlignLeft | Qt::AlignTop,
+                             QString::number(month.year));
+        }
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0xD0, 0x60, 0x20), 2));
+    painter.drawPath(mean);
+}
+
+StatisticsWindow::StatisticsWindow(const journal::JournalTally& tally, const journal::DayIndex& index,
+                                   QDate today, const QString& entryHolds, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("Statistics"));
+    setWindowTitle(QStringLiteral("Statistics"));
+    const std::vector<journal::MonthCount> months = journal::entriesByMonth(index);
+    const journal::DayRuns runs = journal::runsOf(index, dayOfDate(today));
+
+    QStringList lines = {
+        QStringLiteral("Entries: %1").arg(groupedNumber(tally.entries)),
+        QStringLiteral("Words: %1").arg(groupedNumber(tally.words)),
+        QStringLiteral("Characters: %1").arg(groupedNumber(tally.characters)),
+        QStringLiteral("Days written: %1").arg(groupedNumber(runs.daysWritten)),
+        QStringLiteral("Longest run of days written: %1").arg(runText(runs.longest)),
+        QStringLiteral("Current run of days written: %1").arg(runText(runs.current)),
+    };
+    if (runs.undated != 0)
+        lines << QStringLiteral("Entries whose date cannot be read: %1").arg(groupedNumber(runs.undated));
+    lines << entryHolds;
+    // One label that takes the focus first, so that a screen reader reads the whole summary at once.
+    summary_ = new QLabel(lines.join(QStringLiteral(".\n")), this);
+    summary_->setObjectName(QStringLiteral("summary"));
+    summary_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    summary_->setFocusPolicy(Qt::StrongFocus);
+
+    chart_ = new MonthChart(months, this);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("chartArea"));
+    scroll->setWidget(chart_);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setFixedSize(520, kChartHeight + scroll->horizontalScrollBar()->sizeHint().height() + 4);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* chartLegend = new QLabel(
+        QStringLiteral("Bars: entries a month. Line: the month's mean rating, from Very Bad at the bottom to "
+                       "Very Good at the top."),
+        this);
+    chartLegend->setWordWrap(true);
+    chartLegend->setMaximumWidth(520);
+
+    table_ = new QTableWidget(static_cast<int>(months.size()), 3, this);
+    table_->setObjectName(QStringLiteral("monthTable"));
+    table_->setAccessibleName(QStringLiteral("Entries and mean rating by month"));
+    table_->setHorizontalHeaderLabels(
+        {QStringLiteral("Month"), QStringLiteral("Entries"), QStringLiteral("Mean rating")});
+    table_->verticalHeader()->hide();
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setTabKeyNavigation(false);
+    for (int row = 0; row < static_cast<int>(months.size()); ++row) {
+        const journal::MonthCount& month = months[static_cast<size_t>(row)];
+        table_->setItem(row, 0, new QTableWidgetItem(monthWords(month.year, month.month)));
+        auto* entries = new QTableWidgetItem(groupedNumber(month.entries));
+        entries->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        table_->setItem(row, 1, entries);
+        auto* mean = new QTableWidgetItem(meanText(month));
+        mean->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        table_->setItem(row, 2, mean);
+    }
+    table_->resizeColumnsToContents();
+    table_->setFixedWidth(300);
+
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* chartColumn = new QVBoxLayout;
+    chartColumn->addWidget(scroll);
+    chartColumn->addWidget(chartLegend);
+    chartColumn->addStretch();
+    auto* middle = new QHBoxLayout;
+    middle->addLayout(chartColumn);
+    middle->addWidget(table_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(close);
+    auto* whole = new QVBoxLayout(this);
+    whole->addWidget(summary_);
+    whole->addLayout(middle);
+    whole->addLayout(buttons);
+    whole->setSizeConstraint(QLayout::SetFixedSize);
+    setTabOrder(summary_, table_);
+    setTabOrder(table_, close);
+
+    // The latest months first in sight, and the month chosen in the table marked on the chart.
+    connect(table_, &QTableWidget::currentCellChanged, this, [this, scroll](int row) {
+        chart_->setMarked(row);
+        scroll->ensureVisible(chart_->xOfMonth(row), kChartHeight / 2, 60, 0);
+    });
+    if (!months.empty()) {
+        table_->setCurrentCell(static_cast<int>(months.size()) - 1, 0);
+        // Once laid out, when the scroll bar knows its range.
+        QTimer::singleShot(0, scroll, [scroll] {
+            scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+        });
+    }
+    summary_->setFocus();
+}
+
+QString StatisticsWindow::summary() const { return summary_->text(); }
+
+}  // namespace journal_window
