@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -89,25 +90,41 @@ QLabel* swatch(int16_t rating, QWidget* parent) {
 
 }  // namespace
 
-DayGrid::DayGrid(QWidget* parent) : QTableWidget(kWeeks, 7, parent) {
+DayGrid::DayGrid(QWidget* parent) : QListWidget(parent) {
     setObjectName(QStringLiteral("calendarDays"));
-    horizontalHeader()->hide();
-    verticalHeader()->hide();
-    horizontalHeader()->setDefaultSectionSize(kCellWidth);
-    verticalHeader()->setDefaultSectionSize(kCellHeight);
-    horizontalHeader()->setMinimumSectionSize(kCellWidth);
-    verticalHeader()->setMinimumSectionSize(kCellHeight);
+    // A list laid out seven to a row rather than a table: a screen reader says a table's column header
+    // before each cell, and the cell says its weekday already.
+    setViewMode(ListMode);
+    setFlow(LeftToRight);
+    setWrapping(true);
+    setMovement(Static);
+    setResizeMode(Fixed);
+    setUniformItemSizes(true);
+    setGridSize({kCellWidth, kCellHeight});
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);
-    setTabKeyNavigation(false);
-    setShowGrid(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFixedSize(7 * kCellWidth + 2 * frameWidth(), kWeeks * kCellHeight + 2 * frameWidth());
+    setFixedSize(7 * kCellWidth + 2 * frameWidth() + 1, kWeeks * kCellHeight + 2 * frameWidth() + 1);
     setItemDelegate(new DayDelegate(this));
-    for (int row = 0; row < kWeeks; ++row) {
-        for (int column = 0; column < 7; ++column) setItem(row, column, new QTableWidgetItem);
+    for (int k = 0; k < kWeeks * 7; ++k) {
+        auto* cell = new QListWidgetItem(this);
+        cell->setSizeHint({kCellWidth, kCellHeight});
     }
+}
+
+QListWidgetItem* DayGrid::cell(int row, int column) const { return item(row * 7 + column); }
+
+void DayGrid::focusInEvent(QFocusEvent* event) {
+    QListWidget::focusInEvent(event);
+    // A screen reader told only of the grid says its size. Once the toolkit has told it of the grid,
+    // through no cell and back, it hears the day.
+    QTimer::singleShot(0, this, [this] {
+        const QModelIndex day = currentIndex();
+        if (!hasFocus() || !day.isValid()) return;
+        setCurrentIndex({});
+        setCurrentIndex(day);
+    });
 }
 
 void DayGrid::keyPressEvent(QKeyEvent* event) {
@@ -123,7 +140,7 @@ void DayGrid::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_End: emit moveToMonthEdge(true); break;
         case Qt::Key_Return:
         case Qt::Key_Enter: emit chosen(); break;
-        default: QTableWidget::keyPressEvent(event); return;
+        default: QListWidget::keyPressEvent(event); return;
     }
     event->accept();
 }
@@ -260,9 +277,9 @@ void GoToDate::createControls() {
     connect(grid_, &DayGrid::moveToMonthEdge, this,
             [this](bool last) { showDay(QDate(year_, month_, last ? day_.daysInMonth() : 1)); });
     connect(grid_, &DayGrid::chosen, this, &GoToDate::chooseDay);
-    connect(grid_, &QTableWidget::cellActivated, this, [this] { chooseDay(); });
-    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
-        const QTableWidgetItem* cell = grid_->item(row, column);
+    connect(grid_, &QListWidget::itemActivated, this, [this] { chooseDay(); });
+    connect(grid_, &QListWidget::currentRowChanged, this, [this](int at) {
+        const QListWidgetItem* cell = grid_->item(at);
         if (cell != nullptr && cell->data(kDayRole).isValid() && cell->data(kDayRole).toInt() != day_.day())
             showDay(QDate(year_, month_, cell->data(kDayRole).toInt()));
     });
@@ -317,11 +334,11 @@ void GoToDate::showDay(QDate day) {
     day_ = day;
     if (newMonth) fillMonth();
     const QPoint cell = cellOf(day_);
-    if (grid_->currentRow() != cell.y() || grid_->currentColumn() != cell.x() || newMonth) {
+    if (grid_->currentRow() != cell.y() * 7 + cell.x() || newMonth) {
         // Through no cell, so that a screen reader hears the day even where the month before had its
         // day in the same cell.
         grid_->setCurrentItem(nullptr);
-        grid_->setCurrentCell(cell.y(), cell.x());
+        grid_->setCurrentRow(cell.y() * 7 + cell.x());
     }
     fillDayList();
 }
@@ -343,7 +360,7 @@ void GoToDate::fillMonth() {
     // of each cell, which a grid of new cells would leave naming nothing.
     for (int row = 0; row < kWeeks; ++row) {
         for (int column = 0; column < 7; ++column) {
-            QTableWidgetItem* cell = grid_->item(row, column);
+            QListWidgetItem* cell = grid_->cell(row, column);
             cell->setFlags(Qt::NoItemFlags);
             cell->setText({});
             cell->setData(kDayRole, {});
@@ -355,7 +372,7 @@ void GoToDate::fillMonth() {
     for (int d = 1; d <= days; ++d) {
         const QDate date(year_, month_, d);
         const QPoint at = cellOf(date);
-        QTableWidgetItem* cell = grid_->item(at.y(), at.x());
+        QListWidgetItem* cell = grid_->cell(at.y(), at.x());
         cell->setText(QString::number(d));
         cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         cell->setData(kDayRole, d);
@@ -380,7 +397,8 @@ void GoToDate::fillDayList() {
         auto* item = new QListWidgetItem(entryWords(entry, index_.ratingOf(entry)), dayList_);
         item->setData(kEntryRole, entry);
     }
-    if (!entries.empty()) dayList_->setCurrentRow(0);
+    // No current entry is set: the list takes its first once Tab brings the focus to it, and a screen
+    // reader would take a list that sets its current entry for the place of the focus.
 }
 
 void GoToDate::chooseDay() {

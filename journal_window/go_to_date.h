@@ -2,7 +2,7 @@
 
 #include <QDate>
 #include <QDialog>
-#include <QTableWidget>
+#include <QListWidget>
 #include <cstdint>
 #include <vector>
 
@@ -21,10 +21,12 @@ namespace journal_window {
 // the cell, so that they go on into the month before or after: the arrows by a day or a week, Page Up and
 // Page Down by a month, with Ctrl by a year, Home and End to the month's first and last day; Enter
 // chooses the day.
-class DayGrid : public QTableWidget {
+class DayGrid : public QListWidget {
     Q_OBJECT
 public:
     explicit DayGrid(QWidget* parent = nullptr);
+    // Row 0 to 5, column 0 Monday to 6 Sunday.
+    QListWidgetItem* cell(int row, int column) const;
 
 signals:
     void moveDays(int days);
@@ -33,6 +35,7 @@ signals:
     void chosen();
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyboardSearch(const QString&) override {}
 };

@@ -74,7 +74,7 @@ protected:
     // What the accessibility tree gives as the name of the calendar's focused day, as a screen reader
     // reads it.
     static QString spokenFocus(GoToDate& calendar) {
-        auto* grid = calendar.findChild<QTableWidget*>(QStringLiteral("calendarDays"));
+        auto* grid = calendar.findChild<QListWidget*>(QStringLiteral("calendarDays"));
         QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
         QAccessibleInterface* day = table ? table->focusChild() : nullptr;
         return day ? day->text(QAccessible::Name) : QStringLiteral("(no focused day)");
@@ -96,13 +96,11 @@ TEST_F(FindWindowsTest, TheCalendarOpensOnTheEntrysDayAndSpeaksEachDay) {
     EXPECT_EQ(calendar->spokenDay(QDate(2026, 3, 3)), QStringLiteral("Tuesday, 3 March 2026: no entries"));
 
     // The marks: a day with entries in its rating's colour, one without none.
-    auto* grid = calendar->findChild<QTableWidget*>(QStringLiteral("calendarDays"));
+    auto* grid = calendar->findChild<journal_window::DayGrid*>(QStringLiteral("calendarDays"));
     auto markOf = [grid](int day) {
-        for (int row = 0; row < grid->rowCount(); ++row) {
-            for (int column = 0; column < 7; ++column) {
-                const QTableWidgetItem* cell = grid->item(row, column);
-                if (cell && cell->text() == QString::number(day)) return cell->background();
-            }
+        for (int k = 0; k < grid->count(); ++k) {
+            const QListWidgetItem* cell = grid->item(k);
+            if (cell->text() == QString::number(day)) return cell->background();
         }
         ADD_FAILURE() << "no cell for day " << day;
         return QBrush();
@@ -111,7 +109,7 @@ TEST_F(FindWindowsTest, TheCalendarOpensOnTheEntrysDayAndSpeaksEachDay) {
     EXPECT_EQ(markOf(4).color(), journal_window::ratingColour(0));
     EXPECT_NE(markOf(2).color(), markOf(4).color());
     EXPECT_EQ(markOf(3).style(), Qt::NoBrush) << "no entry, no mark";
-    EXPECT_TRUE(grid->item(0, 6)->text() == QStringLiteral("1")) << "1 March 2026 is a Sunday";
+    EXPECT_TRUE(grid->cell(0, 6)->text() == QStringLiteral("1")) << "1 March 2026 is a Sunday";
     for (int rating = 0; rating <= 5; ++rating)
         EXPECT_NE(calendar->findChild<QLabel*>(QStringLiteral("legend%1").arg(rating)), nullptr) << rating;
 }
