@@ -8,7 +8,12 @@
 #include <thread>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include "journal/day_index.h"
+#include "journal/day_stats.h"
 #include "journal/journal.h"
 #include "store/fixed_text.h"
 #include "store/record_blocks.h"
@@ -63,39 +68,83 @@ void inParts(int32_t entries, const std::function<void(int32_t, int32_t, int)>& 
     }
 }
 
-// Blanks between words: the space, the tab, the line break's two bytes and the other ASCII controls of
-// white space, and in the code page the no-break space.
-constexpr std::array<bool, 256> blanksOf(bool utf8) {
-    std::array<bool, 256> blank{};
-    for (unsigned char c : {' ', '\t', '\r', '\n', '\v', '\f'}) blank[c] = true;
-    if (!utf8) blank[0xA0] = true;
-    return blank;
+// Blanks between words: the space, and the tab, the line break's two bytes and the other ASCII controls
+// of white space (9 to 13); in the code page the no-break space too.
+bool isBlank(unsigned char byte, bool utf8) {
+    return byte == ' ' || static_cast<unsigned char>(byte - 9) < 5 || (!utf8 && byte == 0xA0);
 }
-constexpr std::array<bool, 256> kCodePageBlanks = blanksOf(false);
-constexpr std::array<bool, 256> kUtf8Blanks = blanksOf(true);
 
-// The words and characters of one text, its fill gone. In UTF-8 a character is a byte that does not
-// continue one before it; a line break, CR LF, counts once.
-void countText(std::string_view text, bool utf8, JournalTally& tally) {
-    text = store::trimSpaces(text);
-    const std::array<bool, 256>& blank = utf8 ? kUtf8Blanks : kCodePageBlanks;
-    int64_t words = 0, characters = 0;
-    bool inBlank = true;
-    unsigned char before = 0;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool isBlank = blank[byte];
-        words += static_cast<int64_t>(inBlank && !isBlank);
-        inBlank = isBlank;
-        characters +=
-            static_cast<int64_t>(!(utf8 && (byte & 0xC0) == 0x80) && !(byte == '\n' && before == '\r'));
-        before = byte;
+#if defined(__x86_64__)
+// Sixty-four bytes at a time, as every x86-64 processor can: the texts are most of what the pass reads,
+// and a byte at a time the counting would cost several times the read.
+template <class Test>
+uint64_t maskOf(const char* at, Test test) {
+    uint64_t mask = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+        mask |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(test(bytes)))) << (16 * k);
     }
-    tally.words += words;
-    tally.characters += characters;
+    return mask;
 }
+#endif
 
 }  // namespace
+
+// A stretch of 64 bytes is counted through bit masks, a bit a byte: the blanks, whose ends give the starts
+// of words, and the bytes that are no character of their own (the continuation bytes of UTF-8, the LF of
+// a CR LF).
+TextCount countText(std::string_view text, bool utf8) {
+    text = store::trimSpaces(text);
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    TextCount counted;
+    // Whether the byte before the stretch is a blank (or the start), and a CR.
+    bool blankBefore = true, crBefore = false;
+#if defined(__x86_64__)
+    for (; end - at >= 64; at += 64) {
+        const uint64_t blank =
+            utf8
+                ? maskOf(at,
+                         [](__m128i b) {
+                             const __m128i low = _mm_sub_epi8(b, _mm_set1_epi8(9));
+                             // 9 to 13: below 5 once 9 is taken off, unsigned.
+                             const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(low, _mm_set1_epi8(4)), low);
+                             return _mm_or_si128(control, _mm_cmpeq_epi8(b, _mm_set1_epi8(' ')));
+                         })
+                : maskOf(at, [](__m128i b) {
+                      const __m128i low = _mm_sub_epi8(b, _mm_set1_epi8(9));
+                      const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(low, _mm_set1_epi8(4)), low);
+                      return _mm_or_si128(_mm_or_si128(control, _mm_cmpeq_epi8(b, _mm_set1_epi8(' '))),
+                                          _mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(0xA0))));
+                  });
+        const uint64_t cr = maskOf(at, [](__m128i b) { return _mm_cmpeq_epi8(b, _mm_set1_epi8('\r')); });
+        const uint64_t lf = maskOf(at, [](__m128i b) { return _mm_cmpeq_epi8(b, _mm_set1_epi8('\n')); });
+        uint64_t noCharacter = lf & ((cr << 1) | static_cast<uint64_t>(crBefore));
+        if (utf8) {
+            noCharacter |= maskOf(at, [](__m128i b) {
+                // 80 to BF: the continuation bytes.
+                return _mm_cmpeq_epi8(_mm_and_si128(b, _mm_set1_epi8(static_cast<char>(0xC0))),
+                                      _mm_set1_epi8(static_cast<char>(0x80)));
+            });
+        }
+        const uint64_t blankShifted = (blank << 1) | static_cast<uint64_t>(blankBefore);
+        counted.words += __builtin_popcountll(~blank & blankShifted);
+        counted.characters += 64 - __builtin_popcountll(noCharacter);
+        blankBefore = (blank >> 63) != 0;
+        crBefore = (cr >> 63) != 0;
+    }
+#endif
+    for (; at != end; ++at) {
+        const auto byte = static_cast<unsigned char>(*at);
+        const bool blank = isBlank(byte, utf8);
+        counted.words += static_cast<int64_t>(blankBefore && !blank);
+        counted.characters +=
+            static_cast<int64_t>(!(utf8 && (byte & 0xC0) == 0x80) && !(byte == '\n' && crBefore));
+        blankBefore = blank;
+        crBefore = byte == '\r';
+    }
+    return counted;
+}
 
 const DayIndex& Journal::dayIndex() {
     if (dayIndex_.built()) return dayIndex_;
@@ -126,7 +175,9 @@ JournalTally Journal::tally() {
             JournalTally& mine = part[static_cast<size_t>(k)];
             const std::unique_ptr<RecordBlocks> blocks = records_->blocks(first, last);
             while (const RecordView* record = blocks->next()) {
-                countText(record->text, utf8, mine);
+                const TextCount counted = countText(record->text, utf8);
+                mine.words += counted.words;
+                mine.characters += counted.characters;
                 if (building)
                     dayIndex_.set(record->number, dayOfStamp(record->day, record->date, utf8),
                                   record->rating);

@@ -37,32 +37,53 @@ std::vector<MonthCount> entriesByMonth(const DayIndex& index) {
     return months;
 }
 
+// The days written as one bit each from the earliest to the latest, so that the runs come from one walk
+// over the index and one over the bits, with no sort: at most half a megabyte for the ten thousand years
+// a stamp can name.
 DayRuns runsOf(const DayIndex& index, int32_t today) {
     DayRuns runs;
-    std::vector<int32_t> days;
-    days.reserve(static_cast<size_t>(index.size()));
+    int32_t earliest = 0, latest = 0;
+    bool any = false;
     for (int32_t n = 1; n <= index.size(); ++n) {
         const int32_t day = index.dayOf(n);
         if (day == kNoDay) {
             ++runs.undated;
-        } else {
-            days.push_back(day);
+            continue;
         }
+        earliest = any ? std::min(earliest, day) : day;
+        latest = any ? std::max(latest, day) : day;
+        any = true;
     }
-    std::sort(days.begin(), days.end());
-    days.erase(std::unique(days.begin(), days.end()), days.end());
-    runs.daysWritten = static_cast<int32_t>(days.size());
-    for (size_t k = 0; k < days.size();) {
-        size_t end = k + 1;
-        while (end < days.size() && days[end] == days[end - 1] + 1) ++end;
-        const DayRun run{static_cast<int32_t>(end - k), days[k], days[end - 1]};
+    if (!any) return runs;
+    std::vector<uint64_t> written(static_cast<size_t>(latest - earliest) / 64 + 1);
+    for (int32_t n = 1; n <= index.size(); ++n) {
+        const int32_t day = index.dayOf(n);
+        if (day != kNoDay)
+            written[static_cast<size_t>(day - earliest) / 64] |= uint64_t{1} << ((day - earliest) % 64);
+    }
+    auto isWritten = [&](int32_t day) {
+        return (written[static_cast<size_t>(day - earliest) / 64] >> ((day - earliest) % 64)) & 1;
+    };
+    for (int32_t day = earliest; day <= latest;) {
+        if (written[static_cast<size_t>(day - earliest) / 64] == 0) {
+            day += 64 - (day - earliest) % 64;
+            continue;
+        }
+        if (!isWritten(day)) {
+            ++day;
+            continue;
+        }
+        int32_t last = day;
+        while (last < latest && isWritten(last + 1)) ++last;
+        const DayRun run{last - day + 1, day, last};
+        runs.daysWritten += run.length;
         if (run.length >= runs.longest.length) runs.longest = run;
         if (run.first <= today && run.last >= today - 1) {
             // A run that goes on past today (entries dated ahead) counts up to today.
-            const int32_t last = std::min(run.last, today);
-            runs.current = {last - run.first + 1, run.first, last};
+            const int32_t end = std::min(run.last, today);
+            runs.current = {end - run.first + 1, run.first, end};
         }
-        k = end;
+        day = last + 1;
     }
     return runs;
 }

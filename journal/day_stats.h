@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "journal/day_index.h"
@@ -37,5 +38,15 @@ struct DayRuns {
     int32_t undated = 0;
 };
 DayRuns runsOf(const DayIndex& index, int32_t today);
+
+// The words and characters of one entry's text, its fill gone (Journal::tally adds them up). Words are
+// runs of characters between blanks (the space, the tab, the line break and the other white-space
+// controls, and in the code page the no-break space); a line break, CR LF, is one character, and in UTF-8
+// a character is a code point.
+struct TextCount {
+    int64_t words = 0;
+    int64_t characters = 0;
+};
+TextCount countText(std::string_view text, bool utf8);
 
 }  // namespace journal

@@ -1,6 +1,7 @@
 // Statistics: the journal counted, by month and by runs of days.
 #include "journal_window/statistics_window.h"
 
+#include <QAbstractTableModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,7 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -42,6 +43,41 @@ QString runText(const journal::DayRun& run) {
     return QStringLiteral("%1, %2 to %3")
         .arg(daysText(run.length), dayWords(dateOfDay(run.first)), dayWords(dateOfDay(run.last)));
 }
+
+// The months as a table, read from the counts as the view asks for a row: a journal of many years has
+// thousands of them.
+class MonthTable : public QAbstractTableModel {
+public:
+    MonthTable(std::vector<journal::MonthCount> months, QObject* parent)
+        : QAbstractTableModel(parent), months_(std::move(months)) {}
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(months_.size());
+    }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 3; }
+    QVariant data(const QModelIndex& at, int role) const override {
+        if (!at.isValid() || at.row() >= rowCount({})) return {};
+        const journal::MonthCount& month = months_[static_cast<size_t>(at.row())];
+        if (role == Qt::TextAlignmentRole && at.column() > 0)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        if (role != Qt::DisplayRole) return {};
+        switch (at.column()) {
+            case 0: return monthWords(month.year, month.month);
+            case 1: return groupedNumber(month.entries);
+            default: return meanText(month);
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+        switch (section) {
+            case 0: return QStringLiteral("Month");
+            case 1: return QStringLiteral("Entries");
+            default: return QStringLiteral("Mean rating");
+        }
+    }
+
+private:
+    std::vector<journal::MonthCount> months_;
+};
 
 }  // namespace
 
@@ -153,27 +189,17 @@ StatisticsWindow::StatisticsWindow(const journal::JournalTally& tally, const jou
     chartLegend->setWordWrap(true);
     chartLegend->setMaximumWidth(520);
 
-    table_ = new QTableWidget(static_cast<int>(months.size()), 3, this);
+    table_ = new QTableView(this);
     table_->setObjectName(QStringLiteral("monthTable"));
     table_->setAccessibleName(QStringLiteral("Entries and mean rating by month"));
-    table_->setHorizontalHeaderLabels(
-        {QStringLiteral("Month"), QStringLiteral("Entries"), QStringLiteral("Mean rating")});
+    table_->setModel(new MonthTable(months, table_));
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setTabKeyNavigation(false);
-    for (int row = 0; row < static_cast<int>(months.size()); ++row) {
-        const journal::MonthCount& month = months[static_cast<size_t>(row)];
-        table_->setItem(row, 0, new QTableWidgetItem(monthWords(month.year, month.month)));
-        auto* entries = new QTableWidgetItem(groupedNumber(month.entries));
-        entries->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        table_->setItem(row, 1, entries);
-        auto* mean = new QTableWidgetItem(meanText(month));
-        mean->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        table_->setItem(row, 2, mean);
-    }
-    table_->resizeColumnsToContents();
+    // Sized by the widest month's name rather than by every row: a journal of many years has thousands.
+    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     table_->setFixedWidth(300);
 
     auto* close = new QPushButton(QStringLiteral("Close"), this);
@@ -200,12 +226,14 @@ StatisticsWindow::StatisticsWindow(const journal::JournalTally& tally, const jou
     setTabOrder(table_, close);
 
     // The latest months first in sight, and the month chosen in the table marked on the chart.
-    connect(table_, &QTableWidget::currentCellChanged, this, [this, scroll](int row) {
-        chart_->setMarked(row);
-        scroll->ensureVisible(chart_->xOfMonth(row), kChartHeight / 2, 60, 0);
-    });
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, scroll](const QModelIndex& at) {
+                const int row = at.row();
+                chart_->setMarked(row);
+                scroll->ensureVisible(chart_->xOfMonth(row), kChartHeight / 2, 60, 0);
+            });
     if (!months.empty()) {
-        table_->setCurrentCell(static_cast<int>(months.size()) - 1, 0);
+        table_->setCurrentIndex(table_->model()->index(static_cast<int>(months.size()) - 1, 0));
         // Once laid out, when the scroll bar knows its range.
         QTimer::singleShot(0, scroll, [scroll] {
             scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());

@@ -9,7 +9,7 @@
 #include "journal/journal.h"
 
 class QLabel;
-class QTableWidget;
+class QTableView;
 
 namespace journal_window {
 
@@ -47,7 +47,7 @@ public:
 
 private:
     QLabel* summary_ = nullptr;
-    QTableWidget* table_ = nullptr;
+    QTableView* table_ = nullptr;
     MonthChart* chart_ = nullptr;
 };
 

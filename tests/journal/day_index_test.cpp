@@ -231,3 +231,55 @@ TEST(EntriesByMonth, EveryMonthBetweenWithItsMeanRating) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rule a byte at a time, as a person would count: the counting 64 bytes a step must agree with it at
+// every length and wherever a blank, a line break's two halves or a character of several bytes falls
+// against the steps' edges.
+journal::TextCount countedByHand(std::string_view text, bool utf8) {
+    text = store::trimSpaces(text);
+    journal::TextCount count;
+    bool blankBefore = true;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const bool blank = byte == ' ' || (byte >= 9 && byte <= 13) || (!utf8 && byte == 0xA0);
+        if (blankBefore && !blank) ++count.words;
+        blankBefore = blank;
+        const bool continues = utf8 && byte >= 0x80 && byte <= 0xBF;
+        const bool secondHalf = byte == '\n' && i > 0 && text[i - 1] == '\r';
+        if (!continues && !secondHalf) ++count.characters;
+    }
+    return count;
+}
+
+TEST(CountText, AgreesWithTheRuleAtEveryLengthAndEdge) {
+    // Pieces that put each kind of byte at every offset against the 64-byte steps as they repeat.
+    const std::vector<std::pair<std::string, bool>> pieces = {
+        {"word ", false},
+        {"a\r\nb", false},
+        {"\t\x0B\x0C  x", false},
+        {"caf\xE9\xA0", false},
+        {"\r\r\n\n", false},
+        {"na\xC3\xAFve \xE2\x80\x94 ", true},
+        {"\xF0\x9F\x98\x80\r\n", true},
+        {"\xC2\xA0nbsp", true},
+    };
+    for (const auto& [piece, utf8] : pieces) {
+        std::string text;
+        for (int length = 0; length < 200; ++length) {
+            text += piece[static_cast<size_t>(length) % piece.size()];
+            SCOPED_TRACE(testing::Message()
+                         << "piece " << testing::PrintToString(piece) << ", length " << length);
+            const journal::TextCount counted = journal::countText(text, utf8),
+                                     expected = countedByHand(text, utf8);
+            ASSERT_EQ(counted.words, expected.words);
+            ASSERT_EQ(counted.characters, expected.characters);
+        }
+    }
+    // The rule itself, on one text: three words, CR LF once, é one character in UTF-8.
+    EXPECT_EQ(journal::countText("Caf\xC3\xA9 au\r\nlait   ", true).words, 3);
+    EXPECT_EQ(journal::countText("Caf\xC3\xA9 au\r\nlait   ", true).characters, 12);
+}
+
+}  // namespace

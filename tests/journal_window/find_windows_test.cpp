@@ -10,7 +10,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QWindow>
 #include <memory>
@@ -256,12 +256,14 @@ TEST_F(FindWindowsTest, StatisticsCountTheJournalByMonthAndRun) {
                              "Entry 5 holds 12 of 6000 characters."));
     EXPECT_EQ(form_->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
               QStringLiteral("Entry 5 holds 12 of 6000 characters."));
-    auto* table = statistics->findChild<QTableWidget*>(QStringLiteral("monthTable"));
+    const QAbstractItemModel* table =
+        statistics->findChild<QTableView*>(QStringLiteral("monthTable"))->model();
     ASSERT_EQ(table->rowCount(), 2);
     const QStringList rows[] = {{"February 2026", "1", "1.0"}, {"March 2026", "3", "4.0"}};
     for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 3; ++column)
-            EXPECT_EQ(table->item(row, column)->text(), rows[row][column]) << row << ", " << column;
+            EXPECT_EQ(table->index(row, column).data().toString(), rows[row][column])
+                << row << ", " << column;
     }
 }
 
