@@ -200,12 +200,15 @@ void GoToDate::createControls() {
     legend->setHorizontalSpacing(6);
     const int16_t order[] = {5, 4, 3, 2, 1, 0};
     for (int k = 0; k < 6; ++k) {
-        legend->addWidget(swatch(order[k], this), k / 3, (k % 3) * 2);
         QString words = ratingWords(order[k]);
         if (order[k] == 0) words[0] = words[0].toUpper();
         auto* label = new QLabel(words, this);
         label->setObjectName(QStringLiteral("legend%1").arg(order[k]));
-        legend->addWidget(label, k / 3, (k % 3) * 2 + 1);
+        auto* entry = new QHBoxLayout;
+        entry->setSpacing(4);
+        entry->addWidget(swatch(order[k], this));
+        entry->addWidget(label, 1);
+        legend->addLayout(entry, k / 3, k % 3);
     }
 
     todayButton_ = new QPushButton(QStringLiteral("&Today"), this);

@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "journal_window/find_windows.h"
 #include "store/entry_record.h"
@@ -21,7 +22,10 @@
 namespace journal_window {
 namespace {
 
-constexpr int kBarWidth = 10;
+// A month's room at the least (a journal of many years scrolls) and at the most (a journal of a few
+// months fills the chart with broad bars).
+constexpr int kLeastStep = 14;
+constexpr int kMostStep = 60;
 constexpr int kBarGap = 4;
 constexpr int kChartHeight = 260;
 // Room below the bars for the years and above them for the scale's top.
@@ -98,10 +102,15 @@ MonthChart::MonthChart(std::vector<journal::MonthCount> months, QWidget* parent)
 }
 
 QSize MonthChart::sizeHint() const {
-    return {std::max(200, static_cast<int>(months_.size()) * (kBarWidth + kBarGap) + kBarGap), kChartHeight};
+    return {std::max(200, static_cast<int>(months_.size()) * kLeastStep + kBarGap), kChartHeight};
 }
 
-int MonthChart::xOfMonth(int month) const { return kBarGap + month * (kBarWidth + kBarGap); }
+int MonthChart::step() const {
+    const int months = std::max(1, static_cast<int>(months_.size()));
+    return std::clamp((width() - kBarGap) / months, kLeastStep, kMostStep);
+}
+
+int MonthChart::xOfMonth(int month) const { return kBarGap + month * step(); }
 
 void MonthChart::setMarked(int month) {
     marked_ = month;
@@ -113,9 +122,10 @@ void MonthChart::paintEvent(QPaintEvent* event) {
     painter.fillRect(event->rect(), palette().base());
     const int plot = height() - kTop - kBottom;
     const int base = height() - kBottom;
-    const int first = std::max(0, (event->rect().left() - kBarGap) / (kBarWidth + kBarGap) - 1);
-    const int last = std::min(static_cast<int>(months_.size()) - 1,
-                              (event->rect().right() - kBarGap) / (kBarWidth + kBarGap) + 1);
+    const int barWidth = step() - kBarGap;
+    const int first = std::max(0, (event->rect().left() - kBarGap) / step() - 1);
+    const int last =
+        std::min(static_cast<int>(months_.size()) - 1, (event->rect().right() - kBarGap) / step() + 1);
     painter.setPen(palette().mid().color());
     painter.drawLine(event->rect().left(), base, event->rect().right(), base);
     QPainterPath mean;
@@ -124,12 +134,12 @@ void MonthChart::paintEvent(QPaintEvent* event) {
         const journal::MonthCount& month = months_[static_cast<size_t>(k)];
         const int x = xOfMonth(k);
         const int bar = static_cast<int>(int64_t{plot} * month.entries / most_);
-        painter.fillRect(x, base - bar, kBarWidth, bar,
+        painter.fillRect(x, base - bar, barWidth, bar,
                          k == marked_ ? palette().highlight() : QBrush(QColor(0x7A, 0x9C, 0xC6)));
         if (month.rated != 0) {
             // The mean rating from 1 at the bottom to 5 at the top of the plot.
             const double rating = static_cast<double>(month.ratingSum) / month.rated;
-            const QPointF point(x + kBarWidth / 2.0, base - plot * (rating - 1) / 4.0);
+            const QPointF point(x + barWidth / 2.0, base - plot * (rating - 1) / 4.0);
             if (drawing) {
                 mean.lineTo(point);
             } else {
@@ -179,6 +189,7 @@ StatisticsWindow::StatisticsWindow(const journal::JournalTally& tally, const jou
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("chartArea"));
     scroll->setWidget(chart_);
+    scroll->setWidgetResizable(true);
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFixedSize(520, kChartHeight + scroll->horizontalScrollBar()->sizeHint().height() + 4);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

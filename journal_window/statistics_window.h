@@ -24,6 +24,8 @@ public:
     // The month at the centre of attention, marked, or -1.
     void setMarked(int month);
     int xOfMonth(int month) const;
+    // The room of a month: its bar and the gap after it.
+    int step() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,8 @@
 // Renders the program's windows to PNG files, from a small demo journal, without a display:
 //   wendle-screenshots <output folder>
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFont>
 #include <QIcon>
@@ -65,7 +67,22 @@ bool save(QWidget& window, const QString& path) {
     return true;
 }
 
-// The three windows over a fresh demo journal, saved as <window>-window<suffix>.png.
+// A window of the Find menu, opened from its item, saved and closed.
+bool saveFindWindow(QWidget& journal, const char* item, const QString& path) {
+    journal.findChild<QAction*>(QString::fromLatin1(item))->trigger();
+    QApplication::processEvents();
+    auto* window = journal.findChild<QDialog*>();
+    if (window == nullptr) {
+        std::fprintf(stderr, "%s opened no window\n", item);
+        return false;
+    }
+    const bool ok = save(*window, path);
+    window->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return ok;
+}
+
+// The windows over a fresh demo journal, saved as <window>-window<suffix>.png.
 bool renderWindows(const QString& out, const QString& suffix) {
     QTemporaryDir demo;
     writeDemoJournal(demo.path().toStdString());
@@ -79,6 +96,12 @@ bool renderWindows(const QString& out, const QString& suffix) {
     journal_window::Form1 journal(host);
     ok = journal.Load() && ok;
     ok = save(journal, out + QStringLiteral("/journal-window%1.png").arg(suffix)) && ok;
+    ok = saveFindWindow(journal, "mnuFindGoToDate",
+                        out + QStringLiteral("/go-to-date-window%1.png").arg(suffix)) &&
+         ok;
+    ok = saveFindWindow(journal, "mnuFindStatistics",
+                        out + QStringLiteral("/statistics-window%1.png").arg(suffix)) &&
+         ok;
 
     // The graph of the demo journal, as Life-Graph draws it; it walks the journal and hides the journal
     // window.
