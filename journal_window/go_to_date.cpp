@@ -36,8 +36,12 @@ QString entryWords(int32_t entry, int16_t rating) {
 // index as they are shown, never copied into items.
 class UndatedModel : public QAbstractListModel {
 public:
-    UndatedModel(const journal::DayIndex& index, const std::vector<int32_t>& entries, QObject* parent)
-        : QAbstractListModel(parent), index_(index), entries_(entries) {}
+    UndatedModel(const journal::DayIndex& index, QObject* parent)
+        : QAbstractListModel(parent), index_(index) {
+        for (int32_t n = 1; n <= index_.size(); ++n) {
+            if (index_.dayOf(n) == journal::kNoDay) entries_.push_back(n);
+        }
+    }
     int rowCount(const QModelIndex& parent) const override {
         return parent.isValid() ? 0 : static_cast<int>(entries_.size());
     }
@@ -52,7 +56,7 @@ public:
 
 private:
     const journal::DayIndex& index_;
-    const std::vector<int32_t>& entries_;
+    std::vector<int32_t> entries_;
 };
 
 // A day's cell: its rating's colour filling it, a frame in the highlight's colour round the day shown
@@ -149,9 +153,6 @@ GoToDate::GoToDate(const journal::DayIndex& index, QDate today, QDate start, QWi
     : QDialog(parent), index_(index), today_(today) {
     setObjectName(QStringLiteral("GoToDate"));
     setWindowTitle(QStringLiteral("Go to Date"));
-    for (int32_t n = 1; n <= index_.size(); ++n) {
-        if (index_.dayOf(n) == journal::kNoDay) undated_.push_back(n);
-    }
     createControls();
     showDay(start.isValid() ? start : today_);
     grid_->setFocus();
@@ -238,14 +239,14 @@ void GoToDate::createControls() {
     dayList_ = new QListWidget(this);
     dayList_->setObjectName(QStringLiteral("dayEntries"));
     dayLabel_->setBuddy(dayList_);
-    auto* undatedLabel = new QLabel(QStringLiteral("&Entries whose date cannot be read (%1):")
-                                        .arg(groupedNumber(static_cast<int64_t>(undated_.size()))),
-                                    this);
-    undatedLabel->setObjectName(QStringLiteral("undatedLabel"));
     undatedList_ = new QListView(this);
     undatedList_->setObjectName(QStringLiteral("undatedEntries"));
     undatedList_->setUniformItemSizes(true);
-    undatedList_->setModel(new UndatedModel(index_, undated_, undatedList_));
+    undatedList_->setModel(new UndatedModel(index_, undatedList_));
+    auto* undatedLabel = new QLabel(QStringLiteral("&Entries whose date cannot be read (%1):")
+                                        .arg(groupedNumber(undatedList_->model()->rowCount())),
+                                    this);
+    undatedLabel->setObjectName(QStringLiteral("undatedLabel"));
     undatedList_->setAccessibleName(QStringLiteral("Entries whose date cannot be read"));
     undatedLabel->setBuddy(undatedList_);
     for (QAbstractItemView* list :

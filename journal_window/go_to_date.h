@@ -77,7 +77,6 @@ private:
     int year_ = 0, month_ = 0;
     // The entries of each day of the month shown, [0] the 1st.
     std::vector<std::vector<int32_t>> monthEntries_;
-    std::vector<int32_t> undated_;
 
     QLabel* monthLabel_ = nullptr;
     DayGrid* grid_ = nullptr;
