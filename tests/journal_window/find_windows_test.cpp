@@ -27,10 +27,11 @@ using journal_window::GoToDate;
 using journal_window::StatisticsWindow;
 using testing_support::recordBytes;
 
-// The tests' clock says Thursday, 5 March 2026.
+// The tests' clock says Thursday, 5 March 2026. The day of two entries, Good and Average, is Good: their
+// mean rounded half up.
 const std::initializer_list<std::string> kJournal = {
     recordBytes("Monday", "March 02, 2026", "First of the day", 4),
-    recordBytes("Monday", "March 02, 2026", "Second of the day", 4),
+    recordBytes("Monday", "March 02, 2026", "Second of the day", 3),
     recordBytes("", "", "No stamp at all", 3),
     recordBytes("Tuesday", "February 10, 2026", "In February", 1),
     recordBytes("Wednesday", "March 04, 2026", "Not rated", 0),
@@ -128,12 +129,14 @@ TEST_F(FindWindowsTest, TheKeysMoveThroughDaysAndMonths) {
         {"Up, into February", Qt::Key_Up, Qt::NoModifier, {2026, 2, 24}},
         {"Page Up", Qt::Key_PageUp, Qt::NoModifier, {2026, 1, 24}},
         {"Ctrl+Page Down", Qt::Key_PageDown, Qt::ControlModifier, {2027, 1, 24}},
-        {"Page Down, to a shorter month", Qt::Key_PageDown, Qt::NoModifier, {2027, 2, 24}},
+        {"Page Down", Qt::Key_PageDown, Qt::NoModifier, {2027, 2, 24}},
         {"End", Qt::Key_End, Qt::NoModifier, {2027, 2, 28}},
         {"Right, into March", Qt::Key_Right, Qt::NoModifier, {2027, 3, 1}},
-        {"Home", Qt::Key_Home, Qt::NoModifier, {2027, 3, 1}},
-        {"Down", Qt::Key_Down, Qt::NoModifier, {2027, 3, 8}},
-        {"Ctrl+Page Up", Qt::Key_PageUp, Qt::ControlModifier, {2026, 3, 8}},
+        {"End of March", Qt::Key_End, Qt::NoModifier, {2027, 3, 31}},
+        {"Page Up, to a shorter month", Qt::Key_PageUp, Qt::NoModifier, {2027, 2, 28}},
+        {"Home", Qt::Key_Home, Qt::NoModifier, {2027, 2, 1}},
+        {"Down", Qt::Key_Down, Qt::NoModifier, {2027, 2, 8}},
+        {"Ctrl+Page Up", Qt::Key_PageUp, Qt::ControlModifier, {2026, 2, 8}},
         {"Alt+T, today", Qt::Key_T, Qt::AltModifier, {2026, 3, 5}},
     };
     for (const Case& c : cases) {
@@ -162,7 +165,7 @@ TEST_F(FindWindowsTest, EnterShowsTheDaysFirstEntryAfterStoringTheShownOne) {
     auto* dayList = calendar->findChild<QListWidget*>(QStringLiteral("dayEntries"));
     ASSERT_EQ(dayList->count(), 2);
     EXPECT_EQ(dayList->item(0)->text(), QStringLiteral("Entry 1, Good"));
-    EXPECT_EQ(dayList->item(1)->text(), QStringLiteral("Entry 2, Good"));
+    EXPECT_EQ(dayList->item(1)->text(), QStringLiteral("Entry 2, Average"));
     const QPointer<GoToDate> open = calendar;
     press(Qt::Key_Return);
     QApplication::processEvents();
@@ -171,7 +174,7 @@ TEST_F(FindWindowsTest, EnterShowsTheDaysFirstEntryAfterStoringTheShownOne) {
     EXPECT_EQ(text3()->toPlainText(), QStringLiteral("First of the day"));
     EXPECT_EQ(journal(), testing_support::journalBytes(
                              {recordBytes("Monday", "March 02, 2026", "First of the day", 4),
-                              recordBytes("Monday", "March 02, 2026", "Second of the day", 4),
+                              recordBytes("Monday", "March 02, 2026", "Second of the day", 3),
                               recordBytes("", "", "No stamp at all", 3),
                               recordBytes("Tuesday", "February 10, 2026", "In February", 1),
                               recordBytes("Wednesday", "March 04, 2026", "Not rated, typed", 0)}));
@@ -259,7 +262,7 @@ TEST_F(FindWindowsTest, StatisticsCountTheJournalByMonthAndRun) {
     const QAbstractItemModel* table =
         statistics->findChild<QTableView*>(QStringLiteral("monthTable"))->model();
     ASSERT_EQ(table->rowCount(), 2);
-    const QStringList rows[] = {{"February 2026", "1", "1.0"}, {"March 2026", "3", "4.0"}};
+    const QStringList rows[] = {{"February 2026", "1", "1.0"}, {"March 2026", "3", "3.5"}};
     for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 3; ++column)
             EXPECT_EQ(table->index(row, column).data().toString(), rows[row][column])
