@@ -214,8 +214,9 @@ void GoToDate::createControls() {
 
     todayButton_ = new QPushButton(QStringLiteral("&Today"), this);
     todayButton_->setObjectName(QStringLiteral("todayButton"));
-    auto* show = new QPushButton(QStringLiteral("&Show Entry"), this);
-    show->setObjectName(QStringLiteral("showEntryButton"));
+    showButton_ = new QPushButton(QStringLiteral("&Show Entry"), this);
+    showButton_->setObjectName(QStringLiteral("showEntryButton"));
+    QPushButton* show = showButton_;
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("closeButton"));
     // Enter belongs to the calendar and the lists, which choose with it; no button takes it from them.
@@ -397,6 +398,8 @@ void GoToDate::fillDayList() {
                                        : QStringLiteral("Entries o&f %1:").arg(dayWords(day_)));
     dayList_->setAccessibleName(QStringLiteral("Entries of ") + dayWords(day_));
     dayList_->clear();
+    // A day without an entry has nothing to show.
+    showButton_->setEnabled(!entries.empty());
     for (const int32_t entry : entries) {
         auto* item = new QListWidgetItem(entryWords(entry, index_.ratingOf(entry)), dayList_);
         item->setData(kEntryRole, entry);

@@ -84,6 +84,7 @@ private:
     QListWidget* dayList_ = nullptr;
     QListView* undatedList_ = nullptr;
     QPushButton* todayButton_ = nullptr;
+    QPushButton* showButton_ = nullptr;
 };
 
 }  // namespace journal_window

@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QWindow>
@@ -92,6 +93,7 @@ TEST_F(FindWindowsTest, TheCalendarOpensOnTheEntrysDayAndSpeaksEachDay) {
     EXPECT_EQ(calendar->shownDay(), QDate(2026, 3, 4));
     EXPECT_EQ(focused(), QStringLiteral("calendarDays"));
     EXPECT_EQ(spokenFocus(*calendar), QStringLiteral("Wednesday, 4 March 2026: 1 entry, not rated"));
+    EXPECT_TRUE(calendar->findChild<QPushButton*>(QStringLiteral("showEntryButton"))->isEnabled());
     EXPECT_EQ(calendar->spokenDay(QDate(2026, 3, 2)),
               QStringLiteral("Monday, 2 March 2026: 2 entries, Good"));
     EXPECT_EQ(calendar->spokenDay(QDate(2026, 3, 3)), QStringLiteral("Tuesday, 3 March 2026: no entries"));
@@ -150,6 +152,8 @@ TEST_F(FindWindowsTest, TheKeysMoveThroughDaysAndMonths) {
         EXPECT_EQ(spokenFocus(*calendar), calendar->spokenDay(c.day));
     }
     EXPECT_EQ(focused(), QStringLiteral("calendarDays"));
+    EXPECT_FALSE(calendar->findChild<QPushButton*>(QStringLiteral("showEntryButton"))->isEnabled())
+        << "today has no entry to show";
 }
 
 // Enter on a day shows its first entry, after the entry shown has been stored as Next stores it; the
