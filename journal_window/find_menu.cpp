@@ -8,6 +8,7 @@
 #include "journal_window/form1.h"
 #include "journal_window/go_to_date.h"
 #include "journal_window/record_text.h"
+#include "journal_window/sealed_text.h"
 #include "journal_window/statistics_window.h"
 
 namespace journal_window {
@@ -48,10 +49,10 @@ void Form1::mnuFindStatistics_Click() {
         const BusyCommand busy(*this);
         tally = journal_.tally();
     }
-    // Counted as the text box's limit counts it: in the code page a line break takes two of the 6000.
+    // Counted as the text box's limit counts it: a line break takes two of the 6000, and in the code page
+    // every character one byte.
     const QString text = rawText(*ui_.Text3);
-    const qsizetype held =
-        journal_.holdsText() ? static_cast<qsizetype>(text.toUcs4().size()) : storedLength(text);
+    const qsizetype held = journal_.holdsText() ? sealedLength(text) : storedLength(text);
     const QString holds = entryHoldsText(CurrentEntry, held);
     ui_.Label1->setText(holds);
     openFindWindow(new StatisticsWindow(tally, journal_.dayIndex(), host_.now().date(), holds, this), this);

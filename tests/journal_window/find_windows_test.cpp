@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
@@ -20,13 +21,17 @@
 #include "journal_window/form1.h"
 #include "journal_window/go_to_date.h"
 #include "journal_window/statistics_window.h"
+#include "tests/sealed_journal/sealed_journal_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/journal_window_fixture.h"
 
 namespace {
 
 using journal_window::GoToDate;
 using journal_window::StatisticsWindow;
+using testing_support::readBytes;
 using testing_support::recordBytes;
+using testing_support::writeBytes;
 
 // The tests' clock says Thursday, 5 March 2026. The day of two entries, Good and Average, is Good: their
 // mean rounded half up.
@@ -272,6 +277,56 @@ TEST_F(FindWindowsTest, StatisticsCountTheJournalByMonthAndRun) {
             EXPECT_EQ(table->index(row, column).data().toString(), rows[row][column])
                 << row << ", " << column;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The same windows over a sealed journal, whose stamps and texts are UTF-8: the calendar finds the days,
+// a chosen entry is shown after the one shown is stored, and the characters are counted as its limit
+// counts them, each code point one and a line break two.
+class SealedFindWindowsTest : public FindWindowsTest {
+protected:
+    void SetUp() override {
+        writeBytes(folder_.file("entries.sealed"),
+                   sealed_testing::journalOf({{"Montag", "März 02, 2026", "Grüße 🌞", 4},
+                                              {"Mittwoch", "März 04, 2026", "Heute", 0}}));
+        host_.expectInput("Enter password:", QString::fromUtf8(sealed_testing::kPassword));
+        form_ = start();
+        form_->show();
+        activate(form_.get());
+    }
+};
+
+TEST_F(SealedFindWindowsTest, TheCalendarAndTheCountReadUtf8) {
+    QTest::mouseClick(text3()->viewport(), Qt::LeftButton);
+    press(Qt::Key_End, Qt::ControlModifier);
+    press(Qt::Key_Return);
+    // A letter beyond ASCII as a keyboard that has it types it.
+    QKeyEvent letter(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("ö"));
+    QApplication::sendEvent(text3(), &letter);
+    form_->findChild<QAction*>(QStringLiteral("mnuFindStatistics"))->trigger();
+    EXPECT_EQ(form_->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+              QStringLiteral("Entry 2 holds 8 of 6000 characters."));
+    auto* statistics = form_->findChild<StatisticsWindow*>();
+    ASSERT_NE(statistics, nullptr);
+    activate(statistics);
+    press(Qt::Key_Escape);
+    activate(form_.get());
+
+    GoToDate* calendar = openCalendar();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(spokenFocus(*calendar), QStringLiteral("Wednesday, 4 March 2026: 1 entry, not rated"));
+    press(Qt::Key_Left);
+    press(Qt::Key_Left);
+    EXPECT_EQ(spokenFocus(*calendar), QStringLiteral("Monday, 2 March 2026: 1 entry, Good"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(form_->currentEntry(), 1);
+    EXPECT_EQ(text3()->toPlainText(), QStringLiteral("Grüße 🌞"));
+    const auto entries = sealed_testing::openAll(readBytes(folder_.file("entries.sealed")));
+    ASSERT_TRUE(entries && entries->size() == 2 && (*entries)[1]);
+    EXPECT_EQ((*entries)[1]->text, "Heute\r\n\xC3\xB6") << "the entry shown was stored first";
 }
 
 }  // namespace
