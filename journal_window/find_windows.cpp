@@ -44,12 +44,15 @@ QColor ratingColour(int16_t rating) {
     }
 }
 
-QString dayWords(QDate day) {
+QString dayWords(QDate day) { return dayWords(dayOfDate(day)); }
+
+QString dayWords(int32_t dayNumber) {
+    const journal::CivilDate date = journal::civilDateOf(dayNumber);
     return QStringLiteral("%1, %2 %3 %4")
-        .arg(QLatin1String(kWeekdays[static_cast<size_t>(day.dayOfWeek() - 1)]))
-        .arg(day.day())
-        .arg(QLatin1String(kMonths[static_cast<size_t>(day.month() - 1)]))
-        .arg(day.year());
+        .arg(QLatin1String(kWeekdays[static_cast<size_t>(journal::weekdayOfDay(dayNumber) - 1)]))
+        .arg(date.day)
+        .arg(QLatin1String(kMonths[static_cast<size_t>(date.month - 1)]))
+        .arg(date.year);
 }
 
 QString monthWords(int year, int month) {

@@ -18,6 +18,8 @@ QColor ratingColour(int16_t rating);
 // A day as the calendar says it, "Monday, 4 March 1996", and a month, "March 1996": in the words the
 // journal is written about, whatever the desktop's language.
 QString dayWords(QDate day);
+// The same of a day of the journal's count, which has the year 0 that QDate has not.
+QString dayWords(int32_t dayNumber);
 QString monthWords(int year, int month);
 // A count with a comma between each three digits: 12,345.
 QString groupedNumber(int64_t number);

@@ -28,6 +28,10 @@ constexpr int kCellHeight = 30;
 constexpr int kEntryRole = Qt::UserRole;
 constexpr int kDayRole = Qt::UserRole + 1;
 
+// Whether the calendar has the day: a stamp may name the year 0, which the calendar, from 1 January of
+// the year 1, has not; such an entry is listed with those whose date cannot be read.
+bool onCalendar(int32_t day) { return day != journal::kNoDay && day >= journal::dayNumberOf(1, 1, 1); }
+
 QString entryWords(int32_t entry, int16_t rating) {
     return QStringLiteral("Entry %1, %2").arg(entry).arg(ratingWords(rating));
 }
@@ -39,7 +43,7 @@ public:
     UndatedModel(const journal::DayIndex& index, QObject* parent)
         : QAbstractListModel(parent), index_(index) {
         for (int32_t n = 1; n <= index_.size(); ++n) {
-            if (index_.dayOf(n) == journal::kNoDay) entries_.push_back(n);
+            if (!onCalendar(index_.dayOf(n))) entries_.push_back(n);
         }
     }
     int rowCount(const QModelIndex& parent) const override {
@@ -154,7 +158,10 @@ GoToDate::GoToDate(const journal::DayIndex& index, QDate today, QDate start, QWi
     setObjectName(QStringLiteral("GoToDate"));
     setWindowTitle(QStringLiteral("Go to Date"));
     createControls();
-    showDay(start.isValid() ? start : today_);
+    // The entry's day where the calendar can show it, else today, else a day it always can.
+    for (const QDate first : {start, today_, QDate(2000, 1, 1)}) {
+        if (!day_.isValid()) showDay(first);
+    }
     grid_->setFocus();
 }
 

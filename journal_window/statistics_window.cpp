@@ -43,9 +43,8 @@ QString daysText(int32_t days) {
 
 QString runText(const journal::DayRun& run) {
     if (run.length == 0) return QStringLiteral("none");
-    if (run.length == 1) return QStringLiteral("1 day, %1").arg(dayWords(dateOfDay(run.first)));
-    return QStringLiteral("%1, %2 to %3")
-        .arg(daysText(run.length), dayWords(dateOfDay(run.first)), dayWords(dateOfDay(run.last)));
+    if (run.length == 1) return QStringLiteral("1 day, %1").arg(dayWords(run.first));
+    return QStringLiteral("%1, %2 to %3").arg(daysText(run.length), dayWords(run.first), dayWords(run.last));
 }
 
 // The months as a table, read from the counts as the view asks for a row: a journal of many years has

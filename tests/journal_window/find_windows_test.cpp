@@ -330,3 +330,34 @@ TEST_F(SealedFindWindowsTest, TheCalendarAndTheCountReadUtf8) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stamp may name the year 0, which the calendar has not: the entry is listed with those whose date
+// cannot be read, and the calendar, which cannot open on its day, opens on today.
+class YearZeroTest : public FindWindowsTest {
+protected:
+    void SetUp() override {
+        writeJournal(
+            testing_support::journalBytes({recordBytes("Monday", "March 02, 2026", "Dated", 4),
+                                           recordBytes("Saturday", "January 01, 0000", "Year 0", 5)}));
+        form_ = start();
+        form_->show();
+        activate(form_.get());
+    }
+};
+
+TEST_F(YearZeroTest, IsListedApartAndTheCalendarOpensOnToday) {
+    GoToDate* calendar = openCalendar();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->shownDay(), QDate(2026, 3, 5));
+    const QAbstractItemModel* undated =
+        calendar->findChild<QListView*>(QStringLiteral("undatedEntries"))->model();
+    ASSERT_EQ(undated->rowCount(), 1);
+    EXPECT_EQ(undated->index(0, 0).data().toString(), QStringLiteral("Entry 2, Very Good"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(form_->currentEntry(), 2) << "today has no entry: Enter shows nothing";
+    EXPECT_TRUE(calendar->isVisible());
+}
+
+}  // namespace
