@@ -55,9 +55,16 @@ wait_window '^Wendle Journal Entry  1/ 3$'
 expect_said "Enter" "Entry 1 of 3, Monday, March 02, 2026, rated Good."
 settle
 
-# Into the Find menu and down to its second item: the screen reader is told of each on the way.
+# Into the Find menu and down to its second item, once the journal window has the keyboard back: the
+# screen reader is told of each on the way.
+wait_for "the journal window to have the keyboard again" focused
 mark
-xdotool key alt+i
+# Alt held down a moment first, as a person presses it: the toolkit hands each key to Orca and waits for
+# its answer, and on a loaded machine a quick Alt+I can come apart from its Alt.
+xdotool keydown alt
+sleep 0.5
+xdotool key i
+xdotool keyup alt
 wait_for "the Find menu to open" menu_open
 expect_said "alt+i" "Go to Date..."
 xdotool key Down
@@ -78,5 +85,6 @@ settle
 
 # Nothing was changed by looking: every entry was shown as the journal held it.
 [ "$(od -An -tx1 -v "$e2e_journal/entries.dat")" = "$journal_before" ] || fail "the journal changed"
-xdotool key alt+f x
+# The Exit image.
+click_control $((8400 + 120)) $((1920 + 3360)) 465 495
 wait_exit
