@@ -165,6 +165,8 @@ public:
     // The words and characters of all texts, by one pass, which builds the day index as well where it is
     // not built yet.
     JournalTally tally();
+    // Entries `first` to `last` in order, many to a read, each handed to `each` (printing a range).
+    void eachEntry(int32_t first, int32_t last, const std::function<void(const RecordView&)>& each) const;
 
 private:
     std::string folder_;

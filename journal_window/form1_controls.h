@@ -59,6 +59,7 @@ struct Form1Controls {
     QAction* mnuFileNew = nullptr;
     QAction* mnuFileSave = nullptr;
     QAction* mnuFileDelete = nullptr;
+    QAction* mnuFilePrint = nullptr;
     QAction* mnuFileExit = nullptr;
     QMenu* mnuPassword = nullptr;
     QAction* mnuPasswordDisablePassword = nullptr;
@@ -66,6 +67,8 @@ struct Form1Controls {
     QMenu* mnuFind = nullptr;
     QAction* mnuFindGoToDate = nullptr;
     QAction* mnuFindStatistics = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuHelpKeys = nullptr;
 };
 
 // Makes the controls from the layout table into the window, as its central widget, and its menu bar.

@@ -160,7 +160,7 @@ TEST_F(LayoutTest, MenusInOrderWithAccessKeys) {
     struct Item {
         const char* name;
         const char* caption;
-        const char* shortcut = "";
+        const char* key;  // the shortcut the menu shows beside the caption
     };
     struct Menu {
         const char* name;
@@ -169,21 +169,24 @@ TEST_F(LayoutTest, MenusInOrderWithAccessKeys) {
     } const menus[] = {
         {"mnuFile",
          "&File",
-         {{"mnuFileNew", "&New Entry"},
-          {"mnuFileSave", "&Save Entry"},
-          {"mnuFileDelete", "&Delete Entry"},
-          {"mnuFileExit", "E&xit"}}},
+         {{"mnuFileNew", "&New Entry", "Ctrl+N"},
+          {"mnuFileSave", "&Save Entry", "Ctrl+S"},
+          {"mnuFileDelete", "&Delete Entry", ""},
+          {"mnuFilePrint", "&Print...", "Ctrl+P"},
+          {"mnuFileExit", "E&xit", "Ctrl+Q"}}},
         {"mnuPassword",
          "&Password Options",
-         {{"mnuPasswordDisablePassword", "&Disable Password"}, {"mnuPasswordSetPassword", "&Set Password"}}},
-        // After the menus of the old program, the one it did not have.
+         {{"mnuPasswordDisablePassword", "&Disable Password", ""},
+          {"mnuPasswordSetPassword", "&Set Password", ""}}},
+        // After the menus of the old program, the one it did not have, and then Help.
         {"mnuFind",
          "F&ind",
-         {{"mnuFindGoToDate", "&Go to Date...", "Ctrl+G"}, {"mnuFindStatistics", "S&tatistics..."}}},
+         {{"mnuFindGoToDate", "&Go to Date...", "Ctrl+G"}, {"mnuFindStatistics", "S&tatistics...", ""}}},
+        {"mnuHelp", "&Help", {{"mnuHelpKeys", "&Keys...", "F1"}}},
     };
     const QList<QAction*> bar = form_->menuBar()->actions();
-    ASSERT_EQ(bar.size(), 3);
-    for (size_t m = 0; m < 3; ++m) {
+    ASSERT_EQ(bar.size(), std::size(menus));
+    for (size_t m = 0; m < std::size(menus); ++m) {
         SCOPED_TRACE(menus[m].name);
         QMenu* menu = bar[static_cast<qsizetype>(m)]->menu();
         ASSERT_NE(menu, nullptr);
@@ -198,7 +201,7 @@ TEST_F(LayoutTest, MenusInOrderWithAccessKeys) {
             const QAction* item = items[static_cast<qsizetype>(i)];
             EXPECT_EQ(item->objectName(), QString::fromLatin1(menus[m].items[i].name));
             EXPECT_EQ(item->text(), QString::fromLatin1(menus[m].items[i].caption));
-            EXPECT_EQ(item->shortcut().toString(), QString::fromLatin1(menus[m].items[i].shortcut));
+            EXPECT_EQ(item->shortcut().toString(), QString::fromLatin1(menus[m].items[i].key));
             EXPECT_FALSE(item->isCheckable());
             EXPECT_FALSE(item->isSeparator());
         }
