@@ -44,6 +44,7 @@ std::optional<KeptDraft> Journal::open() {
     const StartReport start = startUp(folder_, StartSteps::Everything);
     records_ = std::make_unique<LegacyRecords>(folder_);
     EntryCount = records_->count();
+    dayIndex_.clear();
     if (start.draft.outcome != store::RecoveredDraft::Outcome::Stored) return std::nullopt;
     return KeptDraft{start.draft.number, start.draft.record, {}};
 }
@@ -57,6 +58,7 @@ std::optional<KeptDraft> Journal::openSealed(sealed::JournalKey key) {
     sealed_ = sealed.get();
     records_ = std::move(sealed);
     EntryCount = records_->count();
+    dayIndex_.clear();
     if (!draft) return std::nullopt;
     KeptDraft kept;
     kept.number = draft->first;
@@ -68,6 +70,7 @@ int32_t Journal::appendText(const TextEntry& entry) {
     draftWriter_.settle();
     ++EntryCount;
     records_->appendText(EntryCount, entry);
+    dayIndex_.noteText(EntryCount, entry);
     return EntryCount;
 }
 
@@ -75,6 +78,7 @@ int32_t Journal::append(const store::EntryRecord& record) {
     draftWriter_.settle();
     ++EntryCount;
     records_->append(EntryCount, record);
+    dayIndex_.noteRecord(EntryCount, record);
     return EntryCount;
 }
 
@@ -82,6 +86,7 @@ void Journal::remove(int32_t n) {
     draftWriter_.settle();
     store::RetiredJournal replaced = records_->remove(n, EntryCount);
     EntryCount = std::max(EntryCount - 1, 1);
+    dayIndex_.noteRemoved(n, EntryCount);
     // One close at a time: the one before has long finished by the time another deletion's copy is done.
     if (closing_.joinable()) closing_.join();
     // The close is the system's own, not the store's table: nothing is told of it, and the table is

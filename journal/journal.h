@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "journal/day_index.h"
 #include "journal/draft_writer.h"
 #include "journal/record_format.h"
 #include "journal/start_up.h"
@@ -47,6 +48,14 @@ struct KeptDraft {
     store::EntryRecord record;
     // The entry stored, for a journal of UTF-8 text (a sealed journal), in place of `record`.
     TextEntry text;
+};
+
+// The texts of all entries counted: words are runs of characters between blanks and line breaks, and a
+// line break is one character. A damaged record counts as an entry with no text.
+struct JournalTally {
+    int64_t entries = 0;
+    int64_t words = 0;
+    int64_t characters = 0;
 };
 
 struct LifeGraphWalk {
@@ -100,6 +109,7 @@ public:
     void store(int32_t n, const store::EntryRecord& record) {
         draftWriter_.settle();
         records_->write(n, record);
+        dayIndex_.noteRecord(n, record);
     }
     // Adds the record as a new last entry and gives its number.
     int32_t append(const store::EntryRecord& record);
@@ -109,6 +119,7 @@ public:
     void storeText(int32_t n, const TextEntry& entry) {
         draftWriter_.settle();
         records_->writeText(n, entry);
+        dayIndex_.noteText(n, entry);
     }
     int32_t appendText(const TextEntry& entry);
     // Deletes entry n; a journal always keeps an entry 1, even when the only one went. The file the
@@ -157,6 +168,12 @@ public:
     // selection of the entry before (at first `selected`), and each record is written back with its texts
     // trimmed and the selected rating, or its own where none is selected.
     LifeGraphWalk walkShown(int16_t selected);
+    // The day and rating of every entry: built by one pass the first time it is asked for, and kept
+    // right by every write of the journal after that (day_passes.cpp).
+    const DayIndex& dayIndex();
+    // The words and characters of all texts, by one pass, which builds the day index as well where it is
+    // not built yet.
+    JournalTally tally();
     // Entries `first` to `last` in order, many to a read, each handed to `each` (printing a range).
     void eachEntry(int32_t first, int32_t last, const std::function<void(const RecordView&)>& each) const;
 
@@ -176,6 +193,7 @@ private:
     int32_t RecordLength = 0;
     int32_t EntryCount = 0;
     bool ended_ = false;
+    DayIndex dayIndex_;
     // The thread that closes the file the last deletion replaced.
     std::thread closing_;
     // After records_, so that it stops, with the draft it writes, before the journal file closes.

@@ -273,6 +273,8 @@ LifeGraphWalk Journal::walkShown(int16_t selected) {
         while (const RecordView* record = blocks->next()) {
             carry(record->number, record->rating);
             changed->addShown(*record, selected != 0 ? selected : record->rating);
+            // A damaged record is never written over, so it keeps its rating of none.
+            if (!record->damaged) dayIndex_.noteRating(record->number, selected != 0 ? selected : record->rating);
         }
     } else {
         std::deque<std::future<std::vector<SeenRecord>>> ahead;
@@ -290,6 +292,7 @@ LifeGraphWalk Journal::walkShown(int16_t selected) {
             readAhead();
             for (const SeenRecord& each : seen) {
                 carry(each.number, each.rating);
+                if (!each.damaged) dayIndex_.noteRating(each.number, selected != 0 ? selected : each.rating);
                 if (!each.mayChange) continue;
                 const RecordView record{each.number, each.whole, each.damaged, each.day,
                                         each.date,   each.text,  each.rating,  each.bytes.data()};

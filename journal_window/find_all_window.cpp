@@ -28,7 +28,8 @@ namespace journal_window {
 
 namespace {
 
-QString ratingWords(int16_t rating) {
+// The rating column's words: empty for none, where the calendar says "not rated".
+QString ratingColumnWords(int16_t rating) {
     static const char* const kWords[] = {"Very Bad", "Bad", "Average", "Good", "Very Good"};
     return rating >= 1 && rating <= 5 ? QString::fromLatin1(kWords[rating - 1]) : QString();
 }
@@ -109,7 +110,7 @@ public:
             row.number = entry.number;
             row.day = text(entry.day);
             row.date = text(entry.date);
-            row.rating = ratingWords(entry.rating);
+            row.rating = ratingColumnWords(entry.rating);
             const std::string_view line = entry.line;
             const QString before =
                 (entry.cutBefore ? QStringLiteral("\u2026") : QString()) + text(line.substr(0, entry.markAt));

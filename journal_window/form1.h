@@ -152,11 +152,12 @@ private:
     // F3 and Shift+F3, which have no control of their own.
     void FindNext_Key();
     void FindPrevious_Key();
-    // The Find menu's items, in find_menu.cpp.
+    // The Find menu's items, in find_menu.cpp, and an entry chosen in the calendar.
     void mnuFindFindAll_Click();
     void mnuFindGoToDate_Click();
     void mnuFindTags_Click();
     void mnuFindStatistics_Click();
+    void GoToDate_Chosen();
 
     // A sealed journal (sealed_entry.cpp): its gate and opening, and its entries as UTF-8 text, which
     // ShowEntry, StoreEntry, the draft and New Entry use in place of the record's fields.
@@ -249,6 +250,9 @@ private:
     // The controls and menu items of the layout table and the menu bar.
     Form1Controls ui_;
     std::map<QObject*, QString> hints_;
+
+    // The entry the calendar's person chose, for GoToDate_Chosen.
+    int32_t chosenEntry_ = 0;
 
     // The graph window while it is open; it deletes itself on closing.
     QPointer<graph::Form2> graphWindow_;

@@ -2,6 +2,7 @@
 //   wendle-screenshots <output folder>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFont>
 #include <QIcon>
@@ -69,6 +70,21 @@ bool save(QWidget& window, const QString& path) {
     return true;
 }
 
+// A window of the Find menu, opened from its item, saved and closed.
+bool saveFindWindow(QWidget& journal, const char* item, const QString& path) {
+    journal.findChild<QAction*>(QString::fromLatin1(item))->trigger();
+    QApplication::processEvents();
+    auto* window = journal.findChild<QDialog*>();
+    if (window == nullptr) {
+        std::fprintf(stderr, "%s opened no window\n", item);
+        return false;
+    }
+    const bool ok = save(*window, path);
+    window->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return ok;
+}
+
 // The windows over a fresh demo journal, saved as <window>-window<suffix>.png.
 bool renderWindows(const QString& out, const QString& suffix) {
     QTemporaryDir demo;
@@ -83,6 +99,12 @@ bool renderWindows(const QString& out, const QString& suffix) {
     journal_window::Form1 journal(host);
     ok = journal.Load() && ok;
     ok = save(journal, out + QStringLiteral("/journal-window%1.png").arg(suffix)) && ok;
+    ok = saveFindWindow(journal, "mnuFindGoToDate",
+                        out + QStringLiteral("/go-to-date-window%1.png").arg(suffix)) &&
+         ok;
+    ok = saveFindWindow(journal, "mnuFindStatistics",
+                        out + QStringLiteral("/statistics-window%1.png").arg(suffix)) &&
+         ok;
 
     // Find All for a word of several entries, and the tags of the journal, each over the journal window.
     journal.findChild<QAction*>(QStringLiteral("mnuFindFindAll"))->trigger();

@@ -112,7 +112,7 @@ TEST_F(KeyboardTest, TabLeavesTheTextBoxAndKeepsTheTabsOfTheText) {
 }
 
 // Ctrl+F runs the search as the magnifier's click does, wherever the focus is, and adds nothing to the
-// window's menus.
+// menus of the old program (the Find menu has keys of its own).
 TEST_F(KeyboardTest, CtrlFOpensTheSearch) {
     open({recordBytes("Monday", "March 02, 2026", "Only", 1)});
     const QString prompt = QStringLiteral("Enter text to search for");
