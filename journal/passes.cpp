@@ -274,7 +274,8 @@ LifeGraphWalk Journal::walkShown(int16_t selected) {
             carry(record->number, record->rating);
             changed->addShown(*record, selected != 0 ? selected : record->rating);
             // A damaged record is never written over, so it keeps its rating of none.
-            if (!record->damaged) dayIndex_.noteRating(record->number, selected != 0 ? selected : record->rating);
+            if (!record->damaged)
+                dayIndex_.noteRating(record->number, selected != 0 ? selected : record->rating);
         }
     } else {
         std::deque<std::future<std::vector<SeenRecord>>> ahead;
