@@ -66,7 +66,12 @@ sleep 0.5
 xdotool key i
 xdotool keyup alt
 wait_for "the Find menu to open" menu_open
-expect_said "alt+i" "Go to Date..."
+expect_said "alt+i" "Find All..."
+# Down past Find Next, Find Previous, Go to Date and Tags to the last item.
+for item in "Find Next." "Find Previous." "Go to Date..." "Tags..."; do
+    xdotool key Down
+    expect_said "Down in the Find menu" "$item"
+done
 xdotool key Down
 expect_said "Down in the Find menu" "Statistics..."
 xdotool key Return
