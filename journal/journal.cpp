@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "journal/legacy_records.h"
+#include "journal/sealed_password.h"
 #include "journal/sealed_records.h"
 #include "store/pending_restore.h"
 
@@ -19,6 +20,8 @@ bool Journal::lock(const std::string& folder, const std::function<void()>& befor
     if (!lock_.lockAfterBackup(folder, beforeWaiting)) return false;
     // A restore cut off between its renames is finished before anything is read, the password first.
     store::finishPendingRestore(lock_.folderFd(), folder);
+    // So is a new password cut off on its way into the sealed journal's header.
+    finishHeaderRewrite(folder);
     return true;
 }
 
@@ -36,6 +39,17 @@ void Journal::openSealed(sealed::JournalKey key) {
     store::replayRedo(folder_, store::kSealedJournal);
     records_ = std::make_unique<SealedRecords>(folder_, std::move(key));
     EntryCount = records_->count();
+}
+
+const sealed::JournalKey* Journal::sealedKey() const {
+    const auto* sealed = dynamic_cast<const SealedRecords*>(records_.get());
+    return sealed != nullptr ? &sealed->key() : nullptr;
+}
+
+void Journal::closeRecords() {
+    draftWriter_.settle();
+    records_.reset();
+    EntryCount = 0;
 }
 
 int32_t Journal::appendText(const TextEntry& entry) {
