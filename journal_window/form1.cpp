@@ -104,6 +104,7 @@ void Form1::connectEvents() {
     on(ui_.mnuFileExit, &QAction::triggered, &Form1::mnuFileExit_Click);
     on(ui_.mnuPasswordDisablePassword, &QAction::triggered, &Form1::mnuPasswordDisablePassword_Click);
     on(ui_.mnuPasswordSetPassword, &QAction::triggered, &Form1::mnuPasswordSetPassword_Click);
+    on(ui_.mnuPasswordEncryptJournal, &QAction::triggered, &Form1::mnuPasswordEncryptJournal_Click);
     on(ui_.Text3, &QPlainTextEdit::textChanged, &Form1::Text3_Change);
     // Typing or choosing a rating means the window no longer shows the record as ShowEntry left it.
     auto forgetShown = [this] { windowShows_.reset(); };
@@ -222,6 +223,7 @@ void Form1::Form_Load() {
     // The start-up finishes what a kill or a power cut left, and stores a draft left behind.
     tellKeptDraft(journal_.open());
     CurrentEntry = journal_.entryCount();
+    updatePasswordMenu();
     ShowEntry();
 }
 

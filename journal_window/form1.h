@@ -128,6 +128,7 @@ private:
     void Image1_Click();
     void mnuPasswordSetPassword_Click();
     void mnuPasswordDisablePassword_Click();
+    void mnuPasswordEncryptJournal_Click();
     void cmdLifeGraph_Click();
     void cmdExit_Click();
     void mnuFileExit_Click();
@@ -140,6 +141,13 @@ private:
     // F3 and Shift+F3, which have no control of their own.
     void FindNext_Key();
     void FindPrevious_Key();
+
+    // The password commands on the encrypted journal, and the window going on with the journal in its
+    // new form after a conversion (password_menu.cpp).
+    void setSealedPassword(bool confirm);
+    void disableSealedPassword();
+    void goOnWithJournal();
+    void updatePasswordMenu();
 
     // The commands that run from more than one event.
     void NewEntry();

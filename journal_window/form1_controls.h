@@ -63,6 +63,7 @@ struct Form1Controls {
     QMenu* mnuPassword = nullptr;
     QAction* mnuPasswordDisablePassword = nullptr;
     QAction* mnuPasswordSetPassword = nullptr;
+    QAction* mnuPasswordEncryptJournal = nullptr;
 };
 
 // Makes the controls from the layout table into the window, as its central widget, and its menu bar.

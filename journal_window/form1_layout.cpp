@@ -213,6 +213,8 @@ void createMenus(QMainWindow& window, Form1Controls& c) {
     c.mnuPasswordDisablePassword =
         item(c.mnuPassword, "mnuPasswordDisablePassword", QStringLiteral("&Disable Password"));
     c.mnuPasswordSetPassword = item(c.mnuPassword, "mnuPasswordSetPassword", QStringLiteral("&Set Password"));
+    c.mnuPasswordEncryptJournal =
+        item(c.mnuPassword, "mnuPasswordEncryptJournal", QStringLiteral("&Encrypt Journal..."));
 }
 
 }  // namespace

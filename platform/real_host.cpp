@@ -39,6 +39,22 @@ MessageAnswer RealHost::messageBox(QWidget* parent, const QString& text, const Q
     return MessageAnswer::Ok;
 }
 
+void RealHost::showToCopy(QWidget* parent, const QString& text, const QString& title) {
+    QMessageBox box(parent);
+    box.setObjectName(QStringLiteral("copyBox"));
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setIcon(QMessageBox::NoIcon);
+    box.setStandardButtons(QMessageBox::Ok);
+    // Selectable, so that it can be copied, and reachable by Tab, so that a screen reader's caret can walk
+    // it character by character.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.exec();
+    // The label's copy of the text, before its memory is given back.
+    for (QLabel* label : box.findChildren<QLabel*>()) label->clear();
+}
+
 QString RealHost::inputBox(QWidget* parent, const QString& prompt, const QString& title, bool masked) {
     QInputDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("inputBox"));

@@ -174,7 +174,9 @@ TEST_F(LayoutTest, MenusInOrderWithAccessKeys) {
           {"mnuFileExit", "E&xit"}}},
         {"mnuPassword",
          "&Password Options",
-         {{"mnuPasswordDisablePassword", "&Disable Password"}, {"mnuPasswordSetPassword", "&Set Password"}}},
+         {{"mnuPasswordDisablePassword", "&Disable Password"},
+          {"mnuPasswordSetPassword", "&Set Password"},
+          {"mnuPasswordEncryptJournal", "&Encrypt Journal..."}}},
     };
     const QList<QAction*> bar = form_->menuBar()->actions();
     ASSERT_EQ(bar.size(), 2);
