@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "journal/sealed_password.h"
+#include "journal/sealed_records.h"
 #include "journal/start_up.h"
 #include "password/password_file.h"
 #include "sealed/recovery_key.h"
@@ -15,6 +16,7 @@
 #include "sealed/utf8_text.h"
 #include "store/code_page.h"
 #include "store/descriptor.h"
+#include "store/entry_file.h"
 #include "store/entry_record.h"
 #include "store/file_io.h"
 #include "store/fixed_text.h"
@@ -402,7 +404,6 @@ DecryptOutcome decryptUnderLock(int folderFd, const std::string& folder, const S
     }
     const std::string sealedPath = pathIn(folder, kSealedName);
     const store::Descriptor file(store::openForReading(sealedPath));
-    const int64_t length = store::fileLength(file.fd(), sealedPath);
     std::vector<unsigned char> header(sealed::kHeaderSize);
     header.resize(store::readAt(file.fd(), sealedPath, header.data(), header.size(), 0));
 
@@ -433,6 +434,14 @@ DecryptOutcome decryptUnderLock(int folderFd, const std::string& folder, const S
         default: outcome.result = ConversionResult::DamagedHeader; return outcome;
     }
     const sealed::JournalKey& journalKey = held != nullptr ? *held : *opened.key;
+    if (held == nullptr) {
+        // A write cut off is finished and a draft left behind stored, as the program's start does, so
+        // that the plain journal holds all that was typed. The window that holds the journal did both
+        // when it opened it, and its draft is its own.
+        store::replayRedo(folder, store::kSealedJournal);
+        if (const auto draft = recoverSealedDraft(folder, journalKey)) outcome.draftStored = draft->first;
+    }
+    const int64_t length = store::fileLength(file.fd(), sealedPath);
     outcome.entryCount = recordsTouched(length, sealed::kSealedRecordSize, sealed::kHeaderSize);
 
     // Every entry is opened once to judge before anything is written, and again as it is written, so

@@ -75,6 +75,9 @@ struct DecryptOutcome {
     // not known) or where the password does not fit the old file: more than 20 characters, or one the
     // code page has no byte for. The journal then starts without a password.
     bool passwordWritten = false;
+    // An entry typed and kept only in the sealed journal's draft was stored into it first, as the
+    // program's start stores it: its number, or 0.
+    int32_t draftStored = 0;
 };
 
 // The password's check for a journal that has password.dat: whether the old gate takes `password`

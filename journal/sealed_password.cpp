@@ -192,7 +192,8 @@ DecryptOutcome decryptOpenJournal(Journal& journal, const FoldUnkept& fold) {
     if (key == nullptr) throw std::invalid_argument("the journal is not sealed");
     DecryptOutcome outcome = decryptHeldJournal(journal.folderFd(), journal.folder(), *key, fold);
     if (outcome.result == ConversionResult::Done) {
-        journal.closeRecords();
+        // The sealed draft went with the sealed journal: the window stored its entry before.
+        journal.closeRecords(/*removeDraft=*/true);
         journal.open();
     }
     return outcome;

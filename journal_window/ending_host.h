@@ -27,9 +27,10 @@ public:
         journal_.leaveIfEnded();
         return answer;
     }
-    void showToCopy(QWidget* parent, const QString& text, const QString& title) override {
+    void showToCopy(QWidget* parent, const QString& text, const QString& toCopy,
+                    const QString& title) override {
         journal_.leaveIfEnded();
-        host_.showToCopy(parent, text, title);
+        host_.showToCopy(parent, text, toCopy, title);
         journal_.leaveIfEnded();
     }
     void beep() override { host_.beep(); }

@@ -142,11 +142,22 @@ private:
     void FindNext_Key();
     void FindPrevious_Key();
 
+    // A sealed journal (sealed_entry.cpp): its gate and opening, and its entries as UTF-8 text, which
+    // ShowEntry, StoreEntry, the draft and New Entry use in place of the record's fields.
+    void openSealedJournal();
+    void showTextEntry();
+    void storeTextEntry();
+    journal::TextEntry windowText() const;
+    void stampNewTextEntry(const QDateTime& now);
+    void tellDamagedEntry();
+
     // The password commands on the encrypted journal, and the window going on with the journal in its
     // new form after a conversion (password_menu.cpp).
     void setSealedPassword(bool confirm);
     void disableSealedPassword();
     void goOnWithJournal();
+    // The text box set for what the journal's records hold: the code page's characters, or any.
+    void fitTextBoxToJournal();
     void updatePasswordMenu();
 
     // The commands that run from more than one event.
@@ -200,6 +211,10 @@ private:
     // The record ShowEntry last filled the window from and wrote back unchanged, while no control of the
     // entry has changed since; ShowEntry of the same bytes then leaves the window as it is.
     std::optional<store::EntryRecord> windowShows_;
+    // EntryBuffer's place for a sealed journal; and the entry shown while it is one that is damaged and
+    // untouched since (0 for none), which no store writes over.
+    journal::TextEntry TextBuffer;
+    int32_t damagedShown_ = 0;
 
     // The search text of the last search that ran, which F3 and Shift+F3 look for again.
     std::optional<SearchText> lastSearch_;

@@ -12,11 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "controls/text_box.h"
 #include "journal/sealed_password.h"
 #include "journal_window/form1.h"
 #include "journal_window/record_text.h"
+#include "journal_window/sealed_text.h"
 #include "password/password_commands.h"
 #include "platform/messages.h"
+#include "sealed/sealed_record.h"
+#include "store/code_page.h"
 
 namespace journal_window {
 namespace {
@@ -237,14 +241,12 @@ void Form1::mnuPasswordEncryptJournal_Click() {
     QString key =
         QString::fromLatin1(outcome.recoveryKey.data(), static_cast<qsizetype>(outcome.recoveryKey.size()));
     explicit_bzero(outcome.recoveryKey.data(), outcome.recoveryKey.size());
-    QString shown = QStringLiteral(
-                        "The journal is encrypted. This recovery key opens it if the password is ever "
-                        "forgotten, and nothing else can. It is shown only this once: write it on paper and "
-                        "keep the paper apart from the computer.\n\n") +
-                    key;
+    host_.showToCopy(this,
+                     QStringLiteral("The journal is encrypted. This recovery key opens it if the password is "
+                                    "ever forgotten, and nothing else can. It is shown only this once: write "
+                                    "it on paper and keep the paper apart from the computer."),
+                     key, QStringLiteral("Recovery Key"));
     key.fill(QChar(0));
-    host_.showToCopy(this, shown, QStringLiteral("Recovery Key"));
-    shown.fill(QChar(0));
 
     QString removed = QStringLiteral("The unencrypted journal was removed");
     if (outcome.backupsRemoved > 0) {
@@ -261,7 +263,24 @@ void Form1::mnuPasswordEncryptJournal_Click() {
                                  "encrypted disk leaves nothing readable behind."));
 }
 
+void Form1::fitTextBoxToJournal() {
+    if (journal_.holdsText()) {
+        // Any character of any script is kept as it is typed: nothing is folded or refused, and the limit
+        // is the record's 6000 characters.
+        ui_.Text3->setInputFilter(lineBreaksForEntry);
+        ui_.Text3->setCanKeep({});
+        ui_.Text3->setLimit(static_cast<qsizetype>(sealed::kEntryTextCharacters), sealedLength);
+    } else {
+        // As the window is made: only characters of the code page, refused and told of where typed, and
+        // the record's 6000 bytes.
+        ui_.Text3->setInputFilter(textForEntry);
+        ui_.Text3->setCanKeep(store::codePageHoldsCharacter);
+        ui_.Text3->setLimit(store::EntryRecord::kEntryTextWidth, storedLength);
+    }
+}
+
 void Form1::goOnWithJournal() {
+    fitTextBoxToJournal();
     windowShows_.reset();
     CurrentEntry = std::min(CurrentEntry, journal_.entryCount());
     updatePasswordMenu();

@@ -30,6 +30,8 @@ inline constexpr char kJournalPartialName[] = "entries.dat.partial";
 inline constexpr char kPasswordPartialName[] = "password.dat.partial";
 // The draft of the entry being typed (see entry_draft.h).
 inline constexpr char kDraftName[] = "entries.draft";
+// The sealed journal's draft (see sealed_draft.h): its records only ever sealed.
+inline constexpr char kSealedDraftName[] = "entries.sealed-draft";
 
 // The password records (see password/password_file.h).
 inline constexpr char kPasswordName[] = "password.dat";
