@@ -86,10 +86,39 @@ QString entriesNamed(const std::vector<int32_t>& entries) {
     return (entries.size() == 1 ? QStringLiteral("entry ") : QStringLiteral("entries ")) + entryList(entries);
 }
 
-// A character the code page lacks, as the text box keeps it from a paste: the letter without its mark
-// where the code page has it, otherwise "?".
-std::string foldForPlainJournal(std::string_view utf8) {
-    return fieldFromText(textForEntry(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))));
+// Entry by entry, what each character the plain journal cannot keep would become: a line an entry, for
+// the first twenty entries, the first eight characters of each.
+QString foldedLines(const std::vector<journal::FoldedEntry>& entries) {
+    constexpr size_t kEntries = 20;
+    constexpr size_t kCharacters = 8;
+    const auto shown = [](const std::string& utf8) {
+        if (utf8.empty()) return QStringLiteral("nothing");
+        if (utf8 == "\n" || utf8 == "\r\n") return QStringLiteral("a line break");
+        return QStringLiteral("\"%1\"").arg(QString::fromStdString(utf8));
+    };
+    QStringList lines;
+    for (size_t e = 0; e < entries.size() && e < kEntries; ++e) {
+        QStringList characters;
+        const std::vector<journal::FoldedCharacter>& all = entries[e].characters;
+        for (size_t c = 0; c < all.size() && c < kCharacters; ++c) {
+            // A character that shows nothing of itself (a lone mark, a line separator) is named by its code.
+            const QString character = QString::fromStdString(all[c].character);
+            const bool invisible =
+                all[c].foldedAs.empty() || all[c].foldedAs == "\n" || all[c].foldedAs == "\r\n";
+            characters << (invisible ? QStringLiteral("U+%1")
+                                           .arg(character.toUcs4().value(0), 4, 16, QLatin1Char('0'))
+                                           .toUpper()
+                                     : QStringLiteral("\"%1\"").arg(character)) +
+                              QStringLiteral(" as ") + shown(all[c].foldedAs);
+        }
+        if (all.size() > kCharacters) characters << QStringLiteral("%1 more").arg(all.size() - kCharacters);
+        lines << QStringLiteral("Entry %1: %2")
+                     .arg(entries[e].number)
+                     .arg(characters.join(QStringLiteral(", ")));
+    }
+    if (entries.size() > kEntries)
+        lines << QStringLiteral("and %1 more entries").arg(entries.size() - kEntries);
+    return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace
@@ -174,13 +203,13 @@ void Form1::disableSealedPassword() {
         const bool fold = platform::ask(
             host_, this,
             QStringLiteral("These entries hold characters that the unencrypted journal cannot keep (it keeps "
-                           "the letters, digits and signs of Western European languages only): %1.\n\n"
-                           "Decrypt the journal all the same, with each such character stored as the same "
-                           "letter without its mark, or as \"?\"? No keeps the journal encrypted.")
-                .arg(entriesNamed(outcome.entries)));
+                           "the letters, digits and signs of Western European languages only); decrypted, "
+                           "they would be stored so:\n\n%1\n\nDecrypt the journal all the same? No keeps "
+                           "it encrypted.")
+                .arg(foldedLines(outcome.folds)));
         if (!fold) return;
         const BusyCommand busy(*this);
-        outcome = journal::decryptOpenJournal(journal_, {true, foldForPlainJournal});
+        outcome = journal::decryptOpenJournal(journal_, {true});
     }
     switch (outcome.result) {
         case journal::ConversionResult::Done: break;

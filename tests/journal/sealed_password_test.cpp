@@ -282,7 +282,7 @@ TEST(OpenJournalConversion, TextThePlainJournalCannotHoldKeepsTheJournalSealedUn
     ASSERT_TRUE(open.readText(2, entry));
     EXPECT_EQ(entry.text, "Привет, мир. Café");
 
-    const journal::DecryptOutcome folded = journal::decryptOpenJournal(open, {true, {}});
+    const journal::DecryptOutcome folded = journal::decryptOpenJournal(open, {true});
     ASSERT_EQ(folded.result, ConversionResult::Done);
     EXPECT_EQ(folded.entries, std::vector<int32_t>{2});
     store::EntryRecord record;

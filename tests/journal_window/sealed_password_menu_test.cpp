@@ -176,9 +176,9 @@ TEST_F(EncryptedJournal, TextThePlainJournalCannotKeepIsNamedAndThePersonChooses
     const QString unkept = QStringLiteral(
         "These entries hold characters that the unencrypted journal cannot keep (it keeps the letters, "
         "digits "
-        "and signs of Western European languages only): entry 2.\n\nDecrypt the journal all the same, with "
-        "each such character stored as the same letter without its mark, or as \"?\"? No keeps the journal "
-        "encrypted.");
+        "and signs of Western European languages only); decrypted, they would be stored so:\n\n"
+        "Entry 2: \"П\" as \"?\", \"р\" as \"?\", \"и\" as \"?\", \"в\" as \"?\", \"е\" as \"?\", "
+        "\"т\" as \"?\"\n\nDecrypt the journal all the same? No keeps it encrypted.");
     host.expectMessage(question, platform::MessageAnswer::Yes)
         .expectMessage(unkept, platform::MessageAnswer::No);
     action("mnuPasswordDisablePassword")->trigger();

@@ -83,10 +83,10 @@ left=$(cd "$journal" && find . -mindepth 1 | sort | tr '\n' ' ')
 [ "$left" = "./entries.sealed " ] && [ -e "$work/record" ] || fail "after a cut encrypt the folder holds $left"
 rm -f "$work/record"
 
-step "no backup is restored beside the encrypted journal"
+step "the plain journal's backups went with it: none is left to restore"
 input="" run --restore 2024-03-01
 expect_status 1 "a restore"
-grep -q "is encrypted" "$work/err" || fail "a restore said: $(cat "$work/err")"
+grep -q 'there is no backup "2024-03-01"' "$work/err" || fail "a restore said: $(cat "$work/err")"
 
 step "a second encrypt is refused"
 input=$'ocelot7\n' run --encrypt --password-stdin
