@@ -49,24 +49,20 @@ bool blankOnly(const QString& text) {
     return true;
 }
 
-// Asks twice, masked; empty where the person gave no password or two different ones, after saying so.
-// `refused` starts the message that says so.
-bool askNewPassword(platform::Host& host, QWidget* parent, const QString& prompt, const QString& title,
-                    const QString& refused, TypedPassword& password) {
+// Asks for a new password twice, masked. Blanks alone count as no password; the second answer is asked
+// only after a first one.
+enum class NewPassword { Given, Empty, Differs };
+NewPassword askNewPassword(platform::Host& host, QWidget* parent, const QString& prompt, const QString& title,
+                           TypedPassword& password) {
     password.text = host.inputBox(parent, prompt, title, /*masked=*/true);
-    if (blankOnly(password.text)) {
-        platform::inform(host, parent, refused + QStringLiteral(" An encrypted journal needs a password."));
-        return false;
-    }
+    if (blankOnly(password.text)) return NewPassword::Empty;
+    // Asked twice: a slip of the finger here would lock the person out of every entry.
     QString again = host.inputBox(parent, QStringLiteral("Enter the same password again"), title, true);
     const bool same = again == password.text;
     if (!again.isEmpty()) again.fill(QChar(0));
-    if (!same) {
-        platform::inform(host, parent, refused + QStringLiteral(" The two passwords differ."));
-        return false;
-    }
+    if (!same) return NewPassword::Differs;
     password.bytes = password.text.toUtf8();
-    return true;
+    return NewPassword::Given;
 }
 
 // "2", "2 and 5", "2, 5 and 9"; past twenty numbers, the first twenty and how many more.
@@ -149,24 +145,21 @@ void Form1::mnuPasswordDisablePassword_Click() {
 
 void Form1::setSealedPassword(bool confirm) {
     TypedPassword password;
-    password.text = host_.inputBox(this, QStringLiteral("Enter new password"), kEntryTitle, /*masked=*/true);
-    // An encrypted journal cannot be without a password: an empty answer changes nothing, unlike on the
-    // plain journal, where it removes the password.
-    if (blankOnly(password.text)) {
-        platform::inform(host_, this, QStringLiteral("Password not set! The journal keeps its password."));
-        return;
+    switch (askNewPassword(host_, this, QStringLiteral("Enter new password"), kEntryTitle, password)) {
+        case NewPassword::Given: break;
+        case NewPassword::Empty:
+            // An encrypted journal cannot be without a password: an empty answer changes nothing, unlike
+            // on the plain journal, where it removes the password.
+            platform::inform(host_, this,
+                             QStringLiteral("Password not set! The journal keeps its password."));
+            return;
+        case NewPassword::Differs:
+            platform::inform(
+                host_, this,
+                QStringLiteral("Password not set: the two passwords differ. The journal keeps its "
+                               "password."));
+            return;
     }
-    // Asked twice: a slip of the finger here would lock the person out of every entry.
-    QString again = host_.inputBox(this, QStringLiteral("Enter the same password again"), kEntryTitle, true);
-    const bool same = again == password.text;
-    if (!again.isEmpty()) again.fill(QChar(0));
-    if (!same) {
-        platform::inform(host_, this,
-                         QStringLiteral("Password not set: the two passwords differ. The journal keeps its "
-                                        "password."));
-        return;
-    }
-    password.bytes = password.text.toUtf8();
     try {
         // The key's derivation takes a moment.
         const BusyCommand busy(*this);
@@ -243,9 +236,16 @@ void Form1::mnuPasswordEncryptJournal_Click() {
         return;
     }
     TypedPassword password;
-    if (!askNewPassword(host_, this, QStringLiteral("Enter a password for the encrypted journal"),
-                        kEncryptTitle, QStringLiteral("Journal not encrypted."), password)) {
-        return;
+    switch (askNewPassword(host_, this, QStringLiteral("Enter a password for the encrypted journal"),
+                           kEncryptTitle, password)) {
+        case NewPassword::Given: break;
+        case NewPassword::Empty:
+            platform::inform(host_, this,
+                             QStringLiteral("Journal not encrypted. An encrypted journal needs a password."));
+            return;
+        case NewPassword::Differs:
+            platform::inform(host_, this, QStringLiteral("Journal not encrypted. The two passwords differ."));
+            return;
     }
     // What the window shows goes into the journal first, so that it is sealed with the rest.
     StoreEntry();
