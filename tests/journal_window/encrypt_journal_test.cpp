@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <cerrno>
 
 #include "journal_window/form1.h"
+#include "store/sys_calls.h"
+#include "tests/support/fault_injection.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_folder.h"
@@ -59,6 +62,34 @@ TEST(EncryptJournal, AnswersThatDoNotDoChangeNothing) {
         EXPECT_FALSE(fileExists(folder.file("entries.sealed")));
         EXPECT_TRUE(item->isEnabled());
     }
+}
+
+// A full disk while the encrypted journal is written: the failure names the file and the reason, the
+// program ends as after any failure of the file system, and the plain journal is as it was.
+TEST(EncryptJournal, AFullDiskIsToldAndLeavesThePlainJournal) {
+    TempFolder folder;
+    const std::string journal = recordBytes("Monday", "March 02, 2026", "A walk by the river", 4);
+    writeBytes(folder.file("entries.dat"), journal);
+    ScriptedHost host(QString::fromStdString(folder.path()));
+    Form1 form(host);
+    ASSERT_TRUE(form.Load());
+    ScopedSysCalls restore;
+    store::sysCalls().pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    host.expectInput(kFirst, "Тихая река")
+        .expectInput(kAgain, "Тихая река")
+        .expectMessage(QString::fromStdString("Wendle Journal 95 cannot write " +
+                                              folder.file("entries.sealed.partial") +
+                                              ": No space left on device."));
+    form.findChild<QAction*>("mnuPasswordEncryptJournal")->trigger();
+    EXPECT_TRUE(host.scriptDone());
+    EXPECT_TRUE(host.ended());
+    EXPECT_EQ(host.exitStatus(), 1);
+    EXPECT_EQ(readBytes(folder.file("entries.dat")), journal);
+    EXPECT_FALSE(fileExists(folder.file("entries.sealed")));
+    EXPECT_FALSE(fileExists(folder.file("entries.sealed.partial")));
 }
 
 }  // namespace
