@@ -72,4 +72,12 @@ bool declareLimit(const std::string& title, const std::string& ours, double seco
     return true;
 }
 
+bool declareStated(const std::string& title, const std::string& ours, const std::string& counter) {
+    static int declared = 0;
+    char key[32];
+    std::snprintf(key, sizeof key, "stated.%03d", ++declared);
+    benchmark::AddCustomContext(key, title + "|" + ours + "|" + counter);
+    return true;
+}
+
 }  // namespace bench_support

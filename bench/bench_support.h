@@ -36,6 +36,10 @@ bool declareRatio(const std::string& title, const std::string& ours, const std::
 // Names a time for scripts/bench to hold the median of benchmark `ours` against: at most `seconds`.
 bool declareLimit(const std::string& title, const std::string& ours, double seconds);
 
+// Names a time that has no target, only a figure to state: scripts/bench prints the median of `ours` and
+// the median of its counter `counter` (such as pages per second).
+bool declareStated(const std::string& title, const std::string& ours, const std::string& counter);
+
 }  // namespace bench_support
 
 #define WENDLE_BENCH_CONCAT_(a, b) a##b
@@ -48,3 +52,7 @@ bool declareLimit(const std::string& title, const std::string& ours, double seco
 #define WENDLE_BENCH_LIMIT(title, ours, seconds)                                            \
     [[maybe_unused]] static const bool WENDLE_BENCH_CONCAT(wendleBenchLimit, __COUNTER__) = \
         bench_support::declareLimit(title, ours, seconds)
+// At namespace scope in a bench file: WENDLE_BENCH_STATED("PDF", "BM_Pdf/10000", "pages_per_second");
+#define WENDLE_BENCH_STATED(title, ours, counter)                                            \
+    [[maybe_unused]] static const bool WENDLE_BENCH_CONCAT(wendleBenchStated, __COUNTER__) = \
+        bench_support::declareStated(title, ours, counter)

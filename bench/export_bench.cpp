@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -135,6 +136,46 @@ WENDLE_EXPORT_BENCH(markdown);
 WENDLE_EXPORT_BENCH(json);
 WENDLE_EXPORT_BENCH(csv);
 WENDLE_EXPORT_BENCH(text);
+WENDLE_EXPORT_BENCH(html);
+
+// The PDF lays out and shapes every line with Pango, so it is timed on a journal of 10,000 entries, a
+// few runs, and stated with its pages per second: no other export's work is a fair baseline for it.
+constexpr int32_t kPdfEntries = 10000;
+
+int pdfPages(const std::string& path) {
+    FILE* info = ::popen(("pdfinfo '" + path + "'").c_str(), "r");
+    if (info == nullptr) throw std::runtime_error("cannot run pdfinfo");
+    char line[512];
+    int pages = 0;
+    while (std::fgets(line, sizeof line, info) != nullptr) std::sscanf(line, "Pages: %d", &pages);
+    if (::pclose(info) != 0 || pages == 0) throw std::runtime_error("pdfinfo read no pages of " + path);
+    return pages;
+}
+
+void BM_ExportPdf(benchmark::State& state) {
+    const std::string& folder = bench_support::sharedJournal(static_cast<int32_t>(state.range(0)));
+    const std::string out = outputOf(folder, "pdf");
+    double cpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ::unlink(out.c_str());
+        state.ResumeTiming();
+        cpu += bench_support::runExport({"--folder", folder, "--format", "pdf", "--paper", "a4", "-o", out})
+                   .cpuSeconds;
+    }
+    const int pages = pdfPages(out);
+    state.counters["pages"] = pages;
+    state.counters["pages_per_second"] = benchmark::Counter(
+        static_cast<double>(pages) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["export_cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
+    ::unlink(out.c_str());
+}
+BENCHMARK(BM_ExportPdf)
+    ->Arg(kPdfEntries)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3);
 
 }  // namespace
 
@@ -154,3 +195,7 @@ WENDLE_EXPORT_RATIOS(csv, "CSV");
 WENDLE_EXPORT_RATIOS(text, "text");
 WENDLE_BENCH_RATIO("export to Markdown vs export to JSON, 100,000 entries", "BM_Export/markdown/100000",
                    "BM_Export/json/100000", 1.1);
+WENDLE_EXPORT_RATIOS(html, "HTML");
+WENDLE_BENCH_RATIO("export to HTML vs export to Markdown, 100,000 entries", "BM_Export/html/100000",
+                   "BM_Export/markdown/100000", 1.5);
+WENDLE_BENCH_STATED("export to PDF, A4, 10,000 entries", "BM_ExportPdf/10000", "pages_per_second");

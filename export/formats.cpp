@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "export/pdf_writer.h"
 #include "journal/stamp_date.h"
 #include "store/code_page.h"
 
@@ -220,7 +221,7 @@ void appendNumber(Output& out, long value) {
 }
 
 // "Rating: Good", "Rating: none", "Rating: 7 (not on the scale)".
-void appendRatingLine(Output& out, int16_t rating) {
+void appendRating(Output& out, int16_t rating) {
     out.append("Rating: ");
     const std::string_view word = ratingWord(rating);
     if (!word.empty()) {
@@ -231,6 +232,10 @@ void appendRatingLine(Output& out, int16_t rating) {
         appendNumber(out, rating);
         out.append(" (not on the scale)");
     }
+}
+
+void appendRatingLine(Output& out, int16_t rating) {
+    appendRating(out, rating);
     out.append('\n');
 }
 
@@ -542,6 +547,125 @@ private:
     }
 };
 
+// HTML's marks in text and in attribute values: & < > and both quotes. Control characters other than a
+// tab or a line break make a page invalid even as references, so they go out as U+FFFD; the code page's
+// five undefined bytes, which map to C1 controls, too.
+struct HtmlLooks {
+    static void hits(const Lane& lane, Lane& marked) {
+        marked = (lane < 0x20) | (lane == '&') | (lane == '<') | (lane == '>') | (lane == '"') |
+                 (lane == '\'') | (lane == 0x7F);
+    }
+    static bool hit(signed char c) {
+        return c < 0x20 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || c == 0x7F;
+    }
+};
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// The bytes of a field as HTML text, each line break (CR LF, lone CR, lone LF) one LF, or a space where
+// `spaces` is set (a heading's day and date).
+void appendHtml(Output& out, std::string_view bytes, bool spaces, TextBytes textBytes) {
+    const char* in = bytes.data();
+    const char* const end = in + bytes.size();
+    char* to = out.cursor();
+    while (true) {
+        copyPlain<HtmlLooks>(in, end, to);
+        if (in == end) break;
+        const auto byte = static_cast<unsigned char>(*in++);
+        switch (byte) {
+            case '&': to = put(to, "&amp;"); break;
+            case '<': to = put(to, "&lt;"); break;
+            case '>': to = put(to, "&gt;"); break;
+            case '"': to = put(to, "&quot;"); break;
+            case '\'': to = put(to, "&#39;"); break;
+            case '\t': *to++ = '\t'; break;
+            case '\r':
+                if (in < end && *in == '\n') ++in;
+                [[fallthrough]];
+            case '\n': *to++ = spaces ? ' ' : '\n'; break;
+            default:
+                if (byte >= 0x80 && textBytes == TextBytes::Utf8) {
+                    // The encrypted journal's texts are well-formed UTF-8 already: the codec checks them.
+                    *to++ = static_cast<char>(byte);
+                } else if (byte >= 0x80) {
+                    const char16_t ch = store::decodeCodePageByte(byte);
+                    to = ch < 0xA0 ? put(to, kReplacement)
+                                   : putUtf8(to, byte, highBytesOf(TextBytes::CodePage));
+                } else {
+                    to = put(to, kReplacement);
+                }
+                break;
+        }
+    }
+    out.advanceTo(to);
+}
+
+// One page that stands alone: no script, no outside style sheet or font. Each entry is an article named
+// by its heading, so that a screen reader lists the entries and jumps between them; the date is also a
+// <time> where the program stamped it; the text keeps its line breaks and spaces as typed. The page's
+// language is English, the language of its headings and of the window; the entries' own text may be in
+// any.
+class HtmlWriter : public EntryWriter {
+public:
+    explicit HtmlWriter(TextBytes bytes) : bytes_(bytes) {}
+    void begin(Output& out) override {
+        out.append(
+            "<!DOCTYPE html>\n"
+            "<html lang=\"en\">\n"
+            "<head>\n"
+            "<meta charset=\"utf-8\">\n"
+            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+            "<meta name=\"generator\" content=\"wendle-journal-export\">\n"
+            "<title>Wendle Journal</title>\n"
+            "<style>\n"
+            "body { font-family: \"Liberation Sans\", Arial, sans-serif; max-width: 45em; margin: 2em auto;"
+            " padding: 0 1em; line-height: 1.45; }\n"
+            "article { margin: 0 0 2em; break-inside: avoid-page; }\n"
+            "h2 { font-size: 1.2em; margin: 0 0 0.3em; }\n"
+            ".rating { margin: 0 0 0.6em; font-style: italic; }\n"
+            ".text { white-space: pre-wrap; overflow-wrap: break-word; margin: 0; }\n"
+            "</style>\n"
+            "</head>\n"
+            "<body>\n"
+            "<main>\n"
+            "<h1>Wendle Journal</h1>\n");
+    }
+    void entry(Output& out, const journal::EntryView& entry, bool) override {
+        out.append("<article aria-labelledby=\"entry-");
+        appendNumber(out, entry.number);
+        out.append("\">\n<h2 id=\"entry-");
+        appendNumber(out, entry.number);
+        out.append("\">Entry ");
+        appendNumber(out, entry.number);
+        if (!entry.day.empty() || !entry.date.empty()) {
+            out.append(": ");
+            const std::string iso = journal::isoDateOf(entry.date, entry.day);
+            if (!iso.empty()) {
+                out.append("<time datetime=\"");
+                out.append(iso);
+                out.append("\">");
+            }
+            appendHtml(out, entry.day, true, bytes_);
+            if (!entry.day.empty() && !entry.date.empty()) out.append(", ");
+            appendHtml(out, entry.date, true, bytes_);
+            if (!iso.empty()) out.append("</time>");
+        }
+        out.append("</h2>\n<p class=\"rating\">");
+        appendRating(out, entry.rating);
+        out.append("</p>\n");
+        if (!entry.text.empty()) {
+            out.append("<div class=\"text\">");
+            appendHtml(out, entry.text, false, bytes_);
+            out.append("</div>\n");
+        }
+        out.append("</article>\n");
+    }
+    void end(Output& out) override { out.append("</main>\n</body>\n</html>\n"); }
+
+private:
+    TextBytes bytes_;
+};
+
 }  // namespace
 
 std::optional<Format> formatNamed(std::string_view name) {
@@ -549,17 +673,35 @@ std::optional<Format> formatNamed(std::string_view name) {
     if (name == "text") return Format::Text;
     if (name == "json") return Format::Json;
     if (name == "csv") return Format::Csv;
+    if (name == "html") return Format::Html;
+    if (name == "pdf") return Format::Pdf;
     return std::nullopt;
 }
 
-std::unique_ptr<EntryWriter> makeWriter(Format format, TextBytes bytes) {
+std::unique_ptr<EntryWriter> makeWriter(Format format, TextBytes bytes, Paper paper) {
     switch (format) {
         case Format::Markdown: return std::make_unique<MarkdownWriter>(bytes);
         case Format::Text: return std::make_unique<TextWriter>(bytes);
         case Format::Json: return std::make_unique<JsonWriter>(bytes);
         case Format::Csv: return std::make_unique<CsvWriter>(bytes);
+        case Format::Html: return std::make_unique<HtmlWriter>(bytes);
+        case Format::Pdf: return makePdfWriter(paper, bytes);
     }
     return nullptr;
+}
+
+std::string ratingText(int16_t rating) {
+    const std::string_view word = ratingWord(rating);
+    if (!word.empty()) return "Rating: " + std::string(word);
+    if (rating == 0) return "Rating: none";
+    return "Rating: " + std::to_string(rating) + " (not on the scale)";
+}
+
+void appendUtf8(std::string& to, std::string_view codePageBytes) {
+    for (const char c : codePageBytes) {
+        const Utf8& utf8 = highBytesOf(TextBytes::CodePage)[static_cast<unsigned char>(c)];
+        to.append(utf8.bytes.data(), utf8.size);
+    }
 }
 
 std::string_view ratingWord(int16_t rating) {

@@ -10,7 +10,10 @@
 
 namespace journal_export {
 
-enum class Format { Markdown, Text, Json, Csv };
+enum class Format { Markdown, Text, Json, Csv, Html, Pdf };
+
+// The sheet a PDF is laid out for.
+enum class Paper { A4, Letter };
 
 std::optional<Format> formatNamed(std::string_view name);
 
@@ -33,10 +36,18 @@ public:
     virtual void end(Output& out) = 0;
 };
 
-std::unique_ptr<EntryWriter> makeWriter(Format format, TextBytes bytes = TextBytes::CodePage);
+std::unique_ptr<EntryWriter> makeWriter(Format format, TextBytes bytes = TextBytes::CodePage,
+                                        Paper paper = Paper::A4);
 
 // The rating as the journal window names it: "Very Bad" to "Very Good", or empty for 0 and any value
 // outside 1 to 5.
 std::string_view ratingWord(int16_t rating);
+
+// The rating line every format for reading writes: "Rating: Good", "Rating: none", "Rating: 7 (not on the
+// scale)".
+std::string ratingText(int16_t rating);
+
+// Appends the code page's bytes as UTF-8, each byte its character.
+void appendUtf8(std::string& to, std::string_view codePageBytes);
 
 }  // namespace journal_export

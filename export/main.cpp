@@ -1,16 +1,20 @@
 // wendle-journal-export: writes every entry of a journal to standard output or a file, as Markdown, plain
-// text, JSON or CSV, or checks the journal's files (--check). It only ever reads the journal's folder: it
-// creates nothing there, changes no byte and takes no lock, so it is safe beside a running program.
+// text, JSON, CSV, an HTML page or a PDF, or checks the journal's files (--check). It only ever reads the
+// journal's folder: it creates nothing there, changes no byte and takes no lock, so it is safe beside a
+// running program.
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -44,7 +48,8 @@ constexpr char kUsage[] =
     "  --folder DIR       the journal's folder (default: the launcher's,\n"
     "                     ${XDG_DATA_HOME:-$HOME/.local/share}/wendle-journal)\n"
     "  -o, --output FILE  write to FILE instead of standard output\n"
-    "  --format FORMAT    markdown (the default), text, json or csv\n"
+    "  --format FORMAT    markdown (the default), text, json, csv, html or pdf\n"
+    "  --paper PAPER      the PDF's paper: a4 or letter (default: the locale's, LC_PAPER)\n"
     "  --password-stdin   read the journal's password from the first line of standard input\n"
     "                     instead of asking for it on the terminal; with --check on an\n"
     "                     encrypted journal, check the seal of every entry with it\n"
@@ -68,6 +73,7 @@ struct Options {
     std::string folder;
     std::string output;
     Format format = Format::Markdown;
+    std::optional<Paper> paper;
     bool passwordFromStdin = false;
     bool check = false;
     bool quiet = false;
@@ -108,8 +114,18 @@ Options parseArguments(int argc, char** argv) {
         } else if (arg == "--format") {
             const std::string name = value();
             const std::optional<Format> format = formatNamed(name);
-            if (!format) usageError("unknown format \"" + name + "\" (markdown, text, json or csv)");
+            if (!format)
+                usageError("unknown format \"" + name + "\" (markdown, text, json, csv, html or pdf)");
             options.format = *format;
+        } else if (arg == "--paper") {
+            const std::string name = value();
+            if (name == "a4" || name == "A4") {
+                options.paper = Paper::A4;
+            } else if (name == "letter" || name == "Letter") {
+                options.paper = Paper::Letter;
+            } else {
+                usageError("unknown paper \"" + name + "\" (a4 or letter)");
+            }
         } else if (arg == "--password-stdin") {
             noValue();
             options.passwordFromStdin = true;
@@ -129,6 +145,7 @@ Options parseArguments(int argc, char** argv) {
             usageError("unknown argument \"" + std::string(argv[i]) + "\"");
         }
     }
+    if (options.paper && options.format != Format::Pdf) usageError("--paper is for --format pdf");
     if (!folderGiven) {
         // The launcher's folder, by the same rule: a relative XDG_DATA_HOME is no data folder at all.
         const char* dataHome = std::getenv("XDG_DATA_HOME");
@@ -143,6 +160,17 @@ Options parseArguments(int argc, char** argv) {
         }
     }
     return options;
+}
+
+// The paper of the locale's LC_PAPER: Letter where it is 216 by 279 mm (the United States, Canada and a
+// few more), A4 elsewhere and wherever the locale does not say. Only that category is taken from the
+// environment: the messages and everything else stay as they are.
+Paper localePaper() {
+    if (std::setlocale(LC_PAPER, "") == nullptr) return Paper::A4;
+    // glibc gives these two numbers (in millimetres) in the place of the string's pointer.
+    const auto width = static_cast<unsigned>(reinterpret_cast<uintptr_t>(nl_langinfo(_NL_PAPER_WIDTH)));
+    const auto height = static_cast<unsigned>(reinterpret_cast<uintptr_t>(nl_langinfo(_NL_PAPER_HEIGHT)));
+    return width == 216 && height == 279 ? Paper::Letter : Paper::A4;
 }
 
 // Whether the program has the journal open: it holds an exclusive flock on the folder for as long as its
@@ -255,7 +283,8 @@ int exportSealed(const Options& options, const std::string& path) {
     if (options.output.empty()) standardOutput.emplace();
     Output& out = file ? *file : *standardOutput;
 
-    const std::unique_ptr<EntryWriter> writer = makeWriter(options.format, TextBytes::Utf8);
+    const std::unique_ptr<EntryWriter> writer =
+        makeWriter(options.format, TextBytes::Utf8, options.paper ? *options.paper : localePaper());
     Progress progress(journal.entryCount, !options.quiet);
     SealedEntryWalk records(journal, *opened.key);
     journal::EntryView entry;
@@ -363,7 +392,8 @@ int run(const Options& options) {
     if (options.output.empty()) standardOutput.emplace();
     Output& out = file ? *file : *standardOutput;
 
-    const std::unique_ptr<EntryWriter> writer = makeWriter(options.format);
+    const std::unique_ptr<EntryWriter> writer =
+        makeWriter(options.format, TextBytes::CodePage, options.paper ? *options.paper : localePaper());
     Progress progress(journal.entryCount, !options.quiet);
     journal::EntryWalk records(journal.fd, journal.path, journal.entryCount);
     journal::EntryView entry;
@@ -393,6 +423,10 @@ int main(int argc, char** argv) {
         say(error.what());
         return kFailed;
     } catch (const NotAPlainFile& error) {
+        say(error.what());
+        return kFailed;
+    } catch (const std::runtime_error& error) {
+        // cairo's own failures in laying out the PDF.
         say(error.what());
         return kFailed;
     }

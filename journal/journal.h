@@ -155,6 +155,8 @@ public:
     // selection of the entry before (at first `selected`), and each record is written back with its texts
     // trimmed and the selected rating, or its own where none is selected.
     LifeGraphWalk walkShown(int16_t selected);
+    // Entries `first` to `last` in order, many to a read, each handed to `each` (printing a range).
+    void eachEntry(int32_t first, int32_t last, const std::function<void(const RecordView&)>& each) const;
 
 private:
     std::string folder_;

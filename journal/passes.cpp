@@ -145,4 +145,10 @@ LifeGraphWalk Journal::walkShown(int16_t selected) {
     return walk;
 }
 
+void Journal::eachEntry(int32_t first, int32_t last,
+                        const std::function<void(const RecordView&)>& each) const {
+    const std::unique_ptr<RecordBlocks> blocks = records_->blocks(first, last);
+    while (const RecordView* record = blocks->next()) each(*record);
+}
+
 }  // namespace journal

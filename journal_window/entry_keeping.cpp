@@ -122,8 +122,12 @@ void Form1::connectKeeping() {
     connect(ui_.Text3, &QPlainTextEdit::textChanged, this, &Form1::scheduleDraft);
     for (QRadioButton* option : ui_.options)
         connect(option, &QRadioButton::toggled, this, &Form1::scheduleDraft);
-    // A damaged entry typed into, or given a rating, is the person's to store from then on.
-    auto touched = [this] { damagedShown_ = 0; };
+    // A damaged entry typed into, or given a rating, is the person's to store from then on; and any entry
+    // changed so is no longer what the journal holds.
+    auto touched = [this] {
+        damagedShown_ = 0;
+        textHeld_ = false;
+    };
     connect(ui_.Text3, &QPlainTextEdit::textChanged, this, touched);
     for (QRadioButton* option : ui_.options) connect(option, &QRadioButton::toggled, this, touched);
 

@@ -50,6 +50,7 @@ Form1::Form1(platform::Host& host, QWidget* parent)
     ui_.background->installEventFilter(this);
     createHints();
     connectEvents();
+    createKeys();
     connectKeeping();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     layout()->activate();
@@ -102,6 +103,8 @@ void Form1::connectEvents() {
     on(ui_.mnuFileSave, &QAction::triggered, &Form1::mnuFileSave_Click);
     on(ui_.mnuFileDelete, &QAction::triggered, &Form1::mnuFileDelete_Click);
     on(ui_.mnuFileExit, &QAction::triggered, &Form1::mnuFileExit_Click);
+    on(ui_.mnuFilePrint, &QAction::triggered, &Form1::mnuFilePrint_Click);
+    on(ui_.mnuHelpKeys, &QAction::triggered, &Form1::mnuHelpKeys_Click);
     on(ui_.mnuPasswordDisablePassword, &QAction::triggered, &Form1::mnuPasswordDisablePassword_Click);
     on(ui_.mnuPasswordSetPassword, &QAction::triggered, &Form1::mnuPasswordSetPassword_Click);
     on(ui_.mnuPasswordEncryptJournal, &QAction::triggered, &Form1::mnuPasswordEncryptJournal_Click);

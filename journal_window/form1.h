@@ -100,6 +100,8 @@ private:
 
     // The hint line's texts for the controls under the pointer.
     void createHints();
+    // The usual keys of a desktop program, on the menu items they run (keys.cpp).
+    void createKeys();
     void connectEvents();
     // The draft's timer, the limit of the text box and the requests to end, in entry_keeping.cpp.
     void connectKeeping();
@@ -132,6 +134,8 @@ private:
     void cmdLifeGraph_Click();
     void cmdExit_Click();
     void mnuFileExit_Click();
+    void mnuFilePrint_Click();
+    void mnuHelpKeys_Click();
     void Text3_Change();
     void Text3_Cut();
     void Text3_Unkept();
@@ -215,6 +219,9 @@ private:
     // untouched since (0 for none), which no store writes over.
     journal::TextEntry TextBuffer;
     int32_t damagedShown_ = 0;
+    // The journal's record CurrentEntry holds TextBuffer, which the window shows, and no control of the
+    // entry has changed since: storing it again would write nothing, and need not read the record.
+    bool textHeld_ = false;
 
     // The search text of the last search that ran, which F3 and Shift+F3 look for again.
     std::optional<SearchText> lastSearch_;

@@ -59,11 +59,14 @@ struct Form1Controls {
     QAction* mnuFileNew = nullptr;
     QAction* mnuFileSave = nullptr;
     QAction* mnuFileDelete = nullptr;
+    QAction* mnuFilePrint = nullptr;
     QAction* mnuFileExit = nullptr;
     QMenu* mnuPassword = nullptr;
     QAction* mnuPasswordDisablePassword = nullptr;
     QAction* mnuPasswordSetPassword = nullptr;
     QAction* mnuPasswordEncryptJournal = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuHelpKeys = nullptr;
 };
 
 // Makes the controls from the layout table into the window, as its central widget, and its menu bar.

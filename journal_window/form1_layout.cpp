@@ -207,6 +207,7 @@ void createMenus(QMainWindow& window, Form1Controls& c) {
     c.mnuFileNew = item(c.mnuFile, "mnuFileNew", QStringLiteral("&New Entry"));
     c.mnuFileSave = item(c.mnuFile, "mnuFileSave", QStringLiteral("&Save Entry"));
     c.mnuFileDelete = item(c.mnuFile, "mnuFileDelete", QStringLiteral("&Delete Entry"));
+    c.mnuFilePrint = item(c.mnuFile, "mnuFilePrint", QStringLiteral("&Print..."));
     c.mnuFileExit = item(c.mnuFile, "mnuFileExit", QStringLiteral("E&xit"));
     c.mnuPassword = bar->addMenu(QStringLiteral("&Password Options"));
     c.mnuPassword->setObjectName(QStringLiteral("mnuPassword"));
@@ -215,6 +216,9 @@ void createMenus(QMainWindow& window, Form1Controls& c) {
     c.mnuPasswordSetPassword = item(c.mnuPassword, "mnuPasswordSetPassword", QStringLiteral("&Set Password"));
     c.mnuPasswordEncryptJournal =
         item(c.mnuPassword, "mnuPasswordEncryptJournal", QStringLiteral("&Encrypt Journal..."));
+    c.mnuHelp = bar->addMenu(QStringLiteral("&Help"));
+    c.mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    c.mnuHelpKeys = item(c.mnuHelp, "mnuHelpKeys", QStringLiteral("&Keys..."));
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ void Form1::openSealedJournal() {
 
 void Form1::showTextEntry() {
     const bool whole = journal_.readText(CurrentEntry, TextBuffer);
+    const journal::TextEntry read = TextBuffer;
     ui_.labelDay->setText(textFromUtf8(store::trimSpaces(TextBuffer.day)));
     ui_.labelDate->setText(textFromUtf8(store::trimSpaces(TextBuffer.date)));
     ui_.Text3->setPlainText(textFromUtf8(store::trimSpaces(TextBuffer.text)));
@@ -73,14 +74,22 @@ void Form1::showTextEntry() {
     ui_.ProgressBar1->setMaximum(std::max(journal_.entryCount(), 1));
     ui_.ProgressBar1->setValue(CurrentEntry);
     if (whole) {
-        // Written straight back, so the file holds exactly what the window shows (nothing is written
-        // where it holds that already).
-        StoreEntry();
+        // Written straight back, so the file holds exactly what the window shows. Where that is what was
+        // just read, there is nothing to write, and the record need not be read again to tell; an empty
+        // entry may be one the file does not hold yet, and goes to the journal, which knows.
+        TextBuffer = windowText();
+        if (!(TextBuffer == read) || read == journal::TextEntry{})
+            journal_.storeText(CurrentEntry, TextBuffer);
+        journal_.clearDraft();
+        draftSchedule_.written();
+        ui_.cmdSave->setEnabled(true);
+        textHeld_ = true;
     } else {
         // A record that does not open is shown empty and left as it is: storing what the window shows
         // would put an empty entry in the place of what might still be got back. Only typing into it
         // makes it the person's to store.
         damagedShown_ = CurrentEntry;
+        textHeld_ = false;
         journal_.clearDraft();
         draftSchedule_.written();
         ui_.cmdSave->setEnabled(true);
@@ -119,9 +128,11 @@ journal::TextEntry Form1::windowText() const {
 }
 
 void Form1::storeTextEntry() {
-    if (damagedShown_ == 0 || damagedShown_ != CurrentEntry) {
+    // Neither a damaged entry nobody has touched nor one the journal holds as the window shows it.
+    if (!textHeld_ && (damagedShown_ == 0 || damagedShown_ != CurrentEntry)) {
         TextBuffer = windowText();
         journal_.storeText(CurrentEntry, TextBuffer);
+        textHeld_ = true;
     }
     journal_.clearDraft();
     draftSchedule_.written();
@@ -132,6 +143,7 @@ void Form1::stampNewTextEntry(const QDateTime& now) {
     TextBuffer.day = utf8FromText(stampWeekdayText(now));
     TextBuffer.date = utf8FromText(stampDateText(now));
     TextBuffer.text.clear();
+    textHeld_ = false;
     CurrentEntry = journal_.appendText(TextBuffer);
 }
 

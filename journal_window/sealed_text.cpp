@@ -8,42 +8,40 @@ using store::kLoneCarriageReturn;
 using store::kLoneLineFeed;
 
 QString textFromUtf8(std::string_view utf8) {
-    const QString decoded = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    QString text;
-    text.reserve(decoded.size());
-    for (qsizetype i = 0; i < decoded.size(); ++i) {
-        const QChar c = decoded.at(i);
+    // This runs for every entry shown: most texts need only the decoding.
+    QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    if (!text.contains(QChar(u'\r')) && !text.contains(QChar(u'\n'))) return text;
+    QChar* out = text.data();
+    const QChar* in = text.constData();
+    const QChar* const end = in + text.size();
+    while (in != end) {
+        const QChar c = *in++;
         if (c == u'\r') {
-            if (i + 1 < decoded.size() && decoded.at(i + 1) == u'\n') {
-                text += QChar(u'\n');
-                ++i;
+            if (in != end && *in == u'\n') {
+                *out++ = QChar(u'\n');
+                ++in;
             } else {
-                text += QChar(kLoneCarriageReturn);
+                *out++ = QChar(kLoneCarriageReturn);
             }
         } else if (c == u'\n') {
-            text += QChar(kLoneLineFeed);
+            *out++ = QChar(kLoneLineFeed);
         } else {
-            text += c;
+            *out++ = c;
         }
     }
+    text.truncate(out - text.constData());
     return text;
 }
 
 std::string utf8FromText(const QString& text) {
-    QString stored;
-    stored.reserve(text.size() * 2);
-    for (const QChar c : text) {
-        // The text box's paragraph break, as its document gives it, or as a plain LF.
-        if (c == u'\n' || c == QChar::ParagraphSeparator) {
-            stored += QStringLiteral("\r\n");
-        } else if (c == kLoneLineFeed) {
-            stored += QChar(u'\n');
-        } else if (c == kLoneCarriageReturn) {
-            stored += QChar(u'\r');
-        } else {
-            stored += c;
-        }
-    }
+    QString stored = text;
+    // The text box's paragraph break, as its document gives it, or as a plain LF, is the record's CR LF;
+    // then the stand-ins of a lone LF and a lone CR go back to what they stand for. In this order, so
+    // that no character put in is taken again.
+    stored.replace(QChar(u'\n'), QStringLiteral("\r\n"));
+    stored.replace(QChar(QChar::ParagraphSeparator), QStringLiteral("\r\n"));
+    stored.replace(QChar(kLoneLineFeed), QChar(u'\n'));
+    stored.replace(QChar(kLoneCarriageReturn), QChar(u'\r'));
     return stored.toStdString();
 }
 

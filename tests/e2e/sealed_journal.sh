@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # An encrypted journal as a person works it, with real keys: the gate with a wrong password, a damaged
-# header and a file cut short (each told in its own words, read from the accessibility bus, and nothing
-# written), and SIGTERM while the key is derived; the right password of any script; Cyrillic, Greek and emoji typed, stored, the program started
-# again and the text read back through the bus; a byte flipped in one record names that entry while the
-# others open; the draft of a killed program kept sealed and stored at the next start; and no word typed
-# readable in any file of the folder.
+# header, a file cut short and one of a later version (each told in its own words, read from the
+# accessibility bus, and nothing written), and SIGTERM while the key is derived; the right password of
+# any script; Cyrillic, Greek and emoji typed, stored, the program started again and the text read back
+# through the bus; a byte flipped in one record names that entry while the others open; the draft of a
+# killed program kept sealed and stored at the next start; and no word typed readable in any file of the
+# folder.
 #   sealed_journal.sh <program> <backup helper>
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -76,11 +77,17 @@ head -c 2000 "$e2e_dir/sealed.whole" >"$sealed"
 refused "a file cut short" "$password" \
     "$sealed is cut short: the file ends inside its header, so no password can open it. Nothing was changed." 1
 cp "$e2e_dir/sealed.whole" "$sealed"
+printf '\x02' | dd of="$sealed" bs=1 seek=8 conv=notrunc status=none
+refused "a later version" "$password" \
+    "$sealed was encrypted by a later version of Wendle Journal 95, which this one cannot read. Nothing was changed." 1
+cp "$e2e_dir/sealed.whole" "$sealed"
 
 # SIGTERM as the key is being derived (the answer has just been given): the program ends normally, and
 # nothing of the folder changes.
 before=$(folder_state)
 open_with "$password"
+# The derivation takes a good part of a second; the request comes a moment into it.
+sleep 0.05
 kill -TERM "$app_pid"
 wait_exit 0
 [ "$(folder_state)" = "$before" ] || fail "an end request at the gate changed the folder: $(folder_state)"

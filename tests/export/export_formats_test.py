@@ -307,7 +307,7 @@ class BadInput(unittest.TestCase):
             self.assertFails(["--folder", self.folder.path], f"cannot open {journal}: Permission denied$")
 
     def test_usage(self):
-        self.assertFails(["--format", "xml"], 'unknown format "xml" \\(markdown, text, json or csv\\); see --help$', 2)
+        self.assertFails(["--format", "xml"], 'unknown format "xml" \\(markdown, text, json, csv, html or pdf\\); see --help$', 2)
         self.assertFails(["--frobnicate"], 'unknown argument "--frobnicate"; see --help$', 2)
         self.assertFails(["--folder"], "option --folder needs a value; see --help$", 2)
         # --help and --version answer on standard output and read no journal, even with other options.
@@ -316,7 +316,7 @@ class BadInput(unittest.TestCase):
             self.assertEqual((result.returncode, result.stderr), (0, b""), args)
             lines = result.stdout.decode().splitlines()
             self.assertEqual(lines[0], "Usage: wendle-journal-export [OPTION]...")
-            for option in ("--folder DIR", "--format FORMAT", "--password-stdin", "--check", "--help", "--version"):
+            for option in ("--folder DIR", "--format FORMAT", "--paper PAPER", "--password-stdin", "--check", "--help", "--version"):
                 self.assertTrue(any(line.lstrip().startswith(option) or f", {option}" in line for line in lines), option)
         result = run(PROGRAM, "--version")
         self.assertEqual((result.returncode, result.stderr), (0, b""))

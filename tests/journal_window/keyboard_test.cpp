@@ -7,8 +7,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <memory>
 
@@ -125,7 +127,6 @@ TEST_F(KeyboardTest, CtrlFOpensTheSearch) {
         EXPECT_EQ(host_.dialogs().back().title, QStringLiteral("Search"));
     }
     EXPECT_TRUE(host_.scriptDone());
-    for (const QAction* action : form_->findChildren<QAction*>()) EXPECT_TRUE(action->shortcut().isEmpty());
 }
 
 // F3 follows the last search's text on through the journal, Shift+F3 back, each time to the nearest entry
@@ -204,7 +205,57 @@ TEST_F(KeyboardTest, F3BeforeAnySearchAsksForTheText) {
     press(Qt::Key_F3);
     EXPECT_EQ(form_->currentEntry(), 3);
     EXPECT_TRUE(host_.scriptDone());
-    for (const QAction* action : form_->findChildren<QAction*>()) EXPECT_TRUE(action->shortcut().isEmpty());
+}
+
+// Each usual key runs its menu item's command from the text box, where a person types: Ctrl+S saves what
+// was typed and says so, Ctrl+N adds an entry, F1 lists the keys of the menus and the others, Ctrl+Q and
+// Ctrl+W store the entry and end the program.
+TEST_F(KeyboardTest, TheUsualKeysRunTheirMenuCommands) {
+    const std::string first = recordBytes("Monday", "March 02, 2026", "First", 5);
+    const QString keys = QStringLiteral(
+        "Keys of Wendle Journal 95\nCtrl+N: New Entry\nCtrl+S: Save Entry\nCtrl+P: Print\nCtrl+Q: Exit\n"
+        "F1: Keys\nCtrl+F: Search\nF3: Search again, on from this entry\n"
+        "Shift+F3: Search again, back from this entry\nCtrl+W: Close the window (the entry is saved)\n"
+        "Alt and the underlined letter: open a menu");
+    open({first});
+    intoText3();
+    QTest::keyClicks(text3(), " typed");
+    host_.expectMessage(QStringLiteral("Entry Saved"));
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(journal(), recordBytes("Monday", "March 02, 2026", "First typed", 5));
+    bool listed = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* window = QApplication::activeModalWidget();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Wendle Journal 95 - Keys"));
+        const auto* list = window->findChild<QLabel*>(QStringLiteral("KeysList"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->text(), keys);
+        listed = true;
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible()) << "Escape left the list of keys open";
+        if (window->isVisible()) window->close();
+    });
+    press(Qt::Key_F1);
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(host_.scriptDone());
+    // The offscreen platform gives the journal window back no activation of its own, as a desktop does.
+    activate(form_.get());
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(form_->currentEntry(), 2);
+    EXPECT_EQ(focused(), QStringLiteral("Text3"));
+
+    for (const Qt::Key key : {Qt::Key_Q, Qt::Key_W}) {
+        SCOPED_TRACE(key == Qt::Key_Q ? "Ctrl+Q" : "Ctrl+W");
+        form_.reset();
+        writeJournal(first);
+        open({first});
+        intoText3();
+        QTest::keyClicks(text3(), " kept");
+        press(key, Qt::ControlModifier);
+        EXPECT_TRUE(host_.ended());
+        EXPECT_EQ(journal(), recordBytes("Monday", "March 02, 2026", "First kept", 5));
+    }
 }
 
 // Escape in the graph window closes it as Exit Graph does: the journal window is back.

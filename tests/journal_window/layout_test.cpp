@@ -160,6 +160,7 @@ TEST_F(LayoutTest, MenusInOrderWithAccessKeys) {
     struct Item {
         const char* name;
         const char* caption;
+        const char* key;  // the shortcut the menu shows beside the caption
     };
     struct Menu {
         const char* name;
@@ -168,19 +169,21 @@ TEST_F(LayoutTest, MenusInOrderWithAccessKeys) {
     } const menus[] = {
         {"mnuFile",
          "&File",
-         {{"mnuFileNew", "&New Entry"},
-          {"mnuFileSave", "&Save Entry"},
-          {"mnuFileDelete", "&Delete Entry"},
-          {"mnuFileExit", "E&xit"}}},
+         {{"mnuFileNew", "&New Entry", "Ctrl+N"},
+          {"mnuFileSave", "&Save Entry", "Ctrl+S"},
+          {"mnuFileDelete", "&Delete Entry", ""},
+          {"mnuFilePrint", "&Print...", "Ctrl+P"},
+          {"mnuFileExit", "E&xit", "Ctrl+Q"}}},
         {"mnuPassword",
          "&Password Options",
-         {{"mnuPasswordDisablePassword", "&Disable Password"},
-          {"mnuPasswordSetPassword", "&Set Password"},
-          {"mnuPasswordEncryptJournal", "&Encrypt Journal..."}}},
+         {{"mnuPasswordDisablePassword", "&Disable Password", ""},
+          {"mnuPasswordSetPassword", "&Set Password", ""},
+          {"mnuPasswordEncryptJournal", "&Encrypt Journal...", ""}}},
+        {"mnuHelp", "&Help", {{"mnuHelpKeys", "&Keys...", "F1"}}},
     };
     const QList<QAction*> bar = form_->menuBar()->actions();
-    ASSERT_EQ(bar.size(), 2);
-    for (size_t m = 0; m < 2; ++m) {
+    ASSERT_EQ(bar.size(), std::size(menus));
+    for (size_t m = 0; m < std::size(menus); ++m) {
         SCOPED_TRACE(menus[m].name);
         QMenu* menu = bar[static_cast<qsizetype>(m)]->menu();
         ASSERT_NE(menu, nullptr);
@@ -195,7 +198,7 @@ TEST_F(LayoutTest, MenusInOrderWithAccessKeys) {
             const QAction* item = items[static_cast<qsizetype>(i)];
             EXPECT_EQ(item->objectName(), QString::fromLatin1(menus[m].items[i].name));
             EXPECT_EQ(item->text(), QString::fromLatin1(menus[m].items[i].caption));
-            EXPECT_TRUE(item->shortcut().isEmpty());
+            EXPECT_EQ(item->shortcut().toString(), QString::fromLatin1(menus[m].items[i].key));
             EXPECT_FALSE(item->isCheckable());
             EXPECT_FALSE(item->isSeparator());
         }

@@ -3,15 +3,19 @@
 // which holds only sealed bytes and is stored at the next start.
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+
+#include <cerrno>
 #include <filesystem>
 
 #include "tests/sealed_journal/sealed_journal_fixture.h"
+#include "tests/support/fault_injection.h"
 #include "tests/support/journal_window_fixture.h"
 
 namespace {
@@ -100,10 +104,10 @@ TEST_F(SealedWindow, KeepsAnyScriptTypedAcrossARestartAndNoWordInTheClear) {
 
     auto window = open();
     EXPECT_EQ(shownText(*window), emoji + cyrillic);
-    host_.expectMessage("Entry Saved");
     click(*window, "cmdPrevious");
     EXPECT_EQ(shownText(*window), QStringLiteral("Walked to the harbour ") + cyrillic + "\n" + greek + emoji);
     window.reset();
+    EXPECT_TRUE(host_.scriptDone());
 
     // Only entries.sealed, and nothing of a word typed in any file.
     for (const auto& [name, bytes] : folderFiles(folder_.path())) {
@@ -195,6 +199,19 @@ TEST_F(SealedWindow, ADamagedRecordIsNamedLeftAsItIsAndTheOthersOpen) {
     ASSERT_TRUE(stored[1].has_value());
     EXPECT_EQ(stored[1]->text, "Written again");
     EXPECT_EQ(stored[2], kThird);
+    EXPECT_TRUE(host_.scriptDone());
+}
+
+TEST_F(SealedWindow, DeleteTakesTheEntryAndTheRestOpenWhereTheyLand) {
+    writeBytes(sealedPath(), journalOf({kFirst, kSecond, kThird}));
+    auto window = open();
+    click(*window, "cmdPrevious");
+    host_.expectMessage("Delete this entry?", platform::MessageAnswer::Yes);
+    click(*window, "cmdDelete");
+    EXPECT_EQ(shownText(*window), QStringLiteral("Letters from home"));
+    EXPECT_EQ(window->entryCount(), 2);
+    EXPECT_EQ(entries(), (std::vector<std::optional<TextEntry>>{kFirst, kThird}));
+    EXPECT_TRUE(host_.scriptDone());
 }
 
 TEST_F(SealedWindow, ThePasteIsCutAtACharacterAfter6000AndNothingIsRefused) {
@@ -248,21 +265,48 @@ TEST_F(SealedWindow, TheDraftHoldsOnlySealedBytesAndIsStoredAtTheNextStart) {
     EXPECT_EQ(shownText(*window), QStringLiteral("Rain all day") + typed);
     EXPECT_EQ(entries()[1]->text, ("Rain all day" + typed).toStdString());
     EXPECT_FALSE(std::filesystem::exists(folder_.file("entries.sealed-draft")));
+    EXPECT_TRUE(host_.scriptDone());
 }
 
 TEST_F(SealedWindow, AnEndRequestWhileTheKeyIsDerivedEndsCleanly) {
-    writeBytes(sealedPath(), journalOf({kFirst}));
-    const std::string before = readBytes(sealedPath());
+    // A costlier derivation than the other tests', so that the request surely comes while it runs.
+    std::string file = journalOf({kFirst});
+    const std::vector<unsigned char> slow = sealed::createHeader(kPassword, {2, 32ull << 20}).header;
+    std::copy(slow.begin(), slow.end(), file.begin());
+    writeBytes(sealedPath(), file);
     journal_window::Form1 window(host_);
     host_.expectInput("Enter password:", QString::fromUtf8(kPassword)).whileOpen([&] {
-        // Comes in while the key is derived, the first pass of the event loop after the answer.
-        QTimer::singleShot(0, &window, [&] { window.endOnRequest(); });
+        // The first pass of the event loop after the answer puts up the busy cursor; the request comes in
+        // the next, while the key is being derived.
+        QTimer::singleShot(0, &window,
+                           [&] { QTimer::singleShot(0, &window, [&] { window.endOnRequest(); }); });
     });
     EXPECT_FALSE(window.Load());
     EXPECT_TRUE(host_.ended());
     EXPECT_EQ(host_.exitStatus(), 0);
-    EXPECT_EQ(readBytes(sealedPath()), before);
+    // Nothing of the journal was opened or shown after the request.
+    EXPECT_FALSE(window.windowTitle().startsWith(QStringLiteral("Wendle Journal Entry")));
+    EXPECT_EQ(readBytes(sealedPath()), file);
     EXPECT_EQ(folderFiles(folder_.path()).size(), 1u);
+}
+
+TEST_F(SealedWindow, NoCoreDumpOnceTheKeyIsAskedForAndNoKeyWhereThatCannotBeMade) {
+    writeBytes(sealedPath(), journalOf({kFirst}));
+    {
+        testing_support::ScopedSysCalls restore;
+        store::sysCalls().prctl = [](int, unsigned long) {
+            errno = EPERM;
+            return -1;
+        };
+        host_.expectMessage(QStringLiteral(
+            "Wendle Journal 95 cannot turn off the core dumps of this program: Operation not permitted."));
+        journal_window::Form1 window(host_);
+        EXPECT_FALSE(window.Load());
+        EXPECT_EQ(host_.exitStatus(), 1);
+        EXPECT_TRUE(host_.scriptDone());
+    }
+    auto window = open();
+    EXPECT_EQ(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
 }
 
 }  // namespace

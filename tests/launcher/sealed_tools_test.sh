@@ -82,6 +82,16 @@ rows = list(csv.reader(open(sys.argv[1], encoding="utf-8-sig", newline="")))
 assert rows[1][1] == "Понедельник" and rows[3][6] == "'=1+2 🦊 and a fox", rows
 PY
 
+input=$'Жар-птица 🔥\n' run "$export_tool" --folder "$journal" --password-stdin -q --format html
+expect_status 0 "the HTML export"
+grep -qF '<div class="text">Καλημέρα κόσμε</div>' "$work/out" || fail "HTML: $(cat "$work/out")"
+grep -qF '=1+2 🦊 and a fox' "$work/out" && grep -qF '&quot;в кавычках&quot;' "$work/out" || fail "HTML: $(cat "$work/out")"
+if command -v pdftotext >/dev/null; then
+    input=$'Жар-птица 🔥\n' run "$export_tool" --folder "$journal" --password-stdin -q --format pdf -o "$work/export.pdf"
+    expect_status 0 "the PDF export"
+    pdftotext "$work/export.pdf" - | tr -d ' \n' | grep -qF 'Καλημέρακόσμε' || fail "PDF: $(pdftotext "$work/export.pdf" -)"
+fi
+
 step "a wrong password, or none, exports nothing"
 input=$'жар-птица 🔥\n' run "$export_tool" --folder "$journal" --password-stdin -q -o "$work/wrong.md"
 expect_status 1 "a wrong password"

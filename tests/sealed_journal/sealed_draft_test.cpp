@@ -4,13 +4,16 @@
 
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "journal/sealed_records.h"
 #include "store/byte_fields.h"
 #include "store/journal_files.h"
 #include "tests/sealed_journal/sealed_journal_fixture.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/kill_harness.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -115,6 +118,50 @@ TEST(SealedDraft, ADraftOfWhatTheRecordHoldsClearsTheFileAndAnEndRemovesIt) {
     EXPECT_EQ(readBytes(folder.file(store::kSealedDraftName)), "");
     records.removeDraft();
     EXPECT_FALSE(std::filesystem::exists(folder.file(store::kSealedDraftName)));
+}
+
+TEST(SealedDraft, AKillWhileADraftIsWrittenLeavesTheRecordOrAWholeDraft) {
+    TempFolder folder;
+    const std::string path = folder.file(store::kSealedName);
+    const std::string before = journalOf({kFirst, kSecond, kFirst});
+    std::vector<TextEntry> drafts;
+    for (int i = 0; i < 12; ++i)
+        drafts.push_back(
+            {"Τρίτη", "6 Μαρτίου 1996", "Βροχή " + std::to_string(i) + std::string(500 * i, 'x'), 3});
+    std::mt19937 random(29);
+    constexpr int kRounds = 30;
+    int draftsLeft = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        writeBytes(path, before);
+        std::filesystem::remove(folder.file(store::kSealedDraftName));
+        const sealed::JournalKey key = sealed_testing::key();
+        const auto end = testing_support::runAndKill(
+            [&] {
+                journal::SealedRecords records(folder.path(), sealed_testing::key());
+                for (;;) {
+                    for (const TextEntry& draft : drafts) records.keepTextDraft(2, draft);
+                }
+            },
+            static_cast<int>(random() % 4000));
+        ASSERT_EQ(end, testing_support::ChildEnd::Killed);
+        if (std::filesystem::exists(folder.file(store::kSealedDraftName)) &&
+            std::filesystem::file_size(folder.file(store::kSealedDraftName)) > 0)
+            ++draftsLeft;
+
+        journal::recoverSealedDraft(folder.path(), key);
+
+        const auto entries = *sealed_testing::openAll(readBytes(path));
+        ASSERT_EQ(entries.size(), 3u);
+        EXPECT_EQ(entries[0], kFirst);
+        EXPECT_EQ(entries[2], kFirst);
+        bool known = entries[1] == kSecond;
+        for (const TextEntry& draft : drafts) known = known || entries[1] == draft;
+        EXPECT_TRUE(known) << "entry 2 is neither its record nor a whole draft";
+        EXPECT_FALSE(std::filesystem::exists(folder.file(store::kSealedDraftName)));
+    }
+    testing_support::expectKillsLandedMidWrite(draftsLeft, kRounds, kRounds / 10,
+                                               "a draft file being written");
 }
 
 }  // namespace
