@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "journal/draft_writer.h"
 #include "journal/record_format.h"
@@ -21,6 +22,9 @@ class WildcardPattern;
 
 namespace journal {
 
+struct FindQuery;
+struct FoundEntry;
+struct TagCount;
 class SealedRecords;
 
 // From now on the program makes no core dump (PR_SET_DUMPABLE 0, through the table of system calls), so
@@ -157,6 +161,13 @@ public:
     LifeGraphWalk walkShown(int16_t selected);
     // Entries `first` to `last` in order, many to a read, each handed to `each` (printing a range).
     void eachEntry(int32_t first, int32_t last, const std::function<void(const RecordView&)>& each) const;
+
+    // Find All and Tags, in find_all.cpp. The entries `first` to `last` that the query finds, in their
+    // order, added to `found`; a large range is read in parts at once, as the search reads.
+    void findAll(const FindQuery& query, int32_t first, int32_t last, std::vector<FoundEntry>& found,
+                 int mostThreads = 0) const;
+    // Every tag of entries 1 to entryCount(), sorted by tagKey.
+    std::vector<TagCount> countTags(int mostThreads = 0) const;
 
 private:
     std::string folder_;

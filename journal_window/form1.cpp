@@ -109,6 +109,12 @@ void Form1::connectEvents() {
     on(ui_.mnuPasswordSetPassword, &QAction::triggered, &Form1::mnuPasswordSetPassword_Click);
     on(ui_.mnuPasswordEncryptJournal, &QAction::triggered, &Form1::mnuPasswordEncryptJournal_Click);
     on(ui_.Text3, &QPlainTextEdit::textChanged, &Form1::Text3_Change);
+    on(ui_.mnuFindFindAll, &QAction::triggered, &Form1::mnuFindFindAll_Click);
+    on(ui_.mnuFindFindNext, &QAction::triggered, &Form1::FindNext_Key);
+    on(ui_.mnuFindFindPrevious, &QAction::triggered, &Form1::FindPrevious_Key);
+    on(ui_.mnuFindGoToDate, &QAction::triggered, &Form1::mnuFindGoToDate_Click);
+    on(ui_.mnuFindTags, &QAction::triggered, &Form1::mnuFindTags_Click);
+    on(ui_.mnuFindStatistics, &QAction::triggered, &Form1::mnuFindStatistics_Click);
     // Typing or choosing a rating means the window no longer shows the record as ShowEntry left it.
     auto forgetShown = [this] { windowShows_.reset(); };
     connect(ui_.Text3, &QPlainTextEdit::textChanged, this, forgetShown);
@@ -141,10 +147,14 @@ bool Form1::Load() {
 }
 
 void Form1::runEvent(void (Form1::*handler)()) {
+    runWindowEvent([this, handler] { (this->*handler)(); });
+}
+
+void Form1::runWindowEvent(const std::function<void()>& work) {
     if (journal_.ended()) return;
     std::optional<store::StoreError> failure;
     try {
-        (this->*handler)();
+        work();
     } catch (const store::StoreError& error) {
         failure = error;
     } catch (const journal::Ended&) {

@@ -80,6 +80,14 @@ public:
     void hideJournal() override;
     void showJournal() override;
 
+    // What the Find menu's windows use (find_windows.h): the journal their passes read, the last search's
+    // text, work run as an event of this window (a failure of the file system told, and the program
+    // ended), and entry n shown as a move shows it, the entry shown stored first.
+    const journal::Journal& journal() const { return journal_; }
+    const std::optional<SearchText>& lastSearch() const { return lastSearch_; }
+    void runWindowEvent(const std::function<void()>& work);
+    void showFoundEntry(int32_t n);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -145,6 +153,11 @@ private:
     // F3 and Shift+F3, which have no control of their own.
     void FindNext_Key();
     void FindPrevious_Key();
+    // The Find menu's items, in find_menu.cpp.
+    void mnuFindFindAll_Click();
+    void mnuFindGoToDate_Click();
+    void mnuFindTags_Click();
+    void mnuFindStatistics_Click();
 
     // A sealed journal (sealed_entry.cpp): its gate and opening, and its entries as UTF-8 text, which
     // ShowEntry, StoreEntry, the draft and New Entry use in place of the record's fields.

@@ -6,6 +6,7 @@ class QAction;
 class QLabel;
 class QMainWindow;
 class QMenu;
+class QMenuBar;
 class QRadioButton;
 class QWidget;
 
@@ -65,11 +66,20 @@ struct Form1Controls {
     QAction* mnuPasswordDisablePassword = nullptr;
     QAction* mnuPasswordSetPassword = nullptr;
     QAction* mnuPasswordEncryptJournal = nullptr;
+    QMenu* mnuFind = nullptr;
+    QAction* mnuFindFindAll = nullptr;
+    QAction* mnuFindFindNext = nullptr;
+    QAction* mnuFindFindPrevious = nullptr;
+    QAction* mnuFindGoToDate = nullptr;
+    QAction* mnuFindTags = nullptr;
+    QAction* mnuFindStatistics = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuHelpKeys = nullptr;
 };
 
 // Makes the controls from the layout table into the window, as its central widget, and its menu bar.
 Form1Controls createControls(QMainWindow& window);
+// The Find menu and its items, after the other menus (find_menu.cpp).
+void createFindMenu(QMenuBar& bar, Form1Controls& c);
 
 }  // namespace journal_window

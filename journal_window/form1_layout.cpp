@@ -216,6 +216,7 @@ void createMenus(QMainWindow& window, Form1Controls& c) {
     c.mnuPasswordSetPassword = item(c.mnuPassword, "mnuPasswordSetPassword", QStringLiteral("&Set Password"));
     c.mnuPasswordEncryptJournal =
         item(c.mnuPassword, "mnuPasswordEncryptJournal", QStringLiteral("&Encrypt Journal..."));
+    createFindMenu(*bar, c);
     c.mnuHelp = bar->addMenu(QStringLiteral("&Help"));
     c.mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
     c.mnuHelpKeys = item(c.mnuHelp, "mnuHelpKeys", QStringLiteral("&Keys..."));

@@ -11,6 +11,7 @@
 #include <QShortcut>
 #include <QStringList>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "controls/announcer.h"
 #include "journal_window/form1.h"
@@ -55,10 +56,16 @@ QStringList menuKeys(const QMenuBar& bar) {
 void Form1::mnuHelpKeys_Click() {
     QStringList lines = {QStringLiteral("Keys of Wendle Journal 95")};
     lines << menuKeys(*menuBar());
-    lines << QStringLiteral("Ctrl+F: Search") << QStringLiteral("F3: Search again, on from this entry")
-          << QStringLiteral("Shift+F3: Search again, back from this entry")
-          << QStringLiteral("Ctrl+W: Close the window (the entry is saved)")
-          << QStringLiteral("Alt and the underlined letter: open a menu");
+    // The keys that no menu item shows; one a menu item shows already is listed once, by its item.
+    for (const QString& line :
+         {QStringLiteral("Ctrl+F: Search"), QStringLiteral("F3: Search again, on from this entry"),
+          QStringLiteral("Shift+F3: Search again, back from this entry"),
+          QStringLiteral("Ctrl+W: Close the window (the entry is saved)")}) {
+        const QString key = line.left(line.indexOf(QStringLiteral(": ")) + 2);
+        if (!std::any_of(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.startsWith(key); }))
+            lines << line;
+    }
+    lines << QStringLiteral("Alt and the underlined letter: open a menu");
     QDialog keys(this);
     keys.setObjectName(QStringLiteral("KeysWindow"));
     keys.setWindowTitle(QStringLiteral("Wendle Journal 95 - Keys"));

@@ -1,5 +1,6 @@
 // Renders the program's windows to PNG files, from a small demo journal, without a display:
 //   wendle-screenshots <output folder>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFont>
@@ -12,6 +13,7 @@
 #include "controls/command3d.h"
 #include "controls/label.h"
 #include "graph/form2.h"
+#include "journal_window/find_all_window.h"
 #include "journal_window/form1.h"
 #include "journal_window/form3.h"
 #include "store/entry_file.h"
@@ -30,12 +32,14 @@ void writeDemoJournal(const std::string& folder) {
         int16_t rating;
     } const entries[] = {
         {"Monday", "February 26, 1996",
-         "Snow overnight. Built a lopsided snowman with the children next door.", 4},
+         "Snow overnight. Built a lopsided snowman with the children next door. #snow", 4},
         {"Wednesday", "February 28, 1996", "A cold coming on. Early night with tea and a good book.", 2},
-        {"Thursday", "February 29, 1996", "A leap day! Spent the extra day sorting old photographs.", 3},
+        {"Thursday", "February 29, 1996", "A leap day! Spent the extra day sorting old photographs. #home",
+         3},
         {"Friday", "March 01, 1996", "Interview went well; they will call next week. Pizza to celebrate.", 4},
-        {"Saturday", "March 02, 1996", "Rain all day. Finished the bookshelf at last.", 3},
-        {"Sunday", "March 03, 1996", "Long walk by the river with Anna. The first crocuses are out.", 5},
+        {"Saturday", "March 02, 1996", "Rain all day. Finished the bookshelf at last. #home", 3},
+        {"Sunday", "March 03, 1996",
+         "Long walk by the river with Anna. The first crocuses are out. #walk #spring", 5},
         {"Tuesday", "March 05, 1996",
          "Dear diary,\r\nThe new job started today. Nervous in the morning, but the people are kind and the "
          "coffee is good.\r\n\r\nMust remember to call Mum on Sunday.",
@@ -65,7 +69,7 @@ bool save(QWidget& window, const QString& path) {
     return true;
 }
 
-// The three windows over a fresh demo journal, saved as <window>-window<suffix>.png.
+// The windows over a fresh demo journal, saved as <window>-window<suffix>.png.
 bool renderWindows(const QString& out, const QString& suffix) {
     QTemporaryDir demo;
     writeDemoJournal(demo.path().toStdString());
@@ -79,6 +83,21 @@ bool renderWindows(const QString& out, const QString& suffix) {
     journal_window::Form1 journal(host);
     ok = journal.Load() && ok;
     ok = save(journal, out + QStringLiteral("/journal-window%1.png").arg(suffix)) && ok;
+
+    // Find All for a word of several entries, and the tags of the journal, each over the journal window.
+    journal.findChild<QAction*>(QStringLiteral("mnuFindFindAll"))->trigger();
+    auto* findAll = journal.findChild<journal_window::FindAllWindow*>(QStringLiteral("FindAll"));
+    if (findAll != nullptr) {
+        findAll->findText(QStringLiteral("day"));
+        while (findAll->searching()) QApplication::processEvents();
+    }
+    ok = findAll != nullptr && save(*findAll, out + QStringLiteral("/find-all-window%1.png").arg(suffix)) &&
+         ok;
+    if (findAll != nullptr) findAll->close();
+    journal.findChild<QAction*>(QStringLiteral("mnuFindTags"))->trigger();
+    auto* tags = journal.findChild<QWidget*>(QStringLiteral("Tags"));
+    ok = tags != nullptr && save(*tags, out + QStringLiteral("/tags-window%1.png").arg(suffix)) && ok;
+    if (tags != nullptr) tags->close();
 
     // The graph of the demo journal, as Life-Graph draws it; it walks the journal and hides the journal
     // window.

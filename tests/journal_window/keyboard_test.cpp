@@ -127,6 +127,15 @@ TEST_F(KeyboardTest, CtrlFOpensTheSearch) {
         EXPECT_EQ(host_.dialogs().back().title, QStringLiteral("Search"));
     }
     EXPECT_TRUE(host_.scriptDone());
+    // No menu item takes Ctrl+F, and the Find menu's F3 items take their key only while the menu is open,
+    // so that F3 keeps one owner.
+    for (const QAction* action : form_->findChildren<QAction*>()) {
+        EXPECT_NE(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F))
+            << action->objectName().toStdString();
+        if (!action->shortcut().isEmpty() && action->shortcut()[0].key() == Qt::Key_F3) {
+            EXPECT_EQ(action->shortcutContext(), Qt::WidgetShortcut) << action->objectName().toStdString();
+        }
+    }
 }
 
 // F3 follows the last search's text on through the journal, Shift+F3 back, each time to the nearest entry
@@ -214,8 +223,8 @@ TEST_F(KeyboardTest, TheUsualKeysRunTheirMenuCommands) {
     const std::string first = recordBytes("Monday", "March 02, 2026", "First", 5);
     const QString keys = QStringLiteral(
         "Keys of Wendle Journal 95\nCtrl+N: New Entry\nCtrl+S: Save Entry\nCtrl+P: Print\nCtrl+Q: Exit\n"
-        "F1: Keys\nCtrl+F: Search\nF3: Search again, on from this entry\n"
-        "Shift+F3: Search again, back from this entry\nCtrl+W: Close the window (the entry is saved)\n"
+        "Ctrl+Shift+F: Find All\nF3: Find Next\nShift+F3: Find Previous\nCtrl+G: Go to Date\nF1: Keys\n"
+        "Ctrl+F: Search\nCtrl+W: Close the window (the entry is saved)\n"
         "Alt and the underlined letter: open a menu");
     open({first});
     intoText3();

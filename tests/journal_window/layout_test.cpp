@@ -179,6 +179,14 @@ TEST_F(LayoutTest, MenusInOrderWithAccessKeys) {
          {{"mnuPasswordDisablePassword", "&Disable Password", ""},
           {"mnuPasswordSetPassword", "&Set Password", ""},
           {"mnuPasswordEncryptJournal", "&Encrypt Journal...", ""}}},
+        {"mnuFind",
+         "F&ind",
+         {{"mnuFindFindAll", "Find &All...", "Ctrl+Shift+F"},
+          {"mnuFindFindNext", "Find &Next", "F3"},
+          {"mnuFindFindPrevious", "Find &Previous", "Shift+F3"},
+          {"mnuFindGoToDate", "&Go to Date...", "Ctrl+G"},
+          {"mnuFindTags", "&Tags...", ""},
+          {"mnuFindStatistics", "&Statistics...", ""}}},
         {"mnuHelp", "&Help", {{"mnuHelpKeys", "&Keys...", "F1"}}},
     };
     const QList<QAction*> bar = form_->menuBar()->actions();

@@ -1,0 +1,8 @@
+// Go to Date: not built yet; the menu item does nothing.
+#include "journal_window/find_windows.h"
+
+namespace journal_window {
+
+void openGoToDate(Form1& /*journalWindow*/) {}
+
+}  // namespace journal_window
