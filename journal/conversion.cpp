@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "journal/sealed_password.h"
+#include "journal/sealed_records.h"
 #include "journal/start_up.h"
 #include "password/password_file.h"
 #include "sealed/recovery_key.h"
@@ -15,6 +17,7 @@
 #include "sealed/utf8_text.h"
 #include "store/code_page.h"
 #include "store/descriptor.h"
+#include "store/entry_file.h"
 #include "store/entry_record.h"
 #include "store/file_io.h"
 #include "store/fixed_text.h"
@@ -274,10 +277,12 @@ struct Lock {
     bool take(const std::string& folder) {
         if (!lock.lockAfterBackup(folder)) return false;
         store::finishPendingRestore(lock.folderFd(), folder);
-        finishCutConversion(lock.folderFd(), folder);
         return true;
     }
 };
+
+DecryptOutcome decryptUnderLock(int folderFd, const std::string& folder, const SealedKey* byKey,
+                                const sealed::JournalKey* held, const FoldUnkept& fold);
 
 }  // namespace
 
@@ -299,6 +304,8 @@ bool passwordFileTakes(const std::string& folder, std::string_view password) {
 }
 
 void finishCutConversion(int folderFd, const std::string& folder) {
+    // A new password cut off on its way into the header: before anything reads that header.
+    finishHeaderRewrite(folder);
     bool changed = false;
     if (present(folder, kSealedPartialName)) {
         removeIfPresent(folder, kSealedPartialName);
@@ -333,12 +340,19 @@ void finishCutConversion(int folderFd, const std::string& folder) {
 //   after the rename     entries.sealed, whole and flushed, and what is left of the plain journal,
 //                        entries.dat last, which the next start removes.
 EncryptOutcome encryptJournal(const std::string& folder, std::string_view password, sealed::KdfCost cost) {
-    EncryptOutcome outcome;
     Lock lock;
     if (!lock.take(folder)) {
+        EncryptOutcome outcome;
         outcome.result = ConversionResult::JournalOpen;
         return outcome;
     }
+    return encryptHeldJournal(lock.lock.folderFd(), folder, password, cost);
+}
+
+EncryptOutcome encryptHeldJournal(int folderFd, const std::string& folder, std::string_view password,
+                                  sealed::KdfCost cost) {
+    EncryptOutcome outcome;
+    finishCutConversion(folderFd, folder);
     if (present(folder, kSealedName)) {
         outcome.result = ConversionResult::AlreadySealed;
         return outcome;
@@ -384,9 +398,10 @@ EncryptOutcome encryptJournal(const std::string& folder, std::string_view passwo
     store::renameFile(pathIn(folder, kSealedPartialName), pathIn(folder, kSealedName));
     store::syncFolder(folder);
 
-    outcome.backupsRemoved = countBackups(lock.lock.folderFd(), folder);
-    removePlainJournal(lock.lock.folderFd(), folder);
+    outcome.backupsRemoved = countBackups(folderFd, folder);
+    removePlainJournal(folderFd, folder);
     outcome.recoveryKey = sealed::recoveryKeyText(made.recoveryKey);
+    outcome.key = std::move(made.key);
     return outcome;
 }
 
@@ -396,12 +411,28 @@ EncryptOutcome encryptJournal(const std::string& folder, std::string_view passwo
 //   after                              the two partial files, whole and flushed, which the next start
 //                                      puts in place (password.dat first).
 DecryptOutcome decryptJournal(const std::string& folder, const SealedKey& key, const FoldUnkept& fold) {
-    DecryptOutcome outcome;
     Lock lock;
     if (!lock.take(folder)) {
+        DecryptOutcome outcome;
         outcome.result = ConversionResult::JournalOpen;
         return outcome;
     }
+    return decryptUnderLock(lock.lock.folderFd(), folder, &key, nullptr, fold);
+}
+
+DecryptOutcome decryptHeldJournal(int folderFd, const std::string& folder, const sealed::JournalKey& key,
+                                  const FoldUnkept& fold) {
+    return decryptUnderLock(folderFd, folder, nullptr, &key, fold);
+}
+
+namespace {
+
+// Opens the sealed journal with `byKey` (a password or the recovery key), or with the key `held` that
+// the caller opened it with before.
+DecryptOutcome decryptUnderLock(int folderFd, const std::string& folder, const SealedKey* byKey,
+                                const sealed::JournalKey* held, const FoldUnkept& fold) {
+    DecryptOutcome outcome;
+    finishCutConversion(folderFd, folder);
     if (!present(folder, kSealedName)) {
         outcome.result = ConversionResult::NothingToDo;
         return outcome;
@@ -412,28 +443,44 @@ DecryptOutcome decryptJournal(const std::string& folder, const SealedKey& key, c
     }
     const std::string sealedPath = pathIn(folder, kSealedName);
     const store::Descriptor file(store::openForReading(sealedPath));
-    const int64_t length = store::fileLength(file.fd(), sealedPath);
     std::vector<unsigned char> header(sealed::kHeaderSize);
     header.resize(store::readAt(file.fd(), sealedPath, header.data(), header.size(), 0));
 
     sealed::OpenedHeader opened;
-    if (key.byRecoveryKey) {
-        const std::optional<sealed::SecretKey> recovery = sealed::parseRecoveryKey(key.recoveryKey);
+    if (held != nullptr) {
+        // The key opened this file's header when the journal was opened; the id tells that it still is
+        // that journal.
+        constexpr size_t kIdAt = 20;
+        if (header.size() < kIdAt + held->id.size() ||
+            !std::equal(held->id.begin(), held->id.end(), header.begin() + kIdAt)) {
+            outcome.result = ConversionResult::NotSealed;
+            return outcome;
+        }
+    } else if (byKey->byRecoveryKey) {
+        const std::optional<sealed::SecretKey> recovery = sealed::parseRecoveryKey(byKey->recoveryKey);
         if (!recovery) {
             outcome.result = ConversionResult::WrongPassword;
             return outcome;
         }
         opened = sealed::openWithRecoveryKey(header, *recovery);
     } else {
-        opened = sealed::openWithPassword(header, key.password);
+        opened = sealed::openWithPassword(header, byKey->password);
     }
-    switch (opened.status) {
+    switch (held != nullptr ? sealed::HeaderStatus::Opened : opened.status) {
         case sealed::HeaderStatus::Opened: break;
         case sealed::HeaderStatus::NotSealed: outcome.result = ConversionResult::NotSealed; return outcome;
         case sealed::HeaderStatus::WrongKey: outcome.result = ConversionResult::WrongPassword; return outcome;
         default: outcome.result = ConversionResult::DamagedHeader; return outcome;
     }
-    const sealed::JournalKey& journalKey = *opened.key;
+    const sealed::JournalKey& journalKey = held != nullptr ? *held : *opened.key;
+    if (held == nullptr) {
+        // A write cut off is finished and a draft left behind stored, as the program's start does, so
+        // that the plain journal holds all that was typed. The window that holds the journal did both
+        // when it opened it, and its draft is its own.
+        store::replayRedo(folder, store::kSealedJournal);
+        if (const auto draft = recoverSealedDraft(folder, journalKey)) outcome.draftStored = draft->first;
+    }
+    const int64_t length = store::fileLength(file.fd(), sealedPath);
     outcome.entryCount = recordsTouched(length, sealed::kSealedRecordSize, sealed::kHeaderSize);
 
     // Every entry is opened once to judge before anything is written, and again as it is written, so
@@ -485,8 +532,8 @@ DecryptOutcome decryptJournal(const std::string& folder, const SealedKey& key, c
     });
     // The old file's rule: at most 20 characters of the code page, no blanks at either end (the gate
     // trims what the file holds, never what is typed).
-    if (!key.byRecoveryKey) {
-        std::optional<std::string> bytes = codePageText(key.password);
+    if (byKey != nullptr && !byKey->byRecoveryKey) {
+        std::optional<std::string> bytes = codePageText(byKey->password);
         if (bytes && !bytes->empty() && bytes->size() <= password::PasswordRecord::kPasswordTextWidth &&
             store::trimSpaces(*bytes).size() == bytes->size()) {
             password::PasswordRecord record;
@@ -503,8 +550,10 @@ DecryptOutcome decryptJournal(const std::string& folder, const SealedKey& key, c
     store::syncFolder(folder);
     store::removeFile(sealedPath);
     store::syncFolder(folder);
-    finishCutConversion(lock.lock.folderFd(), folder);
+    finishCutConversion(folderFd, folder);
     return outcome;
 }
+
+}  // namespace
 
 }  // namespace journal

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,8 @@ namespace journal {
 // Both ways hold the folder's lock and write the new journal beside the old one under a name of its own,
 // flush it, and only then put it in place and take the old one away, so that a kill or a power cut at any
 // moment leaves the one journal or the other, whole; the next start (finishCutConversion) then finishes
-// or throws away what was cut off.
+// or throws away what was cut off. The window converts the journal it holds open through
+// journal/sealed_password.h, under its own lock.
 //
 // The names of the conversion's files are in store/journal_files.h, with every other name of the folder.
 using store::kJournalPartialName;
@@ -57,6 +59,8 @@ struct EncryptOutcome {
     // An entry typed and kept only in the draft was stored into the journal first, as the program's
     // start stores it, so that it is sealed with the rest: its number, or 0.
     int32_t draftStored = 0;
+    // Done: the sealed journal's key, for a program that goes on with the journal it sealed.
+    std::optional<sealed::JournalKey> key;
 };
 
 // A character the plain journal cannot keep, and what the fold makes of it (both UTF-8).
@@ -83,6 +87,9 @@ struct DecryptOutcome {
     // not known) or where the password does not fit the old file: more than 20 characters, or one the
     // code page has no byte for. The journal then starts without a password.
     bool passwordWritten = false;
+    // An entry typed and kept only in the sealed journal's draft was stored into it first, as the
+    // program's start stores it: its number, or 0.
+    int32_t draftStored = 0;
 };
 
 // The password's check for a journal that has password.dat: whether the old gate takes `password`
@@ -98,6 +105,11 @@ bool passwordFileTakes(const std::string& folder, std::string_view password);
 EncryptOutcome encryptJournal(const std::string& folder, std::string_view password,
                               sealed::KdfCost cost = sealed::kDefaultCost);
 
+// The same under the lock the caller holds already (the window's, with its folder's descriptor), after
+// the steps of the start that the lock's holder ran. A journal cut off in a conversion is finished first.
+EncryptOutcome encryptHeldJournal(int folderFd, const std::string& folder, std::string_view password,
+                                  sealed::KdfCost cost = sealed::kDefaultCost);
+
 // What opens the sealed journal: the password, or the recovery key as its owner types it back.
 struct SealedKey {
     std::string_view password;
@@ -109,6 +121,10 @@ struct SealedKey {
 // DecryptOutcome) from it, then removes entries.sealed. Refuses, changing nothing, a wrong key, a
 // damaged header or entry, and, unless `fold.fold`, an entry the code page cannot hold.
 DecryptOutcome decryptJournal(const std::string& folder, const SealedKey& key, const FoldUnkept& fold);
+// The same under the lock the caller holds, with the key the journal was opened with: no password.dat is
+// written, so the plain journal has no password. A header of another journal than `key` is NotSealed.
+DecryptOutcome decryptHeldJournal(int folderFd, const std::string& folder, const sealed::JournalKey& key,
+                                  const FoldUnkept& fold);
 
 // Finishes a conversion that a kill or a power cut stopped, under the folder's lock, which the caller
 // holds, before anything else of the start: entries.sealed beside entries.dat means the sealed journal

@@ -66,6 +66,18 @@ std::optional<KeptDraft> Journal::openSealed(sealed::JournalKey key) {
     return kept;
 }
 
+const sealed::JournalKey* Journal::sealedKey() const {
+    return sealed_ != nullptr ? &sealed_->key() : nullptr;
+}
+
+void Journal::closeRecords(bool removeDraft) {
+    draftWriter_.settle();
+    if (records_ && removeDraft) records_->removeDraft();
+    sealed_ = nullptr;
+    records_.reset();
+    EntryCount = 0;
+}
+
 int32_t Journal::appendText(const TextEntry& entry) {
     draftWriter_.settle();
     ++EntryCount;

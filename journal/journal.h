@@ -101,6 +101,13 @@ public:
     bool isOpen() const { return records_ && records_->isOpen(); }
 
     const std::string& folder() const { return folder_; }
+    // For the password menu's steps (sealed_password.h), which work under the lock held here: the
+    // folder's descriptor; the sealed journal's key, null for a plain journal; and the journal's file
+    // closed, the lock kept, so that a conversion can replace it and open() or openSealed() open the other.
+    // `removeDraft` also removes the draft file, once the journal it was for is gone.
+    int folderFd() const { return lock_.folderFd(); }
+    const sealed::JournalKey* sealedKey() const;
+    void closeRecords(bool removeDraft = false);
     int32_t entryCount() const { return EntryCount; }
 
     void read(int32_t n, store::EntryRecord& record) { records_->read(n, record); }

@@ -51,6 +51,7 @@ public:
 
     bool holdsText() const override { return true; }
     bool readText(int32_t n, TextEntry& entry) override;
+    const sealed::JournalKey& key() const { return key_; }
     void writeText(int32_t n, const TextEntry& entry) override;
     void appendText(int32_t n, const TextEntry& entry) override;
     // The draft of record n: what storing the window would write, while it differs from the record.

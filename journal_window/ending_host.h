@@ -27,6 +27,12 @@ public:
         journal_.leaveIfEnded();
         return answer;
     }
+    void showToCopy(QWidget* parent, const QString& text, const QString& toCopy,
+                    const QString& title) override {
+        journal_.leaveIfEnded();
+        host_.showToCopy(parent, text, toCopy, title);
+        journal_.leaveIfEnded();
+    }
     void beep() override { host_.beep(); }
     QDateTime now() override { return host_.now(); }
     QString folder() override { return host_.folder(); }

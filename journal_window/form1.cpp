@@ -107,6 +107,7 @@ void Form1::connectEvents() {
     on(ui_.mnuHelpKeys, &QAction::triggered, &Form1::mnuHelpKeys_Click);
     on(ui_.mnuPasswordDisablePassword, &QAction::triggered, &Form1::mnuPasswordDisablePassword_Click);
     on(ui_.mnuPasswordSetPassword, &QAction::triggered, &Form1::mnuPasswordSetPassword_Click);
+    on(ui_.mnuPasswordEncryptJournal, &QAction::triggered, &Form1::mnuPasswordEncryptJournal_Click);
     on(ui_.Text3, &QPlainTextEdit::textChanged, &Form1::Text3_Change);
     on(ui_.mnuFindFindAll, &QAction::triggered, &Form1::mnuFindFindAll_Click);
     on(ui_.mnuFindFindNext, &QAction::triggered, &Form1::FindNext_Key);
@@ -230,6 +231,7 @@ void Form1::Form_Load() {
     if (journal_.sealedPresent()) {
         openSealedJournal();
         CurrentEntry = journal_.entryCount();
+        updatePasswordMenu();
         ShowEntry();
         return;
     }
@@ -241,6 +243,7 @@ void Form1::Form_Load() {
     // The start-up finishes what a kill or a power cut left, and stores a draft left behind.
     tellKeptDraft(journal_.open());
     CurrentEntry = journal_.entryCount();
+    updatePasswordMenu();
     ShowEntry();
 }
 

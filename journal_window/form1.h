@@ -138,6 +138,7 @@ private:
     void Image1_Click();
     void mnuPasswordSetPassword_Click();
     void mnuPasswordDisablePassword_Click();
+    void mnuPasswordEncryptJournal_Click();
     void cmdLifeGraph_Click();
     void cmdExit_Click();
     void mnuFileExit_Click();
@@ -167,6 +168,15 @@ private:
     journal::TextEntry windowText() const;
     void stampNewTextEntry(const QDateTime& now);
     void tellDamagedEntry();
+
+    // The password commands on the encrypted journal, and the window going on with the journal in its
+    // new form after a conversion (password_menu.cpp).
+    void setSealedPassword(bool confirm);
+    void disableSealedPassword();
+    void goOnWithJournal();
+    // The text box set for what the journal's records hold: the code page's characters, or any.
+    void fitTextBoxToJournal();
+    void updatePasswordMenu();
 
     // The commands that run from more than one event.
     void NewEntry();

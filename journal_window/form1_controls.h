@@ -65,6 +65,7 @@ struct Form1Controls {
     QMenu* mnuPassword = nullptr;
     QAction* mnuPasswordDisablePassword = nullptr;
     QAction* mnuPasswordSetPassword = nullptr;
+    QAction* mnuPasswordEncryptJournal = nullptr;
     QMenu* mnuFind = nullptr;
     QAction* mnuFindFindAll = nullptr;
     QAction* mnuFindFindNext = nullptr;

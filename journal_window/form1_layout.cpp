@@ -214,6 +214,8 @@ void createMenus(QMainWindow& window, Form1Controls& c) {
     c.mnuPasswordDisablePassword =
         item(c.mnuPassword, "mnuPasswordDisablePassword", QStringLiteral("&Disable Password"));
     c.mnuPasswordSetPassword = item(c.mnuPassword, "mnuPasswordSetPassword", QStringLiteral("&Set Password"));
+    c.mnuPasswordEncryptJournal =
+        item(c.mnuPassword, "mnuPasswordEncryptJournal", QStringLiteral("&Encrypt Journal..."));
     createFindMenu(*bar, c);
     c.mnuHelp = bar->addMenu(QStringLiteral("&Help"));
     c.mnuHelp->setObjectName(QStringLiteral("mnuHelp"));

@@ -59,11 +59,7 @@ void Form1::openSealedJournal() {
         throw journal::Ended{};
     }
     tellKeptDraft(journal_.openSealed(std::move(*key)));
-    // Any character of any script is kept as it is typed: nothing is folded or refused, and the limit is
-    // the record's 6000 characters.
-    ui_.Text3->setInputFilter(lineBreaksForEntry);
-    ui_.Text3->setCanKeep({});
-    ui_.Text3->setLimit(static_cast<qsizetype>(sealed::kEntryTextCharacters), sealedLength);
+    fitTextBoxToJournal();
 }
 
 void Form1::showTextEntry() {

@@ -30,6 +30,14 @@ public:
     // A modal input dialog with one line and an empty default; returns the text typed, or the empty text
     // on Cancel or when the dialog is closed. A masked dialog hides what is typed.
     virtual QString inputBox(QWidget* parent, const QString& prompt, const QString& title, bool masked) = 0;
+    // A message with a text the person must copy out by hand, such as a recovery key: `text`, then
+    // `toCopy` in a read-only field of its own, focused and selected, so that it can be copied and a
+    // screen reader reads it out, and OK. A host without such a box shows both in a plain message box.
+    virtual void showToCopy(QWidget* parent, const QString& text, const QString& toCopy,
+                            const QString& title) {
+        messageBox(parent, text + QStringLiteral("\n\n") + toCopy, title, MessageIcon::None,
+                   MessageButtons::Ok);
+    }
     virtual void beep() = 0;
 
     virtual QDateTime now() = 0;

@@ -1,11 +1,14 @@
 #include "platform/real_host.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace platform {
@@ -37,6 +40,34 @@ MessageAnswer RealHost::messageBox(QWidget* parent, const QString& text, const Q
     if (buttons == MessageButtons::YesNo)
         return chosen == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
     return MessageAnswer::Ok;
+}
+
+void RealHost::showToCopy(QWidget* parent, const QString& text, const QString& toCopy, const QString& title) {
+    QDialog box(parent);
+    box.setObjectName(QStringLiteral("copyBox"));
+    box.setWindowTitle(title);
+    auto* layout = new QVBoxLayout(&box);
+    auto* label = new QLabel(text, &box);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setMinimumWidth(label->fontMetrics().averageCharWidth() * 60);
+    layout->addWidget(label);
+    // A field of its own, read-only: focused with all of it selected, so that Ctrl+C copies it and a
+    // screen reader reads it out, character by character where asked.
+    auto* field = new QLineEdit(toCopy, &box);
+    field->setReadOnly(true);
+    field->setAccessibleName(title);
+    field->setMinimumWidth(field->fontMetrics().horizontalAdvance(toCopy) + 24);
+    label->setBuddy(field);
+    layout->addWidget(field);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    layout->addWidget(buttons);
+    field->setFocus();
+    field->selectAll();
+    box.exec();
+    // The field's copy of the text, before its memory is given back.
+    field->setText(QString(toCopy.size(), QLatin1Char(' ')));
 }
 
 QString RealHost::inputBox(QWidget* parent, const QString& prompt, const QString& title, bool masked) {

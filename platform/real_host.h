@@ -11,6 +11,8 @@ public:
     MessageAnswer messageBox(QWidget* parent, const QString& text, const QString& title, MessageIcon icon,
                              MessageButtons buttons) override;
     QString inputBox(QWidget* parent, const QString& prompt, const QString& title, bool masked) override;
+    void showToCopy(QWidget* parent, const QString& text, const QString& toCopy,
+                    const QString& title) override;
     void beep() override;
     QDateTime now() override;
     QString folder() override;

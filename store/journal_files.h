@@ -16,6 +16,9 @@ inline constexpr char kRedoName[] = "entries.redo";
 inline constexpr char kSealedName[] = "entries.sealed";
 inline constexpr char kSealedRedoName[] = "entries.sealed-redo";
 inline constexpr char kSealedScratchName[] = "entries.sealed-tmp";
+// A new header of the sealed journal on its way into it, while a new password is set (see
+// journal/sealed_password.h).
+inline constexpr char kSealedHeaderRedoName[] = "entries.sealed-header";
 // The names of a conversion between the two journals (see journal/conversion.h). While these stand, a
 // conversion was cut off:
 //   entries.sealed.partial   the sealed journal being written; thrown away at the next start

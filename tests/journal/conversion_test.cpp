@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "journal/journal.h"
 #include "sealed/journal_header.h"
 #include "sealed/sealed_record.h"
 #include "store/entry_draft.h"
@@ -347,6 +348,32 @@ TEST(Conversion, AFolderHeldByTheProgramIsRefused) {
     ASSERT_TRUE(held.tryLock(folder.path()));
     EXPECT_EQ(journal::encryptJournal(folder.path(), kPassword, kCheap).result,
               ConversionResult::JournalOpen);
+}
+
+// A program killed while its entry was only in the sealed draft: the decrypt stores the draft first, as
+// the program's start would, so that the plain journal holds what was typed.
+TEST(Conversion, ADraftOfTheSealedJournalLeftBehindIsDecryptedWithIt) {
+    TempFolder folder;
+    writeBytes(folder.file("entries.dat"), journalBytes({recordBytes("Monday", "1 March 1996", "One.", 1),
+                                                         recordBytes("Tuesday", "2 March 1996", "Two.", 2)}));
+    ASSERT_EQ(journal::encryptJournal(folder.path(), kPassword, kCheap).result, ConversionResult::Done);
+    {
+        const std::string file = readBytes(folder.file("entries.sealed"));
+        const auto* header = reinterpret_cast<const unsigned char*>(file.data());
+        journal::Journal killed;
+        ASSERT_TRUE(killed.lock(folder.path()));
+        killed.openSealed(std::move(*sealed::openWithPassword({header, sealed::kHeaderSize}, kPassword).key));
+        killed.keepTextDraft(2, {"Tuesday", "2 March 1996", "Two, and a heron on the weir.", 2});
+        killed.waitForDraft();
+    }
+    ASSERT_TRUE(fileExists(folder.file("entries.sealed-draft")));
+
+    const journal::DecryptOutcome back = decryptWith(folder.path(), kPassword);
+    ASSERT_EQ(back.result, ConversionResult::Done);
+    EXPECT_EQ(back.draftStored, 2);
+    EXPECT_EQ(readBytes(folder.file("entries.dat")).substr(kRecord + 55, 29),
+              "Two, and a heron on the weir.");
+    EXPECT_FALSE(fileExists(folder.file("entries.sealed-draft")));
 }
 
 // --- Cut off at any moment ---
