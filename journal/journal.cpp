@@ -42,9 +42,7 @@ void forbidCoreDumps() {
 std::optional<KeptDraft> Journal::open() {
     RecordLength = store::kEntryRecordLength;
     const StartReport start = startUp(folder_, StartSteps::Everything);
-    records_ = std::make_unique<LegacyRecords>(folder_);
-    EntryCount = records_->count();
-    dayIndex_.clear();
+    openLegacyRecords();
     if (start.draft.outcome != store::RecoveredDraft::Outcome::Stored) return std::nullopt;
     return KeptDraft{start.draft.number, start.draft.record, {}};
 }
@@ -56,6 +54,7 @@ std::optional<KeptDraft> Journal::openSealed(sealed::JournalKey key) {
     std::optional<std::pair<int32_t, TextEntry>> draft = recoverSealedDraft(folder_, key);
     auto sealed = std::make_unique<SealedRecords>(folder_, std::move(key));
     sealed_ = sealed.get();
+    legacy_ = nullptr;
     records_ = std::move(sealed);
     EntryCount = records_->count();
     dayIndex_.clear();
@@ -74,6 +73,7 @@ void Journal::closeRecords(bool removeDraft) {
     draftWriter_.settle();
     if (records_ && removeDraft) records_->removeDraft();
     sealed_ = nullptr;
+    legacy_ = nullptr;
     records_.reset();
     EntryCount = 0;
 }
@@ -88,15 +88,29 @@ int32_t Journal::appendText(const TextEntry& entry) {
 
 int32_t Journal::append(const store::EntryRecord& record) {
     draftWriter_.settle();
+    rereadIfChangedOutside();
     ++EntryCount;
     records_->append(EntryCount, record);
     dayIndex_.noteRecord(EntryCount, record);
+    seenNumber_ = EntryCount;
+    seenRecord_ = record;
     return EntryCount;
 }
 
 void Journal::remove(int32_t n) {
     draftWriter_.settle();
+    // The entry the person asked to delete is the one they saw: where the file changed from outside and
+    // that entry with it, it stays.
+    if (rereadIfChangedOutside()) {
+        store::EntryRecord now;
+        if (seenNumber_ == n && n <= EntryCount) records_->read(n, now);
+        if (seenNumber_ != n || n > EntryCount || !(now == seenRecord_)) {
+            outsideNotice_->notDeleted = n;
+            return;
+        }
+    }
     store::RetiredJournal replaced = records_->remove(n, EntryCount);
+    seenNumber_ = 0;
     EntryCount = std::max(EntryCount - 1, 1);
     dayIndex_.noteRemoved(n, EntryCount);
     // One close at a time: the one before has long finished by the time another deletion's copy is done.

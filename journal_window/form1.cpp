@@ -155,6 +155,7 @@ void Form1::runWindowEvent(const std::function<void()>& work) {
     std::optional<store::StoreError> failure;
     try {
         work();
+        tellOutsideChange();
     } catch (const store::StoreError& error) {
         failure = error;
     } catch (const journal::Ended&) {
@@ -334,7 +335,8 @@ void Form1::fillAndWriteEntry() {
         return;
     }
     EntryBuffer = windowRecord();
-    journal_.store(CurrentEntry, EntryBuffer);
+    // Where the file changed from outside, the entry may have gone to a number of its own.
+    CurrentEntry = journal_.store(CurrentEntry, EntryBuffer);
     // The journal holds what the window shows.
     journal_.clearDraft();
     draftSchedule_.written();

@@ -86,6 +86,9 @@ public:
     const journal::Journal& journal() const { return journal_; }
     const std::optional<SearchText>& lastSearch() const { return lastSearch_; }
     void runWindowEvent(const std::function<void()>& work);
+    // After a command: where the journal found its file changed by another program, the entry is shown
+    // again from the file and the person told once what was kept (outside_notice.cpp).
+    void tellOutsideChange();
     void showFoundEntry(int32_t n);
 
 protected:

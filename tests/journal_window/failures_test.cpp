@@ -203,15 +203,15 @@ TEST_F(FailureTest, AFailedWriteAtExitKeepsTheRecordsWrittenBefore) {
     QTest::keyClicks(text, QStringLiteral(" lost"));
 
     host_.expectMessage(message("write", "Input/output error"));
-    // The store reads the record it replaces and the journal's length, opens and checks the redo file,
-    // writes and flushes the redo record, then writes the journal; it closes the redo file after the
-    // failure, and nothing more happens.
-    testing_support::FailNthCall fail(7);
+    // The store looks at the journal and its name for a change from outside, reads the record it
+    // replaces and the journal's length, opens and checks the redo file, writes and flushes the redo
+    // record, then writes the journal; it closes the redo file after the failure, and nothing more happens.
+    testing_support::FailNthCall fail(9);
     QTest::mouseClick(control<controls::ClickableImage>(*form, "cmdExit"), Qt::LeftButton);
     EXPECT_TRUE(fail.hasFailed());
     checkReported(*form);
     tryToGoOn(*form);
-    EXPECT_EQ(fail.calls(), 8);
+    EXPECT_EQ(fail.calls(), 10);
     EXPECT_EQ(journal(), shown);
 }
 
