@@ -11,6 +11,7 @@
 
 #include "journal/day_index.h"
 #include "journal/draft_writer.h"
+#include "journal/open_mark.h"
 #include "journal/record_format.h"
 #include "journal/start_up.h"
 #include "sealed/secret_key.h"
@@ -101,7 +102,7 @@ public:
     bool lock(const std::string& folder, const std::function<void()>& beforeWaiting = {});
     // Under the lock: the start-up steps (start_up.h), then the journal opened and counted. Gives the
     // entry the start stored from a draft left behind, if any.
-    std::optional<KeptDraft> open();
+    std::optional<KeptDraft> open(StartSteps steps = StartSteps::Everything);
     // Whether the folder holds a sealed journal (entries.sealed), which openSealed opens in place of
     // open(). Asked under the lock, once a conversion cut off has been finished.
     bool sealedPresent() const;
@@ -132,6 +133,13 @@ public:
     // read again first and the record goes on top of that change, or after it as an entry of its own
     // where both changed it (outside_store.cpp). Gives the number the record stands at.
     int32_t store(int32_t n, const store::EntryRecord& record);
+    // A journal opened read-only (open on another machine) writes nothing: store, storeText and the
+    // draft do nothing, and the window refuses the commands that would append, delete or walk.
+    void setReadOnly() { readOnly_ = true; }
+    bool readOnly() const { return readOnly_; }
+    // The mark in the folder that tells other machines this journal is open here (open_mark.h); released
+    // by every end.
+    OpenMark& openMark() { return openMark_; }
     // What the stores found changed from outside since the last time this was asked.
     std::optional<OutsideNotice> takeOutsideNotice();
     // Adds the record as a new last entry and gives its number.
@@ -140,6 +148,7 @@ public:
     // damaged; storeText writes nothing where the record holds the entry already.
     bool readText(int32_t n, TextEntry& entry) { return records_->readText(n, entry); }
     void storeText(int32_t n, const TextEntry& entry) {
+        if (readOnly_) return;
         draftWriter_.settle();
         records_->writeText(n, entry);
         dayIndex_.noteText(n, entry);
@@ -161,6 +170,7 @@ public:
     // Waits until the drafts given are written, for a test.
     void waitForDraft() { draftWriter_.drain(); }
     void clearDraft() {
+        if (readOnly_) return;
         draftWriter_.settle();
         records_->clearDraft();
     }
@@ -168,7 +178,10 @@ public:
     // The program ends: from now on nothing is written. endNormally also removes the draft, which every
     // normal way out has emptied by storing the entry; after a failure the draft stays for the next start.
     void endNormally();
-    void end() { ended_ = true; }
+    void end() {
+        ended_ = true;
+        openMark_.release();
+    }
     bool ended() const { return ended_; }
     // Leaves the command by Ended once the program has ended.
     void leaveIfEnded() const {
@@ -213,6 +226,7 @@ public:
 private:
     // The plain journal's file read again by its name, where another program changed it.
     bool rereadIfChangedOutside();
+    void refuseWhileReadOnly() const;
     void openLegacyRecords();
 
     std::string folder_;
@@ -229,6 +243,8 @@ private:
     int32_t RecordLength = 0;
     int32_t EntryCount = 0;
     bool ended_ = false;
+    bool readOnly_ = false;
+    OpenMark openMark_;
     DayIndex dayIndex_;
     // The thread that closes the file the last deletion replaced.
     std::thread closing_;

@@ -40,6 +40,7 @@ void Journal::read(int32_t n, store::EntryRecord& record) {
 }
 
 int32_t Journal::store(int32_t n, const store::EntryRecord& record) {
+    if (readOnly_) return n;
     draftWriter_.settle();
     if (rereadIfChangedOutside()) {
         // What this program knows the person saw of entry n tells their change from the other's. Where
@@ -67,6 +68,7 @@ int32_t Journal::store(int32_t n, const store::EntryRecord& record) {
 }
 
 LifeGraphWalk Journal::lifeGraphWalk(int16_t selected) {
+    refuseWhileReadOnly();
     rereadIfChangedOutside();
     const LifeGraphWalk walk = walkShown(selected);
     seenNumber_ = 0;

@@ -147,7 +147,9 @@ bool Form1::Load() {
 }
 
 void Form1::runEvent(void (Form1::*handler)()) {
-    runWindowEvent([this, handler] { (this->*handler)(); });
+    runWindowEvent([this, handler] {
+        if (!refusedWhileReadOnly(handler)) (this->*handler)();
+    });
 }
 
 void Form1::runWindowEvent(const std::function<void()>& work) {
@@ -229,6 +231,7 @@ void Form1::Form_Load() {
         throw journal::Ended{};
     }
     handover_.serve(platform::folderPath(host_));
+    askIfOpenElsewhere();
     if (journal_.sealedPresent()) {
         openSealedJournal();
         CurrentEntry = journal_.entryCount();
@@ -242,7 +245,8 @@ void Form1::Form_Load() {
         throw journal::Ended{};
     }
     // The start-up finishes what a kill or a power cut left, and stores a draft left behind.
-    tellKeptDraft(journal_.open());
+    tellKeptDraft(
+        journal_.open(journal_.readOnly() ? journal::StartSteps::LookOnly : journal::StartSteps::Everything));
     CurrentEntry = journal_.entryCount();
     updatePasswordMenu();
     ShowEntry();

@@ -126,6 +126,11 @@ private:
     [[noreturn]] void endProgram();
     // The window a person works in now (a dialog, the graph window or this one), to the front.
     void bringToFront();
+    // The journal open on another machine (open_elsewhere.cpp): the question at the start, the mark's
+    // refresh, and the commands refused while the journal is open read-only.
+    void askIfOpenElsewhere();
+    void OpenMarkTimer_Timer();
+    bool refusedWhileReadOnly(void (Form1::*handler)());
 
     // Event handlers, one per event of one control or menu item.
     void Form_Load();
@@ -262,6 +267,8 @@ private:
 
     // The controls and menu items of the layout table and the menu bar.
     Form1Controls ui_;
+    // The machine the journal is open on, while this window shows it read-only; empty otherwise.
+    QString openElsewhere_;
     std::map<QObject*, QString> hints_;
 
     // The entry the calendar's person chose, for GoToDate_Chosen.
