@@ -129,7 +129,10 @@ std::vector<CommandCase> commandCases() {
          "cmdPrevious",
          nullptr,
          {"pread entries.dat @6057", "pread entries.dat @0", "pread entries.dat @0"}},
-        {"ExitWithNothingTyped", false, "cmdExit", nullptr,
+        {"ExitWithNothingTyped",
+         false,
+         "cmdExit",
+         nullptr,
          {"pread entries.dat @6057", "pread entries.open @0", "end"}},
     };
 }
