@@ -49,6 +49,7 @@ Form1::Form1(platform::Host& host, QWidget* parent)
     ui_ = createControls(*this);
     ui_.background->installEventFilter(this);
     createHints();
+    createSpelling();
     connectEvents();
     connectKeeping();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -221,6 +222,7 @@ void Form1::Form_Load() {
     }
     // The start-up finishes what a kill or a power cut left, and stores a draft left behind.
     tellKeptDraft(journal_.open());
+    startSpelling();
     CurrentEntry = journal_.entryCount();
     ShowEntry();
 }

@@ -33,6 +33,10 @@ namespace matcher {
 class WildcardPattern;
 }
 
+namespace spelling {
+class SpellChecking;
+}
+
 namespace journal_window {
 
 // The journal window: one entry at a time, its commands, and the open journal file for the whole run.
@@ -100,6 +104,10 @@ private:
 
     // The hint line's texts for the controls under the pointer.
     void createHints();
+    // Spell checking of the entry's text and its menu; its word list once the journal is open
+    // (spelling_menu.cpp).
+    void createSpelling();
+    void startSpelling();
     void connectEvents();
     // The draft's timer, the limit of the text box and the requests to end, in entry_keeping.cpp.
     void connectKeeping();
@@ -216,6 +224,8 @@ private:
     // The controls and menu items of the layout table and the menu bar.
     Form1Controls ui_;
     std::map<QObject*, QString> hints_;
+
+    spelling::SpellChecking* spelling_ = nullptr;
 
     // The graph window while it is open; it deletes itself on closing.
     QPointer<graph::Form2> graphWindow_;

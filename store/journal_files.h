@@ -28,6 +28,9 @@ inline constexpr char kPasswordPartialName[] = "password.dat.partial";
 // The draft of the entry being typed (see entry_draft.h).
 inline constexpr char kDraftName[] = "entries.draft";
 
+// The person's own words for the spelling checker, one a line in UTF-8 (see spelling/word_list.h).
+inline constexpr char kWordListName[] = "words.txt";
+
 // The password records (see password/password_file.h).
 inline constexpr char kPasswordName[] = "password.dat";
 // A new password is written here first and then renamed over password.dat, so that the folder holds the

@@ -125,7 +125,11 @@ TEST_F(KeyboardTest, CtrlFOpensTheSearch) {
         EXPECT_EQ(host_.dialogs().back().title, QStringLiteral("Search"));
     }
     EXPECT_TRUE(host_.scriptDone());
-    for (const QAction* action : form_->findChildren<QAction*>()) EXPECT_TRUE(action->shortcut().isEmpty());
+    // F7, Check Spelling, is the one key a menu item shows.
+    for (const QAction* action : form_->findChildren<QAction*>())
+        if (action->objectName() != QStringLiteral("mnuSpellingCheck")) {
+            EXPECT_TRUE(action->shortcut().isEmpty());
+        }
 }
 
 // F3 follows the last search's text on through the journal, Shift+F3 back, each time to the nearest entry
@@ -204,7 +208,11 @@ TEST_F(KeyboardTest, F3BeforeAnySearchAsksForTheText) {
     press(Qt::Key_F3);
     EXPECT_EQ(form_->currentEntry(), 3);
     EXPECT_TRUE(host_.scriptDone());
-    for (const QAction* action : form_->findChildren<QAction*>()) EXPECT_TRUE(action->shortcut().isEmpty());
+    // F7, Check Spelling, is the one key a menu item shows.
+    for (const QAction* action : form_->findChildren<QAction*>())
+        if (action->objectName() != QStringLiteral("mnuSpellingCheck")) {
+            EXPECT_TRUE(action->shortcut().isEmpty());
+        }
 }
 
 // Escape in the graph window closes it as Exit Graph does: the journal window is back.

@@ -177,7 +177,9 @@ TEST_F(LayoutTest, MenusInOrderWithAccessKeys) {
          {{"mnuPasswordDisablePassword", "&Disable Password"}, {"mnuPasswordSetPassword", "&Set Password"}}},
     };
     const QList<QAction*> bar = form_->menuBar()->actions();
-    ASSERT_EQ(bar.size(), 2);
+    // The Spelling menu follows them (tests/spelling/).
+    ASSERT_EQ(bar.size(), 3);
+    EXPECT_EQ(bar[2]->menu()->objectName(), QStringLiteral("mnuSpelling"));
     for (size_t m = 0; m < 2; ++m) {
         SCOPED_TRACE(menus[m].name);
         QMenu* menu = bar[static_cast<qsizetype>(m)]->menu();
