@@ -32,6 +32,8 @@ SpellChecking::SpellChecking(controls::TextBox* box, QWidget* window, const QStr
 }
 
 SpellChecking::~SpellChecking() {
+    // The loader's call back is dropped with this object; its thread must be done before it goes.
+    if (loader_.joinable()) loader_.join();
     // Where the document outlives this, its highlighter must not ask a speller gone.
     delete highlighter_.data();
 }
@@ -84,11 +86,26 @@ void SpellChecking::chooseDictionary(std::size_t index) {
 }
 
 void SpellChecking::applyChoice() {
+    waitForDictionary();
     speller_.reset();
-    if (chosen_) {
-        auto speller = std::make_unique<Speller>(dictionaries_[*chosen_]);
-        if (speller->usable()) speller_ = std::move(speller);
-    }
+    if (checkAction_) checkAction_->setEnabled(false);
+    markAgain();
+    if (!chosen_) return;
+    // A dictionary takes tens of milliseconds to load (some languages' far more), which the window's
+    // first show would wait for: it is loaded on a thread of its own, and the text is marked once it is
+    // in.
+    loader_ = std::thread([this, dictionary = dictionaries_[*chosen_]] {
+        auto speller = std::make_unique<Speller>(dictionary);
+        if (!speller->usable()) speller.reset();
+        loaded_ = std::move(speller);
+        QMetaObject::invokeMethod(this, &SpellChecking::waitForDictionary, Qt::QueuedConnection);
+    });
+}
+
+void SpellChecking::waitForDictionary() {
+    if (!loader_.joinable()) return;
+    loader_.join();
+    speller_ = std::move(loaded_);
     if (speller_) {
         for (const QString& word : added_) speller_->accept(word);
         for (const QString& word : ignored_) speller_->accept(word);
@@ -186,8 +203,13 @@ void SpellChecking::showContextMenu(QWidget* receiver, const QPoint& position, b
             const QStringList suggestions = suggestionsFor(word);
             for (const QString& suggestion : suggestions) {
                 QAction* item = new QAction(suggestion, menu);
-                connect(item, &QAction::triggered, this,
-                        [this, start, end, suggestion] { replace(start, end, suggestion); });
+                connect(item, &QAction::triggered, this, [this, start, end, word, suggestion] {
+                    // Only over the word the menu was opened on, should the text have changed since.
+                    QTextCursor at(box_->document());
+                    at.setPosition(start);
+                    at.setPosition(end, QTextCursor::KeepAnchor);
+                    if (at.selectedText() == word) replace(start, end, suggestion);
+                });
                 menu->insertAction(first, item);
             }
             if (suggestions.isEmpty()) {

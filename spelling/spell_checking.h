@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "spelling/dictionaries.h"
@@ -51,9 +52,14 @@ public:
     void useWordList(const std::string& path);
 
     const std::vector<Dictionary>& dictionaries() const { return dictionaries_; }
-    // The dictionary in use, none where none is installed or none fits the locale until one is chosen.
+    // The dictionary in use: none where none is installed, none fits the locale until one is chosen, or
+    // the one chosen is still loading.
     const Dictionary* dictionary() const;
+    // Loads the dictionary on a thread of its own; the marks come once it is in.
     void chooseDictionary(std::size_t index);
+    // Waits for the dictionary being loaded, if any, and puts it to use (tests and benchmarks; the
+    // event loop does it as soon as it is loaded).
+    void waitForDictionary();
 
     // Whether the word is one to mark (the dictionary in use does not know it).
     bool isMisspelt(QStringView word) const;
@@ -88,6 +94,9 @@ private:
     std::vector<Dictionary> dictionaries_;
     std::optional<std::size_t> chosen_;
     std::unique_ptr<Speller> speller_;
+    // The thread loading the dictionary chosen, and what it loaded (null where it cannot be used).
+    std::thread loader_;
+    std::unique_ptr<Speller> loaded_;
     // Owned by the box's document, which may go first.
     QPointer<Highlighter> highlighter_;
     bool asYouType_ = true;

@@ -16,6 +16,7 @@
 #include "controls/clickable_image.h"
 #include "controls/text_box.h"
 #include "spelling/dictionaries.h"
+#include "spelling/spell_checking.h"
 #include "tests/support/journal_window_fixture.h"
 
 // Lists of words in failures as the words, not their bytes.
@@ -44,6 +45,12 @@ protected:
         if (spelling::installedDictionaries({QString::fromLatin1(spelling::kDictionaryFolder)}).empty())
             GTEST_SKIP() << "no Hunspell dictionary installed (scripts/setup installs hunspell-en-us)";
     }
+    // A window started, its dictionary loaded.
+    std::unique_ptr<journal_window::Form1> startLoaded() {
+        auto window = start();
+        window->findChild<spelling::SpellChecking*>()->waitForDictionary();
+        return window;
+    }
     // The menu key in the text box, and an item of the menu it opens chosen.
     static void chooseFromMenu(controls::TextBox* box, const QString& caption) {
         QContextMenuEvent event(QContextMenuEvent::Keyboard, box->cursorRect().center(),
@@ -65,7 +72,7 @@ TEST_F(SpellingWindowTest, AnEntryShownIsMarkedWithoutCountingAsAChange) {
     const std::string journal =
         recordBytes("Monday", "March 02, 2026", "It isn't cold. I wrte every dai.", 3);
     writeJournal(journal);
-    auto window = start();
+    auto window = startLoaded();
     auto* box = control<controls::TextBox>(*window, "Text3");
     EXPECT_EQ(markedWords(*box), (QStringList{"wrte", "dai"}));
     // Ignoring a word marks the text again, which is no change of it: no change signal, so no draft
@@ -83,7 +90,7 @@ TEST_F(SpellingWindowTest, AnEntryShownIsMarkedWithoutCountingAsAChange) {
 
 TEST_F(SpellingWindowTest, ASuggestionChosenIsStoredAsTypingIs) {
     writeJournal(recordBytes("Monday", "March 02, 2026", "", 3));
-    auto window = start();
+    auto window = startLoaded();
     auto* box = control<controls::TextBox>(*window, "Text3");
     box->setFocus();
     QTest::keyClicks(box, QStringLiteral("I wrte"));
@@ -98,7 +105,7 @@ TEST_F(SpellingWindowTest, ASuggestionChosenIsStoredAsTypingIs) {
 TEST_F(SpellingWindowTest, WordsAddedAreKeptInTheJournalsFolderForTheNextStart) {
     writeJournal(recordBytes("Monday", "March 02, 2026", "Dear Wendlebury,", 3));
     {
-        auto window = start();
+        auto window = startLoaded();
         auto* box = control<controls::TextBox>(*window, "Text3");
         EXPECT_EQ(markedWords(*box), QStringList{"Wendlebury"});
         box->moveCursor(QTextCursor::End);
@@ -111,7 +118,7 @@ TEST_F(SpellingWindowTest, WordsAddedAreKeptInTheJournalsFolderForTheNextStart) 
     struct stat info {};
     ASSERT_EQ(::stat(list.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
-    auto window = start();
+    auto window = startLoaded();
     EXPECT_TRUE(markedWords(*control<controls::TextBox>(*window, "Text3")).isEmpty());
 }
 
@@ -123,7 +130,7 @@ TEST_F(SpellingWindowTest, AWordListThatCannotBeReadIsToldAndTheJournalOpensAllT
                             QStringLiteral(": it is a named pipe, not a plain file. The words you add to the "
                                            "dictionary are kept only until the program ends."),
                         platform::MessageAnswer::Ok);
-    auto window = start();
+    auto window = startLoaded();
     EXPECT_TRUE(host_.scriptDone());
     EXPECT_EQ(control<controls::TextBox>(*window, "Text3")->toPlainText(),
               QStringLiteral("Dear Wendlebury,"));

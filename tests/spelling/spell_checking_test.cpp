@@ -48,6 +48,7 @@ protected:
         box_->resize(400, 200);
         checking_ = new spelling::SpellChecking(box_, &window_, folders,
                                                 QLocale(QLocale::English, QLocale::UnitedStates));
+        checking_->waitForDictionary();
         window_.resize(420, 220);
         window_.show();
         box_->setFocus();
@@ -159,9 +160,11 @@ TEST_F(SpellCheckingTest, AddedWordsGoToTheWordListAndComeBackAtTheNextStart) {
     controls::TextBox box(&window_);
     spelling::SpellChecking next(&box, &window_, {kDictionaries}, QLocale(QLocale::German, QLocale::Germany));
     next.useWordList(list);
+    next.waitForDictionary();
     box.setPlainText(QStringLiteral("Regen Wendle"));
     EXPECT_EQ(markedWords(box), QStringList{});
     next.chooseDictionary(0);
+    next.waitForDictionary();
     EXPECT_EQ(next.dictionary()->code, QStringLiteral("en_US"));
     EXPECT_EQ(markedWords(box), QStringList{"Regen"});
 }
@@ -187,6 +190,12 @@ TEST_F(SpellCheckingTest, TheLanguageMenuListsTheInstalledDictionaries) {
               (QStringList{"English (United States)", "French (France)", "German (Germany)"}));
     EXPECT_TRUE(language->actions().at(0)->isChecked());
     language->actions().at(2)->trigger();
+    // Loaded on its own thread: until it is in, nothing is marked and F7 waits for it; the event loop
+    // then puts it to use by itself.
+    EXPECT_EQ(checking_->dictionary(), nullptr);
+    EXPECT_FALSE(menuItem("mnuSpellingCheck")->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return checking_->dictionary() != nullptr; }, 30000));
+    EXPECT_TRUE(menuItem("mnuSpellingCheck")->isEnabled());
     EXPECT_EQ(checking_->dictionary()->code, QStringLiteral("de_DE"));
     EXPECT_FALSE(language->actions().at(0)->isChecked());
     EXPECT_EQ(menuItem("mnuSpellingCheck")->shortcut(), QKeySequence(Qt::Key_F7));
