@@ -9,7 +9,9 @@
 #include <functional>
 #include <utility>
 
+#include "journal/conversion.h"
 #include "journal/start_up.h"
+#include "sealed/journal_header.h"
 #include "store/descriptor.h"
 #include "store/entry_file.h"
 #include "store/file_io.h"
@@ -17,6 +19,7 @@
 #include "store/journal_rebuild.h"
 #include "store/journal_survey.h"
 #include "store/pending_restore.h"
+#include "store/record_shape.h"
 #include "store/store_error.h"
 #include "store/sys_calls.h"
 
@@ -41,6 +44,7 @@ using store::kEntryRecordLength;
 using store::kJournalName;
 using store::kPasswordName;
 using store::kRedoName;
+using store::kSealedName;
 using store::kStampName;
 using store::OtherNames;
 using store::pathIn;
@@ -57,6 +61,49 @@ constexpr std::string_view kBeforeRestore = "-before-restore";
 constexpr std::string_view kPartial = ".partial";
 
 using Fd = Descriptor;
+
+// Whether anything stands under `name` in the open folder, never followed.
+bool isThere(int folderFd, const char* name) {
+    const int fd = sysCalls().openat(folderFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd >= 0) sysCalls().close(fd);
+    return fd >= 0;
+}
+
+// The journal of a folder (or a backup): the encrypted one where it stands, else the plain one. The two
+// never stand side by side under the lock once a conversion cut off has been finished.
+const char* journalNameIn(int folderFd) {
+    return isThere(folderFd, kSealedName) ? kSealedName : kJournalName;
+}
+
+// What the start finishes before a copy is taken, so that it holds whole records: a cut write of the
+// encrypted journal finished from its own redo file; for the plain journal the start's steps that leave
+// whole records (a draft is left for the program's start, which tells the person of it).
+void makeWholeRecords(int folderFd, const std::string& folder) {
+    if (isThere(folderFd, kSealedName)) {
+        store::replayRedo(folder, store::kSealedJournal);
+    } else {
+        journal::startUp(folder, journal::StartSteps::WholeRecords);
+    }
+}
+
+// Whether the encrypted journal's bytes are what the program can open: a whole header of this version
+// and whole records after it. Empty where they are, else what is wrong, in words.
+std::string sealedProblem(int fd, const std::string& path, int64_t length) {
+    std::vector<unsigned char> header(sealed::kHeaderSize);
+    header.resize(readAt(fd, path, header.data(), header.size(), 0));
+    switch (sealed::examineHeader(header)) {
+        case sealed::HeaderStatus::Opened: break;
+        case sealed::HeaderStatus::NotSealed: return "its entries.sealed is not an encrypted journal";
+        case sealed::HeaderStatus::UnknownVersion:
+            return "its entries.sealed is of a later version than this one reads";
+        case sealed::HeaderStatus::Truncated: return "its entries.sealed ends inside its header";
+        default: return "the header of its entries.sealed is damaged";
+    }
+    const store::RecordShape shape = store::kSealedJournal.shape;
+    if ((length - shape.headerLength) % shape.recordLength != 0)
+        return "its entries.sealed does not end at a whole entry";
+    return {};
+}
 
 // What stands under a name that should be a folder, said as the reason it is not taken for one.
 std::string notFolderReason(int folderFd, const std::string& name) {
@@ -206,7 +253,7 @@ std::string readStamp(int folderFd, const std::string& folderPath) {
 // entries.dat is given a second name in `into`. Any doubt, or a file system without hard links, and the
 // journal is copied instead.
 bool linkUnchanged(int backupsFd, const std::string& backupsPath, const std::string& name,
-                   const std::string& stamp, int64_t length, int intoFd) {
+                   const std::string& stamp, int64_t length, int intoFd, const char* journalName) {
     std::vector<std::string> earlier;
     for (const std::string& other : store::namesInFolder(backupsFd, backupsPath)) {
         if (isBackupName(other) && other < name) earlier.push_back(other);
@@ -217,20 +264,24 @@ bool linkUnchanged(int backupsFd, const std::string& backupsPath, const std::str
         const std::string newestPath = pathIn(backupsPath, newest);
         Fd folder(openIn(backupsFd, backupsPath, newest, O_RDONLY, true));
         if (!folder.isOpen() || readStamp(folder.fd(), newestPath) != stamp) return false;
-        Fd copy(openBackupFile(folder.fd(), newestPath, kJournalName));
-        if (!copy.isOpen() || fileLength(copy.fd(), pathIn(newestPath, kJournalName)) != length) return false;
-        return sysCalls().linkat(folder.fd(), kJournalName, intoFd, kJournalName, 0) == 0;
+        Fd copy(openBackupFile(folder.fd(), newestPath, journalName));
+        if (!copy.isOpen() || fileLength(copy.fd(), pathIn(newestPath, journalName)) != length) return false;
+        return sysCalls().linkat(folder.fd(), journalName, intoFd, journalName, 0) == 0;
     } catch (const StoreError&) {
         return false;
     }
 }
 
 // Keeps the journal of the folder (with its password file, and its draft where asked) as backup `name`:
-// built as name.partial, flushed, renamed. NothingToKeep where there is no journal or an empty one.
+// built as name.partial, flushed, renamed. NothingToKeep where there is no journal or an empty one. Of
+// the encrypted journal only entries.sealed (and its draft where asked) is kept, byte for byte as it is:
+// it has no password file, and nothing of it is ever opened here.
 BackupMade takeBackup(int folderFd, const std::string& folder, int backupsFd, const std::string& backupsPath,
                       const std::string& name, bool withDraft, const std::function<void()>& beforeCopy = {}) {
-    const std::string journalPath = pathIn(folder, kJournalName);
-    Fd journal(openIn(folderFd, folder, kJournalName, O_RDONLY, false));
+    const char* journalName = journalNameIn(folderFd);
+    const bool sealedJournal = journalName == kSealedName;
+    const std::string journalPath = pathIn(folder, journalName);
+    Fd journal(openIn(folderFd, folder, journalName, O_RDONLY, false));
     if (!journal.isOpen()) return BackupMade::NothingToKeep;
     const struct stat before = statOf(journal.fd(), journalPath);
     if (before.st_size == 0) return BackupMade::NothingToKeep;
@@ -243,11 +294,12 @@ BackupMade takeBackup(int folderFd, const std::string& folder, int backupsFd, co
     try {
         Fd into(openIn(backupsFd, backupsPath, partial, O_RDONLY, true));
         const std::string stamp = stampOf(before);
-        const bool linked = linkUnchanged(backupsFd, backupsPath, name, stamp, before.st_size, into.fd());
+        const bool linked =
+            linkUnchanged(backupsFd, backupsPath, name, stamp, before.st_size, into.fd(), journalName);
         if (!linked) {
             // A disk without room for the copy is found before the copy begins, while the failure can
             // still be told to the program that is about to start.
-            const std::string copyPath = pathIn(partialPath, kJournalName);
+            const std::string copyPath = pathIn(partialPath, journalName);
             struct statvfs room {};
             if (fstatvfs(into.fd(), &room) == 0 &&
                 static_cast<uint64_t>(room.f_bavail) * room.f_frsize < static_cast<uint64_t>(before.st_size))
@@ -256,7 +308,7 @@ BackupMade takeBackup(int folderFd, const std::string& folder, int backupsFd, co
         // From here on, a copy or not, every step waits for the disk (the flushes); nothing of it needs
         // to come before the program starts.
         if (beforeCopy) beforeCopy();
-        if (!linked) copyInto(journal.fd(), journalPath, into.fd(), partialPath, kJournalName);
+        if (!linked) copyInto(journal.fd(), journalPath, into.fd(), partialPath, journalName);
         // Stamped only where the journal did not change while it was copied, so that a stamp always
         // stands for the bytes beside it.
         if (stampOf(statOf(journal.fd(), journalPath)) == stamp) {
@@ -266,8 +318,12 @@ BackupMade takeBackup(int folderFd, const std::string& folder, int backupsFd, co
             syncFile(out.fd(), stampPath);
             closeFile(out.release(), stampPath);
         }
-        for (const char* side : {kPasswordName, kDraftName}) {
-            if (side == kDraftName && !withDraft) continue;
+        // The plain journal's password file, and the draft where asked: the encrypted journal's own,
+        // which holds sealed bytes only, like the journal.
+        std::vector<const char*> sides;
+        if (!sealedJournal) sides.push_back(kPasswordName);
+        if (withDraft) sides.push_back(sealedJournal ? store::kSealedDraftName : kDraftName);
+        for (const char* side : sides) {
             Fd file(openIn(folderFd, folder, side, O_RDONLY, false));
             if (file.isOpen()) copyInto(file.fd(), pathIn(folder, side), into.fd(), partialPath, side);
         }
@@ -353,12 +409,9 @@ BackupMade makeDailyBackup(const std::string& folder, const std::string& day,
     if (!folderFd.isOpen()) failWithErrno(where, "open the folder");
     // A folder without a journal, or with only a deletion's copy that is to become it, has nothing to keep
     // yet; no backups/ folder is made for it.
-    const auto there = [&](const char* name) {
-        const int fd = sysCalls().openat(folderFd.fd(), name, O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
-        if (fd >= 0) sysCalls().close(fd);
-        return fd >= 0;
-    };
-    if (!there(kJournalName) && !there(store::kScratchName)) return BackupMade::NothingToKeep;
+    if (!isThere(folderFd.fd(), kJournalName) && !isThere(folderFd.fd(), store::kScratchName) &&
+        !isThere(folderFd.fd(), kSealedName))
+        return BackupMade::NothingToKeep;
     const std::string backupsPath = pathIn(folder, kBackupsName);
     Fd backups(openBackups(folderFd.fd(), folder, true));
     // The backup's mark before the folder's lock, and let go after it: whoever finds the folder held
@@ -372,11 +425,14 @@ BackupMade makeDailyBackup(const std::string& folder, const std::string& day,
     {
         // A restore cut off is finished (or, never decided, thrown away) before the journal is copied.
         store::finishPendingRestore(lock.folderFd(), folder);
+        // So is a conversion cut off, so that the copy is of the one journal that stands.
+        journal::finishCutConversion(lock.folderFd(), folder);
         // What the program would finish at its start is finished first, so that the copy holds whole
-        // records; a draft is left for the program's start, which tells the person of it.
-        journal::startUp(folder, journal::StartSteps::WholeRecords);
-        Fd journal(openIn(lock.folderFd(), folder, kJournalName, O_RDONLY, false));
-        if (!journal.isOpen() || fileLength(journal.fd(), pathIn(folder, kJournalName)) == 0)
+        // records.
+        makeWholeRecords(lock.folderFd(), folder);
+        const char* journalName = journalNameIn(lock.folderFd());
+        Fd journal(openIn(lock.folderFd(), folder, journalName, O_RDONLY, false));
+        if (!journal.isOpen() || fileLength(journal.fd(), pathIn(folder, journalName)) == 0)
             return BackupMade::NothingToKeep;
         Fd today(openIn(backups.fd(), backupsPath, day, O_RDONLY, true));
         if (today.isOpen()) return BackupMade::AlreadyMade;
@@ -419,8 +475,15 @@ std::vector<BackupInfo> listBackups(const std::string& folder) {
         const std::string path = pathIn(backupsPath, name);
         try {
             Fd backup(openIn(backups.fd(), backupsPath, name, O_RDONLY, true));
-            Fd journal(openBackupFile(backup.fd(), path, kJournalName));
-            if (!journal.isOpen()) {
+            Fd sealedJournal(openBackupFile(backup.fd(), path, kSealedName));
+            Fd journal(sealedJournal.isOpen() ? Fd() : Fd(openBackupFile(backup.fd(), path, kJournalName)));
+            if (sealedJournal.isOpen()) {
+                info.sealed = true;
+                const std::string journalPath = pathIn(path, kSealedName);
+                info.length = fileLength(sealedJournal.fd(), journalPath);
+                info.entryCount = store::kSealedJournal.shape.countOf(info.length);
+                info.problem = sealedProblem(sealedJournal.fd(), journalPath, info.length);
+            } else if (!journal.isOpen()) {
                 info.problem = "it has no entries.dat";
             } else {
                 info.length = fileLength(journal.fd(), pathIn(path, kJournalName));
@@ -463,18 +526,30 @@ RestoreOutcome restoreBackup(const std::string& folder, const std::string& name,
     Fd backup(openIn(backups.fd(), backupsPath, name, O_RDONLY, true));
     if (!backup.isOpen()) return outcome;
 
-    // The backup is judged before anything of the journal changes.
-    const std::string sourcePath = pathIn(backupPath, kJournalName);
-    Fd source(openBackupFile(backup.fd(), backupPath, kJournalName));
+    // The backup is judged before anything of the journal changes. A backup of the encrypted journal
+    // is judged by what tells without its key: its header and its length.
+    const char* backupName = journalNameIn(backup.fd());
+    outcome.sealed = backupName == kSealedName;
+    const std::string sourcePath = pathIn(backupPath, backupName);
+    Fd source(openBackupFile(backup.fd(), backupPath, backupName));
     if (!source.isOpen()) {
         outcome.result = RestoreResult::DamagedBackup;
         outcome.problems.push_back(std::string(kJournalName) + ": missing");
         return outcome;
     }
     const int64_t length = fileLength(source.fd(), sourcePath);
-    const JournalSurvey survey = surveyJournal(source.fd(), sourcePath, length);
-    outcome.entryCount = survey.shape.entryCount;
-    if (!journalIsSound(survey)) {
+    if (outcome.sealed) {
+        outcome.entryCount = store::kSealedJournal.shape.countOf(length);
+        if (const std::string problem = sealedProblem(source.fd(), sourcePath, length); !problem.empty()) {
+            outcome.result = RestoreResult::DamagedBackup;
+            outcome.problems.push_back(problem);
+            return outcome;
+        }
+    }
+    const JournalSurvey survey =
+        outcome.sealed ? JournalSurvey{} : surveyJournal(source.fd(), sourcePath, length);
+    if (!outcome.sealed) outcome.entryCount = survey.shape.entryCount;
+    if (!outcome.sealed && !journalIsSound(survey)) {
         outcome.result = RestoreResult::DamagedBackup;
         for (const Finding& finding : describeJournal(survey, kJournalName)) {
             if (finding.odd) outcome.problems.push_back(finding.text);
@@ -483,15 +558,19 @@ RestoreOutcome restoreBackup(const std::string& folder, const std::string& name,
     }
     // A file of nothing but zero bytes is what a disk leaves of a file whose writes never reached it:
     // such a backup would put blank entries in the journal's place, so it takes the person's word.
-    if (zeroBytes == ZeroBytes::Refused && length > 0 &&
+    if (!outcome.sealed && zeroBytes == ZeroBytes::Refused && length > 0 &&
         holdsOnlyZeroBytes(source.fd(), sourcePath, length)) {
         outcome.result = RestoreResult::OnlyZeroBytes;
         return outcome;
     }
-    Fd password(openBackupFile(backup.fd(), backupPath, kPasswordName));
+    // The encrypted journal has no password file: one beside its backup is not its own.
+    Fd password(outcome.sealed ? Fd() : Fd(openBackupFile(backup.fd(), backupPath, kPasswordName)));
 
-    // The journal as it is, made whole as its next start would make it, is kept before it is replaced.
-    journal::startUp(folder, journal::StartSteps::WholeRecords);
+    // The journal as it is, made whole as its next start would make it, is kept before it is replaced;
+    // a conversion cut off is finished first, so that it is the one journal that stands.
+    journal::finishCutConversion(folderFd, folder);
+    makeWholeRecords(folderFd, folder);
+    outcome.wasSealed = isThere(folderFd, kSealedName);
     std::string keptAs = today + std::string(kBeforeRestore);
     for (int n = 2; Fd(openIn(backups.fd(), backupsPath, keptAs, O_RDONLY, true)).isOpen(); ++n)
         keptAs = today + std::string(kBeforeRestore) + "-" + std::to_string(n);
@@ -506,7 +585,7 @@ RestoreOutcome restoreBackup(const std::string& folder, const std::string& name,
         failWithErrno(partialPath, "create the folder");
     {
         Fd partial(openIn(backups.fd(), backupsPath, store::kRestorePartialName, O_RDONLY, true));
-        copyInto(source.fd(), sourcePath, partial.fd(), partialPath, kJournalName);
+        copyInto(source.fd(), sourcePath, partial.fd(), partialPath, backupName);
         if (password.isOpen()) {
             copyInto(password.fd(), pathIn(backupPath, kPasswordName), partial.fd(), partialPath,
                      kPasswordName);

@@ -15,6 +15,8 @@ namespace backup {
 //   backups/2024-03-01/entries.dat     the journal as it was at the first start of that day
 //   backups/2024-03-01/password.dat    its password file, where it had one
 //   backups/2024-03-01/entries.stamp   what the journal was (device, inode, length, times) when copied
+//   backups/2024-03-01/entries.sealed  in place of the two above, the encrypted journal's file as it was:
+//                                      its sealed bytes alone, never opened, with its stamp
 //   backups/2024-03-05-before-restore/ the journal as it was before a restore replaced it
 //
 // A backup is made under the journal's lock, after a cut-off record write has been finished from its
@@ -67,6 +69,8 @@ struct BackupInfo {
     int64_t length = 0;
     int32_t entryCount = 0;
     bool hasPassword = false;
+    // A backup of the encrypted journal: its entries.sealed, as it was.
+    bool sealed = false;
     // What is wrong with it, as far as its length and its files tell, or empty.
     std::string problem;
 };
@@ -91,6 +95,10 @@ struct RestoreOutcome {
     std::string keptAs;
     // For a damaged backup, what is wrong with it, one finding a line.
     std::vector<std::string> problems;
+    // Whether the backup is of the encrypted journal, and whether the journal it replaced was: where they
+    // differ, the restore changed the kind of the journal, which the person is told.
+    bool sealed = false;
+    bool wasSealed = false;
 };
 
 // Puts backup `name` in the place of the journal in `folder`, under the journal's lock. The backup is

@@ -32,8 +32,10 @@
 
 #include "backup/backups.h"
 #include "journal/conversion.h"
+#include "journal/journal.h"
 #include "store/journal_files.h"
 #include "store/journal_lock.h"
+#include "store/pending_restore.h"
 #include "store/store_error.h"
 
 namespace {
@@ -99,6 +101,7 @@ int list(const std::string& folder) {
             what = "damaged: " + b.problem;
         } else {
             what = b.length == 0 ? "empty" : entries(b.entryCount);
+            if (b.sealed) what += ", encrypted";
             if (b.hasPassword) what += ", with a password";
             if (b.name.size() > 10) what += ", the journal as it was before a restore";
         }
@@ -117,10 +120,24 @@ int restore(const std::string& folder, const std::string& name, const std::strin
         const backup::RestoreOutcome outcome = backup::restoreBackup(folder, name, today, zeroBytes);
         switch (outcome.result) {
             case backup::RestoreResult::Restored:
-                std::printf("Restored the backup %s: %s.\n", name.c_str(),
-                            entries(outcome.entryCount).c_str());
+                std::printf("Restored the backup %s: %s%s.\n", name.c_str(),
+                            entries(outcome.entryCount).c_str(), outcome.sealed ? ", encrypted" : "");
                 if (!outcome.keptAs.empty())
-                    std::printf("The journal as it was is kept as the backup %s.\n", outcome.keptAs.c_str());
+                    std::printf("The journal as it was is kept as the backup %s%s.\n", outcome.keptAs.c_str(),
+                                outcome.wasSealed ? ", encrypted" : "");
+                // A restore that changes the kind of the journal says so, and what that means.
+                if (outcome.sealed && !outcome.wasSealed)
+                    std::printf(
+                        "The journal was a plain one and is encrypted now, as it was when this backup was "
+                        "made: "
+                        "it opens with the password it had then, or its recovery key. The plain journal's "
+                        "backups still hold its entries unencrypted.\n");
+                if (!outcome.sealed && outcome.wasSealed)
+                    std::printf(
+                        "The journal was encrypted and is a plain one now, as it was when this backup was "
+                        "made: "
+                        "anyone who can read its folder can read it. wendle-journal --encrypt encrypts it "
+                        "again.\n");
                 return 0;
             case backup::RestoreResult::JournalOpen:
                 say("the journal in " + folder +
@@ -197,6 +214,17 @@ bool readSecret(const std::string& from, const char* prompt, Secret& into) {
     return read;
 }
 
+// The code point of one character in UTF-8.
+char32_t codePointOf(const std::string& utf8) {
+    if (utf8.empty()) return 0;
+    const auto lead = static_cast<unsigned char>(utf8[0]);
+    const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char32_t ch = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t k = 1; k < length && k < utf8.size(); ++k)
+        ch = ch << 6 | (static_cast<unsigned char>(utf8[k]) & 0x3F);
+    return ch;
+}
+
 std::string entryList(const std::vector<int32_t>& entries) {
     std::string list;
     for (size_t i = 0; i < entries.size() && i < 20; ++i)
@@ -205,7 +233,44 @@ std::string entryList(const std::vector<int32_t>& entries) {
     return list;
 }
 
+// The password, the journal's key and its entries in the clear are in this process's memory from here
+// to its end: no core dump may take them to the disk, nor a debugger of the same user read them.
+bool keepOutOfCoreDumps() {
+    try {
+        journal::forbidCoreDumps();
+        return true;
+    } catch (const store::StoreError& error) {
+        say(std::string(error.what()) + ". Nothing was changed.");
+        return false;
+    }
+}
+
+// "entry 2: "Ł" as "L", "Ж" as "?"": what the fold makes of each character of one entry, the first 12.
+std::string foldedLine(const journal::FoldedEntry& entry) {
+    const auto shown = [](const std::string& text) {
+        if (text == "\n") return std::string("a line break");
+        if (text == "\r\n") return std::string("a line break");
+        if (text.empty()) return std::string("nothing");
+        return "\"" + text + "\"";
+    };
+    std::string line = "entry " + std::to_string(entry.number) + ": ";
+    const size_t most = 12;
+    for (size_t i = 0; i < entry.characters.size() && i < most; ++i) {
+        const journal::FoldedCharacter& c = entry.characters[i];
+        // A character that shows nothing of itself (a lone mark, a line separator) is named by its code.
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(codePointOf(c.character)));
+        const bool invisible = c.foldedAs.empty() || c.foldedAs == "\n" || c.foldedAs == "\r\n";
+        line += (i ? ", " : "") + (invisible ? std::string(code) : "\"" + c.character + "\"") + " as " +
+                shown(c.foldedAs);
+    }
+    if (entry.characters.size() > most)
+        line += " and " + std::to_string(entry.characters.size() - most) + " more";
+    return line;
+}
+
 int encrypt(const std::string& folder, const std::string& from) {
+    if (!keepOutOfCoreDumps()) return 1;
     Secret password;
     if (!readSecret(from, "Password for the encrypted journal: ", password)) {
         say("no password was given. Nothing was changed.");
@@ -271,6 +336,7 @@ int encrypt(const std::string& folder, const std::string& from) {
 }
 
 int decrypt(const std::string& folder, const std::string& from, bool byRecoveryKey, bool fold) {
+    if (!keepOutOfCoreDumps()) return 1;
     Secret secret;
     if (!readSecret(from, byRecoveryKey ? "Recovery key: " : "Password: ", secret)) {
         say("nothing was given to open the journal with. Nothing was changed.");
@@ -280,7 +346,7 @@ int decrypt(const std::string& folder, const std::string& from, bool byRecoveryK
     (byRecoveryKey ? key.recoveryKey : key.password) = secret.text;
     key.byRecoveryKey = byRecoveryKey;
     try {
-        const journal::DecryptOutcome outcome = journal::decryptJournal(folder, key, {fold, {}});
+        const journal::DecryptOutcome outcome = journal::decryptJournal(folder, key, {fold});
         switch (outcome.result) {
             case journal::ConversionResult::Done: break;
             case journal::ConversionResult::JournalOpen:
@@ -308,18 +374,22 @@ int decrypt(const std::string& folder, const std::string& from, bool byRecoveryK
                     ". Nothing was changed.");
                 return 1;
             case journal::ConversionResult::Unkept:
-                say("these entries hold characters that the plain journal cannot keep: " +
-                    entryList(outcome.entries) +
-                    ". Nothing was changed. To decrypt all the same, with each such character as \"?\": "
+                say("these entries hold characters that the plain journal cannot keep, and --fold would "
+                    "write them so:");
+                for (const journal::FoldedEntry& entry : outcome.folds) say("  " + foldedLine(entry));
+                say("Nothing was changed. To decrypt all the same, each such character as shown: "
                     "wendle-journal --decrypt --fold");
                 return 1;
             default: return 1;
         }
         std::printf("Decrypted the journal: %s, in %s/%s.\n", entries(outcome.entryCount).c_str(),
                     folder.c_str(), store::kJournalName);
-        if (!outcome.entries.empty())
-            std::printf("Characters the plain journal cannot keep were written as \"?\" in entries %s.\n",
-                        entryList(outcome.entries).c_str());
+        if (!outcome.entries.empty()) {
+            std::printf(
+                "Characters the plain journal cannot keep were written as the window keeps a paste:\n");
+            for (const journal::FoldedEntry& entry : outcome.folds)
+                std::printf("  %s\n", foldedLine(entry).c_str());
+        }
         if (!outcome.passwordWritten)
             std::printf(byRecoveryKey
                             ? "It has no password now; Password, Set Password gives it one.\n"
@@ -339,6 +409,9 @@ int finishConversion(const std::string& folder) {
     try {
         store::JournalLock lock;
         if (!lock.lockAfterBackup(folder)) return 0;  // the program is running, and the launcher says so
+        // A restore decided and cut off first, as every holder of the lock finishes one: it may have
+        // left a journal of each kind side by side for a moment, which is no conversion cut off.
+        store::finishPendingRestore(lock.folderFd(), folder);
         journal::finishCutConversion(lock.folderFd(), folder);
         return 0;
     } catch (const store::StoreError& error) {

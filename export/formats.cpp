@@ -43,13 +43,22 @@ constexpr Utf8 utf8Of(char16_t ch) {
             3};
 }
 
-const std::array<Utf8, 256>& utf8Table() {
-    static const std::array<Utf8, 256> table = [] {
-        std::array<Utf8, 256> t{};
+// What each byte from 0x80 up becomes in UTF-8: for the plain journal its character of the code page;
+// for the encrypted journal, whose texts are UTF-8 already, the byte itself.
+using HighBytes = std::array<Utf8, 256>;
+
+const HighBytes& highBytesOf(TextBytes bytes) {
+    static const HighBytes codePage = [] {
+        HighBytes t{};
         for (int b = 0; b < 256; ++b) t[b] = utf8Of(store::decodeCodePageByte(static_cast<unsigned char>(b)));
         return t;
     }();
-    return table;
+    static const HighBytes utf8 = [] {
+        HighBytes t{};
+        for (int b = 0; b < 256; ++b) t[b] = {{static_cast<char>(b), 0, 0}, 1};
+        return t;
+    }();
+    return bytes == TextBytes::Utf8 ? utf8 : codePage;
 }
 
 using KindTable = std::array<Kind, 256>;
@@ -150,8 +159,8 @@ char* put(char* to, std::string_view text) {
     return to + text.size();
 }
 
-char* putUtf8(char* to, unsigned char byte) {
-    const Utf8& utf8 = utf8Table()[byte];
+char* putUtf8(char* to, unsigned char byte, const HighBytes& high) {
+    const Utf8& utf8 = high[byte];
     std::memcpy(to, utf8.bytes.data(), 3);
     return to + utf8.size;
 }
@@ -160,7 +169,8 @@ char* putUtf8(char* to, unsigned char byte) {
 // escaped for JSON (json) or doubled (CSV's quote). Written straight into the output's buffer. `Looks`
 // marks at least every byte that `kinds` does not copy as it is.
 template <class Looks>
-void appendText(Output& out, std::string_view bytes, const KindTable& kinds, Breaks breaks, bool json) {
+void appendText(Output& out, std::string_view bytes, const KindTable& kinds, Breaks breaks, bool json,
+                const HighBytes& high) {
     const std::string_view lineBreak = breaks == Breaks::Spaces ? " " : json ? "\\n" : "\n";
     const char* in = bytes.data();
     const char* const end = in + bytes.size();
@@ -171,7 +181,7 @@ void appendText(Output& out, std::string_view bytes, const KindTable& kinds, Bre
         const auto byte = static_cast<unsigned char>(*in++);
         switch (kinds[byte]) {
             case kPlain: *to++ = static_cast<char>(byte); break;
-            case kHigh: to = putUtf8(to, byte); break;
+            case kHigh: to = putUtf8(to, byte, high); break;
             case kLf: to = put(to, lineBreak); break;
             case kCr: {
                 const bool pair = in < end && *in == '\n';
@@ -199,8 +209,8 @@ void appendText(Output& out, std::string_view bytes, const KindTable& kinds, Bre
     out.advanceTo(to);
 }
 
-void appendPlainText(Output& out, std::string_view bytes, Breaks breaks) {
-    appendText<PlainLooks>(out, bytes, kPlainKinds, breaks, false);
+void appendPlainText(Output& out, std::string_view bytes, Breaks breaks, const HighBytes& high) {
+    appendText<PlainLooks>(out, bytes, kPlainKinds, breaks, false, high);
 }
 
 void appendNumber(Output& out, long value) {
@@ -236,7 +246,7 @@ void appendRatingLine(Output& out, int16_t rating) {
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The byte at `in`, one that MarkdownLooks marks but no line break, as Markdown must be given it.
-char* putMarkdownByte(char* to, const char*& in, const char* end) {
+char* putMarkdownByte(char* to, const char*& in, const char* end, const HighBytes& high) {
     const char c = *in++;
     switch (c) {
         case '<': return put(to, "&lt;");
@@ -254,7 +264,7 @@ char* putMarkdownByte(char* to, const char*& in, const char* end) {
             return to;
         default: break;
     }
-    if (static_cast<unsigned char>(c) >= 0x80) return putUtf8(to, static_cast<unsigned char>(c));
+    if (static_cast<unsigned char>(c) >= 0x80) return putUtf8(to, static_cast<unsigned char>(c), high);
     *to++ = c;  // a tab or a control character
     return to;
 }
@@ -291,7 +301,7 @@ char* putMarkdownLineStart(char* to, const char*& in, const char* end) {
 // The text in Markdown, each line break (CR LF, lone CR, lone LF) one LF. Markdown also joins the lines
 // of a paragraph into one; two spaces before a line break keep it a break, so that the lines of a
 // paragraph stay lines. A line of blanks alone is a blank line, which ends a paragraph, as it looks.
-void appendMarkdown(Output& out, std::string_view bytes) {
+void appendMarkdown(Output& out, std::string_view bytes, const HighBytes& high) {
     const char* in = bytes.data();
     const char* const end = in + bytes.size();
     char* to = out.cursor();
@@ -318,7 +328,7 @@ void appendMarkdown(Output& out, std::string_view bytes) {
             while (true) {
                 copyPlain<MarkdownLooks>(in, end, to);
                 if (in == end || *in == '\r' || *in == '\n') break;
-                to = putMarkdownByte(to, in, end);
+                to = putMarkdownByte(to, in, end, high);
             }
         }
         if (in == end) break;
@@ -329,7 +339,7 @@ void appendMarkdown(Output& out, std::string_view bytes) {
 
 // A day or a date on an entry's heading line: escaped as within a line, each line break a space, and "#"
 // escaped too, since hashes at the end of a heading line are taken off it as its closing marks.
-void appendMarkdownHeading(Output& out, std::string_view bytes) {
+void appendMarkdownHeading(Output& out, std::string_view bytes, const HighBytes& high) {
     const char* in = bytes.data();
     const char* const end = in + bytes.size();
     char* to = out.cursor();
@@ -341,7 +351,7 @@ void appendMarkdownHeading(Output& out, std::string_view bytes) {
             to = put(to, "\\#");
             ++in;
         } else if (MarkdownLooks::hit(static_cast<signed char>(*in))) {
-            to = putMarkdownByte(to, in, end);
+            to = putMarkdownByte(to, in, end, high);
         } else {
             *to++ = *in++;
         }
@@ -350,12 +360,12 @@ void appendMarkdownHeading(Output& out, std::string_view bytes) {
 }
 
 // "Monday, February 26, 1996", or whichever of the two the entry has.
-void appendDayAndDate(Output& out, const journal::EntryView& entry, bool markdown) {
+void appendDayAndDate(Output& out, const journal::EntryView& entry, bool markdown, const HighBytes& high) {
     const auto append = [&](std::string_view field) {
         if (markdown) {
-            appendMarkdownHeading(out, field);
+            appendMarkdownHeading(out, field, high);
         } else {
-            appendPlainText(out, field, Breaks::Spaces);
+            appendPlainText(out, field, Breaks::Spaces, high);
         }
     };
     append(entry.day);
@@ -364,37 +374,48 @@ void appendDayAndDate(Output& out, const journal::EntryView& entry, bool markdow
 }
 
 // The end of an entry in the two formats for reading: its rating line, then its text after a blank line.
-void appendRatingAndText(Output& out, const journal::EntryView& entry, bool markdown) {
+void appendRatingAndText(Output& out, const journal::EntryView& entry, bool markdown, const HighBytes& high) {
     appendRatingLine(out, entry.rating);
     if (!entry.text.empty()) {
         out.append('\n');
         if (markdown) {
-            appendMarkdown(out, entry.text);
+            appendMarkdown(out, entry.text, high);
         } else {
-            appendPlainText(out, entry.text, Breaks::Lines);
+            appendPlainText(out, entry.text, Breaks::Lines, high);
         }
         out.append('\n');
     }
 }
 
-class MarkdownWriter : public EntryWriter {
+// Every writer holds what the journal's bytes from 0x80 up stand for.
+class WriterOf : public EntryWriter {
 public:
+    explicit WriterOf(TextBytes bytes) : high_(highBytesOf(bytes)) {}
+
+protected:
+    const HighBytes& high_;
+};
+
+class MarkdownWriter : public WriterOf {
+public:
+    using WriterOf::WriterOf;
     void begin(Output& out) override { out.append("# Wendle Journal\n"); }
     void entry(Output& out, const journal::EntryView& entry, bool) override {
         out.append("\n## Entry ");
         appendNumber(out, entry.number);
         if (!entry.day.empty() || !entry.date.empty()) {
             out.append(": ");
-            appendDayAndDate(out, entry, true);
+            appendDayAndDate(out, entry, true, high_);
         }
         out.append("\n\n");
-        appendRatingAndText(out, entry, true);
+        appendRatingAndText(out, entry, true, high_);
     }
     void end(Output&) override {}
 };
 
-class TextWriter : public EntryWriter {
+class TextWriter : public WriterOf {
 public:
+    using WriterOf::WriterOf;
     void begin(Output&) override {}
     void entry(Output& out, const journal::EntryView& entry, bool first) override {
         if (!first) out.append('\n');
@@ -402,10 +423,10 @@ public:
         appendNumber(out, entry.number);
         out.append('\n');
         if (!entry.day.empty() || !entry.date.empty()) {
-            appendDayAndDate(out, entry, false);
+            appendDayAndDate(out, entry, false, high_);
             out.append('\n');
         }
-        appendRatingAndText(out, entry, false);
+        appendRatingAndText(out, entry, false, high_);
     }
     void end(Output&) override {}
 };
@@ -413,8 +434,9 @@ public:
 // For data, the rating is its number, as the record holds it: 1 to 5, none for 0 (no rating), and a
 // value off the scale as it is, so a damaged record shows as one. Its word, where it is on the scale, has
 // a field of its own; so has the date as ISO 8601 where the date text is one the program stamps.
-class JsonWriter : public EntryWriter {
+class JsonWriter : public WriterOf {
 public:
+    using WriterOf::WriterOf;
     void begin(Output& out) override { out.append('['); }
     void entry(Output& out, const journal::EntryView& entry, bool first) override {
         out.append(first ? "\n" : ",\n");
@@ -448,11 +470,11 @@ private:
         out.append(ascii);
         out.append('"');
     }
-    static void field(Output& out, std::string_view name, std::string_view bytes) {
+    void field(Output& out, std::string_view name, std::string_view bytes) const {
         out.append(", \"");
         out.append(name);
         out.append("\": \"");
-        appendText<JsonLooks>(out, bytes, kJsonKinds, Breaks::Data, true);
+        appendText<JsonLooks>(out, bytes, kJsonKinds, Breaks::Data, true, high_);
         out.append('"');
     }
 };
@@ -467,8 +489,9 @@ private:
 // with one of those, a tab or a carriage return gets an apostrophe in front (OWASP's rule against CSV
 // injection), and the spreadsheet reads it as text. JSON, which is data for programs, keeps every text
 // exactly.
-class CsvWriter : public EntryWriter {
+class CsvWriter : public WriterOf {
 public:
+    using WriterOf::WriterOf;
     void begin(Output& out) override {
         out.append("\xEF\xBB\xBF");
         out.append("number,day,date,iso_date,rating,rating_word,text\r\n");
@@ -506,14 +529,14 @@ private:
             default: return false;
         }
     }
-    static void field(Output& out, std::string_view bytes) {
+    void field(Output& out, std::string_view bytes) const {
         const bool quoted = bytes.find_first_of(",\"\r\n") != std::string_view::npos;
         if (quoted) out.append('"');
         if (startsLikeFormula(bytes)) out.append('\'');
         if (quoted) {
-            appendText<CsvLooks>(out, bytes, kCsvKinds, Breaks::Data, false);
+            appendText<CsvLooks>(out, bytes, kCsvKinds, Breaks::Data, false, high_);
         } else {
-            appendPlainText(out, bytes, Breaks::Data);
+            appendPlainText(out, bytes, Breaks::Data, high_);
         }
         if (quoted) out.append('"');
     }
@@ -529,12 +552,12 @@ std::optional<Format> formatNamed(std::string_view name) {
     return std::nullopt;
 }
 
-std::unique_ptr<EntryWriter> makeWriter(Format format) {
+std::unique_ptr<EntryWriter> makeWriter(Format format, TextBytes bytes) {
     switch (format) {
-        case Format::Markdown: return std::make_unique<MarkdownWriter>();
-        case Format::Text: return std::make_unique<TextWriter>();
-        case Format::Json: return std::make_unique<JsonWriter>();
-        case Format::Csv: return std::make_unique<CsvWriter>();
+        case Format::Markdown: return std::make_unique<MarkdownWriter>(bytes);
+        case Format::Text: return std::make_unique<TextWriter>(bytes);
+        case Format::Json: return std::make_unique<JsonWriter>(bytes);
+        case Format::Csv: return std::make_unique<CsvWriter>(bytes);
     }
     return nullptr;
 }

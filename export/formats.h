@@ -14,8 +14,12 @@ enum class Format { Markdown, Text, Json, Csv };
 
 std::optional<Format> formatNamed(std::string_view name);
 
+// What the bytes of an entry's texts are: the plain journal's code page, or the encrypted journal's UTF-8.
+enum class TextBytes { CodePage, Utf8 };
+
 // Writes the entries in one format. Text goes out as UTF-8: each byte of the code page becomes its
-// character, the five bytes the code page leaves undefined the C1 control of the same value.
+// character, the five bytes the code page leaves undefined the C1 control of the same value; UTF-8 text
+// goes out as it is.
 //
 // Line breaks: CR LF, the program's line break, becomes one LF in every format, and so does a lone LF,
 // which the program shows as a line break as well. A lone CR becomes an LF in Markdown and text, which are
@@ -29,7 +33,7 @@ public:
     virtual void end(Output& out) = 0;
 };
 
-std::unique_ptr<EntryWriter> makeWriter(Format format);
+std::unique_ptr<EntryWriter> makeWriter(Format format, TextBytes bytes = TextBytes::CodePage);
 
 // The rating as the journal window names it: "Very Bad" to "Very Good", or empty for 0 and any value
 // outside 1 to 5.

@@ -20,8 +20,11 @@
 #include "export/output.h"
 #include "export/password_check.h"
 #include "export/progress.h"
+#include "export/sealed_journal.h"
 #include "journal/entry_walk.h"
+#include "journal/journal.h"
 #include "store/file_io.h"
+#include "store/journal_files.h"
 #include "store/journal_rebuild.h"
 #include "store/store_error.h"
 
@@ -43,7 +46,8 @@ constexpr char kUsage[] =
     "  -o, --output FILE  write to FILE instead of standard output\n"
     "  --format FORMAT    markdown (the default), text, json or csv\n"
     "  --password-stdin   read the journal's password from the first line of standard input\n"
-    "                     instead of asking for it on the terminal\n"
+    "                     instead of asking for it on the terminal; with --check on an\n"
+    "                     encrypted journal, check the seal of every entry with it\n"
     "  --check            report what the journal's files hold and anything odd; export nothing\n"
     "  -q, --quiet        show no progress bar\n"
     "  -h, --help         show this help and exit\n"
@@ -173,13 +177,111 @@ void refuseJournalAsOutput(const std::string& output, const std::string& folder)
     struct stat outputFolderInfo {};
     if (::stat(outputFolder.c_str(), &outputFolderInfo) != 0 || !sameFile(folderInfo, outputFolderInfo))
         return;
-    for (const char* own : {store::kJournalName, store::kScratchName, store::kRedoName, store::kPasswordName,
-                            store::kPasswordScratchName}) {
+    for (const char* own :
+         {store::kJournalName, store::kScratchName, store::kRedoName, store::kPasswordName,
+          store::kPasswordScratchName, store::kSealedName, store::kSealedRedoName, store::kSealedScratchName,
+          store::kSealedPartialName, store::kJournalPartialName, store::kPasswordPartialName}) {
         if (name == own) {
             say("will not write over the journal's own file " + output);
             std::exit(kFailed);
         }
     }
+}
+
+// The password: from standard input where asked, or on the terminal. False, said, where none is given.
+bool askPassword(const Options& options, std::string& answer, const char* nothingDone) {
+    if (options.passwordFromStdin) {
+        readPasswordLine(STDIN_FILENO, answer);
+    } else if (!askPasswordOnTerminal(answer)) {
+        say("this journal has a password, and there is no terminal to ask for it on; give it on "
+            "standard input with --password-stdin");
+        return false;
+    }
+    if (answer.empty()) {
+        say(std::string("no password given; ") + nothingDone);
+        return false;
+    }
+    return true;
+}
+
+// "2, 5 and 9" of the entries named, the first 20 of them.
+std::string entryList(const std::vector<int32_t>& entries) {
+    std::string list;
+    const size_t shown = std::min<size_t>(entries.size(), 20);
+    for (size_t i = 0; i < shown; ++i) {
+        if (i > 0) list += i + 1 == entries.size() ? " and " : ", ";
+        list += std::to_string(entries[i]);
+    }
+    if (entries.size() > shown) list += " and " + std::to_string(entries.size() - shown) + " more";
+    return list;
+}
+
+// The export of the encrypted journal: its password opens the key, each record is opened as it is read,
+// and the texts go out as the UTF-8 they are. Nothing of an entry is written but to the output.
+int exportSealed(const Options& options, const std::string& path) {
+    // Nothing of the key or the entries may land in a core dump, nor be read by a debugger attached
+    // without root, while they are in memory.
+    journal::forbidCoreDumps();
+    SealedJournal journal;
+    openSealedJournal(journal, path);
+    switch (journal.status) {
+        case sealed::HeaderStatus::Opened: break;
+        case sealed::HeaderStatus::UnknownVersion:
+            say(path + " is an encrypted journal of a later version (" +
+                std::to_string(journal.version.value_or(0)) + "), which this export cannot read");
+            return kFailed;
+        case sealed::HeaderStatus::NotSealed: say(path + " is not an encrypted journal"); return kFailed;
+        case sealed::HeaderStatus::Truncated:
+            say(path + " is cut short inside its header; nothing can be read from it");
+            return kFailed;
+        default: say("the header of " + path + " is damaged; nothing can be read from it"); return kFailed;
+    }
+    std::string answer;
+    if (!askPassword(options, answer, "nothing was exported")) return kFailed;
+    const sealed::OpenedHeader opened = unlockSealedJournal(journal, answer);
+    forget(answer);
+    if (!opened.key) {
+        say("wrong password; nothing was exported");
+        return kFailed;
+    }
+    if (openInProgram(options.folder)) {
+        say("the journal is open in Wendle Journal; text typed there and not yet stored is not in this "
+            "export");
+    }
+    if (!options.output.empty()) refuseJournalAsOutput(options.output, options.folder);
+    std::optional<Output> file;
+    if (!options.output.empty()) file.emplace(options.output);
+    std::optional<Output> standardOutput;
+    if (options.output.empty()) standardOutput.emplace();
+    Output& out = file ? *file : *standardOutput;
+
+    const std::unique_ptr<EntryWriter> writer = makeWriter(options.format, TextBytes::Utf8);
+    Progress progress(journal.entryCount, !options.quiet);
+    SealedEntryWalk records(journal, *opened.key);
+    journal::EntryView entry;
+    std::vector<int32_t> damaged;
+    writer->begin(out);
+    bool first = true;
+    bool isDamaged = false;
+    while (records.next(entry, isDamaged)) {
+        if (isDamaged) {
+            damaged.push_back(entry.number);
+        } else {
+            writer->entry(out, entry, first);
+            first = false;
+            out.flushIfFull();
+        }
+        progress.update(entry.number);
+    }
+    writer->end(out);
+    progress.finish();
+    out.finish();
+    if (damaged.empty()) return 0;
+    // The rest is exported; a damaged entry is named, so that a script does not take the export for whole.
+    say(std::string(damaged.size() == 1 ? "entry " : "entries ") + entryList(damaged) +
+        (damaged.size() == 1 ? " is" : " are") +
+        " damaged and could not be opened, and so left out; every other entry was exported");
+    return kFailed;
 }
 
 int run(const Options& options) {
@@ -199,8 +301,22 @@ int run(const Options& options) {
         if (openInProgram(options.folder)) {
             say("the journal is open in Wendle Journal; what it has not yet stored is not checked");
         }
+        // An encrypted journal is reported without its password; given one, its seals are checked too.
+        if (options.passwordFromStdin && store::isPresent(options.folder, store::kSealedName)) {
+            journal::forbidCoreDumps();
+            std::string answer;
+            readPasswordLine(STDIN_FILENO, answer);
+            const int status = checkJournal(options.folder, !options.quiet, &answer);
+            forget(answer);
+            return status;
+        }
         return checkJournal(options.folder, !options.quiet);
     }
+
+    // The encrypted journal stands in the plain one's place; a plain journal beside it is one an
+    // encryption had not yet removed when it was cut off, and the program's next start removes it.
+    if (store::isPresent(options.folder, store::kSealedName))
+        return exportSealed(options, store::pathIn(options.folder, store::kSealedName));
 
     // A deletion cut off between removing the old journal and renaming its finished copy leaves only
     // entries.tmp; the program takes that as the journal at its next start, so the export reads it too.
@@ -211,22 +327,22 @@ int run(const Options& options) {
         say("there is no " + std::string(store::kJournalName) + "; reading " + store::kScratchName +
             ", which the program takes as the journal at its next start");
     }
+    // A decryption cut off after it removed the encrypted journal leaves the plain one, whole, under the
+    // name it was written as, with its password file beside it under another; the launcher puts both
+    // in place before the program starts. Read here, the journal would be exported past that password.
+    if (journalName == store::kJournalName && !store::isPresent(options.folder, store::kJournalName) &&
+        store::isPresent(options.folder, store::kJournalPartialName)) {
+        say(std::string("a decryption was cut off before ") + store::kJournalPartialName +
+            " took its place as " + store::kJournalName +
+            "; start Wendle Journal once, which finishes it, and export again. Nothing was exported");
+        return kFailed;
+    }
     JournalFile journal;
     openJournal(journal, store::pathIn(options.folder, journalName));
 
     if (store::isPresent(options.folder, store::kPasswordName)) {
         std::string answer;
-        if (options.passwordFromStdin) {
-            readPasswordLine(STDIN_FILENO, answer);
-        } else if (!askPasswordOnTerminal(answer)) {
-            say("this journal has a password, and there is no terminal to ask for it on; give it on "
-                "standard input with --password-stdin");
-            return kFailed;
-        }
-        if (answer.empty()) {
-            say("no password given; nothing was exported");
-            return kFailed;
-        }
+        if (!askPassword(options, answer, "nothing was exported")) return kFailed;
         const bool right = passwordMatches(options.folder, answer);
         forget(answer);
         if (!right) {

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <string.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <optional>
 
 #include "journal/start_up.h"
@@ -22,6 +24,7 @@
 #include "store/record_blocks.h"
 #include "store/store_error.h"
 #include "store/sys_calls.h"
+#include "store/text_fold.h"
 
 namespace journal {
 
@@ -107,13 +110,49 @@ std::optional<std::string> codePageText(std::string_view utf8) {
     return out;
 }
 
-std::string foldedText(std::string_view utf8, const FoldUnkept& fold) {
-    if (fold.foldText) return fold.foldText(utf8);
+std::string utf8Of(std::u32string_view characters) {
     std::string out;
-    for (char32_t ch : charactersOf(utf8))
-        out += store::codePageHoldsCharacter(ch)
-                   ? static_cast<char>(store::encodeCodePageChar(static_cast<char16_t>(ch)))
-                   : '?';
+    for (char32_t ch : characters) appendUtf8(ch, out);
+    return out;
+}
+
+std::string codePageBytesOf(std::u32string_view characters) {
+    std::string out;
+    for (char32_t ch : characters)
+        out += static_cast<char>(store::encodeCodePageChar(static_cast<char16_t>(ch)));
+    return out;
+}
+
+// The field's text in the code page, folded as the window's text box keeps a paste (store/text_fold.h);
+// each character it could not keep as it is goes into `notes` once, with what it became. The two line
+// breaks of Unicode that are no bytes of the code page are the record's own: the line separator a lone
+// LF, the paragraph separator CR LF, as the window stores them.
+std::string foldedText(std::string_view utf8, std::vector<FoldedCharacter>& notes) {
+    std::string out;
+    for (char32_t ch : store::composedText(charactersOf(utf8))) {
+        if (store::codePageHoldsCharacter(ch)) {
+            out += static_cast<char>(store::encodeCodePageChar(static_cast<char16_t>(ch)));
+            continue;
+        }
+        std::string bytes;
+        if (ch == U'\u2028') {
+            bytes = "\n";
+        } else if (ch == U'\u2029') {
+            bytes = "\r\n";
+        } else {
+            std::u32string kept;
+            store::appendFolded(ch, kept);
+            bytes = codePageBytesOf(kept);
+        }
+        out += bytes;
+        const std::string character = utf8Of(std::u32string(1, ch));
+        if (std::none_of(notes.begin(), notes.end(),
+                         [&](const FoldedCharacter& note) { return note.character == character; })) {
+            std::u32string shown;
+            for (unsigned char b : bytes) shown += store::decodeCodePageByte(b);
+            notes.push_back({character, utf8Of(shown)});
+        }
+    }
     return out;
 }
 
@@ -127,14 +166,15 @@ sealed::SealedEntry sealedEntryOf(const unsigned char* record) {
 }
 
 // The plain record of a sealed entry; false where a field holds a character the code page lacks (the
-// record then holds it folded).
-bool plainRecordOf(const sealed::SealedEntry& entry, const FoldUnkept& fold, unsigned char* record) {
+// record then holds it folded, and `notes` each such character with what it became).
+bool plainRecordOf(const sealed::SealedEntry& entry, unsigned char* record,
+                   std::vector<FoldedCharacter>& notes) {
     bool kept = true;
     const auto put = [&](std::string_view utf8, size_t offset, size_t width) {
         std::optional<std::string> bytes = codePageText(utf8);
         if (!bytes) {
             kept = false;
-            bytes = foldedText(utf8, fold);
+            bytes = foldedText(utf8, notes);
         }
         store::putFixedText({reinterpret_cast<char*>(record) + offset, width}, *bytes);
     };
@@ -400,6 +440,7 @@ DecryptOutcome decryptJournal(const std::string& folder, const SealedKey& key, c
     // that a refusal leaves no plain text on the disk.
     std::vector<unsigned char> sealedRecord(sealed::kSealedRecordSize);
     store::EntryBytes plain;
+    std::vector<FoldedCharacter> notes;
     const auto eachEntry = [&](const std::function<void(int32_t, bool opens, bool kept)>& take) {
         for (int32_t n = 1; n <= outcome.entryCount; ++n) {
             sealedRecord.resize(sealed::kSealedRecordSize);
@@ -407,16 +448,19 @@ DecryptOutcome decryptJournal(const std::string& folder, const SealedKey& key, c
                                               sealedOffset(n)));
             sealed::SealedEntry entry;
             const bool opens = sealed::openRecord(journalKey, sealedRecord, entry);
-            const bool kept = opens && plainRecordOf(entry, fold, plain.data());
+            notes.clear();
+            const bool kept = opens && plainRecordOf(entry, plain.data(), notes);
             take(n, opens, kept);
         }
     };
     std::vector<int32_t> damaged, unkept;
     eachEntry([&](int32_t n, bool opens, bool kept) {
-        if (!opens)
+        if (!opens) {
             damaged.push_back(n);
-        else if (!kept)
+        } else if (!kept) {
             unkept.push_back(n);
+            outcome.folds.push_back({n, notes});
+        }
     });
     if (!damaged.empty()) {
         outcome.result = ConversionResult::DamagedEntries;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,12 +25,10 @@ using store::kSealedPartialName;
 
 // How a sealed entry goes back into the plain record: the text of every field becomes Windows-1252
 // again, byte for byte what it was before sealing wherever the entry was sealed from a plain record.
-// A character the code page has no byte for is unkept; Fold writes what `fold` makes of the field's
-// text (the code-page bytes), the way the window's text box keeps a paste, or "?" for each unkept
-// character where no fold is given.
+// A character the code page has no byte for is unkept; Fold writes the field's text folded the way the
+// window's text box keeps a paste (store/text_fold.h: ł as l, ﬁ as fi, what has no likeness as "?").
 struct FoldUnkept {
     bool fold = false;
-    std::function<std::string(std::string_view utf8)> foldText;
 };
 
 enum class ConversionResult {
@@ -62,11 +59,26 @@ struct EncryptOutcome {
     int32_t draftStored = 0;
 };
 
+// A character the plain journal cannot keep, and what the fold makes of it (both UTF-8).
+struct FoldedCharacter {
+    std::string character;
+    std::string foldedAs;
+    bool operator==(const FoldedCharacter&) const = default;
+};
+struct FoldedEntry {
+    int32_t number = 0;
+    std::vector<FoldedCharacter> characters;  // each once, in the order they stand
+    bool operator==(const FoldedEntry&) const = default;
+};
+
 struct DecryptOutcome {
     ConversionResult result = ConversionResult::Done;
     int32_t entryCount = 0;
     // DamagedEntries and Unkept: the entries by number; Done with folding: those folded.
     std::vector<int32_t> entries;
+    // Unkept, and Done with folding: entry by entry, each character the code page lacks and what the
+    // fold makes (or made) of it.
+    std::vector<FoldedEntry> folds;
     // Whether password.dat was written. Not where the recovery key opened the journal (the password is
     // not known) or where the password does not fit the old file: more than 20 characters, or one the
     // code page has no byte for. The journal then starts without a password.

@@ -1,12 +1,18 @@
 #include "journal/journal.h"
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 
+#include "journal/conversion.h"
 #include "journal/legacy_records.h"
 #include "journal/sealed_records.h"
+#include "store/file_io.h"
+#include "store/journal_files.h"
 #include "store/pending_restore.h"
+#include "store/store_error.h"
+#include "store/sys_calls.h"
 
 namespace journal {
 
@@ -19,7 +25,18 @@ bool Journal::lock(const std::string& folder, const std::function<void()>& befor
     if (!lock_.lockAfterBackup(folder, beforeWaiting)) return false;
     // A restore cut off between its renames is finished before anything is read, the password first.
     store::finishPendingRestore(lock_.folderFd(), folder);
+    // Then a conversion cut off, so that the start sees one journal, plain or sealed, whole, and never
+    // opens a plain journal that the sealed one has already taken the place of.
+    finishCutConversion(lock_.folderFd(), folder);
     return true;
+}
+
+bool Journal::sealedPresent() const { return store::isPresent(folder_, store::kSealedName); }
+
+void forbidCoreDumps() {
+    // A core dump would write the journal's key and the entries shown to a file in the clear.
+    if (store::sysCalls().prctl(PR_SET_DUMPABLE, 0) != 0)
+        store::failWithErrno("this program", "turn off the core dumps of");
 }
 
 std::optional<KeptDraft> Journal::open() {
@@ -28,14 +45,23 @@ std::optional<KeptDraft> Journal::open() {
     records_ = std::make_unique<LegacyRecords>(folder_);
     EntryCount = records_->count();
     if (start.draft.outcome != store::RecoveredDraft::Outcome::Stored) return std::nullopt;
-    return KeptDraft{start.draft.number, start.draft.record};
+    return KeptDraft{start.draft.number, start.draft.record, {}};
 }
 
-void Journal::openSealed(sealed::JournalKey key) {
+std::optional<KeptDraft> Journal::openSealed(sealed::JournalKey key) {
+    forbidCoreDumps();
     RecordLength = static_cast<int32_t>(store::kSealedJournal.shape.recordLength);
     store::replayRedo(folder_, store::kSealedJournal);
-    records_ = std::make_unique<SealedRecords>(folder_, std::move(key));
+    std::optional<std::pair<int32_t, TextEntry>> draft = recoverSealedDraft(folder_, key);
+    auto sealed = std::make_unique<SealedRecords>(folder_, std::move(key));
+    sealed_ = sealed.get();
+    records_ = std::move(sealed);
     EntryCount = records_->count();
+    if (!draft) return std::nullopt;
+    KeptDraft kept;
+    kept.number = draft->first;
+    kept.text = std::move(draft->second);
+    return kept;
 }
 
 int32_t Journal::appendText(const TextEntry& entry) {
@@ -65,6 +91,10 @@ void Journal::remove(int32_t n) {
 
 void Journal::keepDraft(int32_t n, const store::EntryRecord& record) {
     draftWriter_.post([this, n, record] { records_->keepDraft(n, record); });
+}
+
+void Journal::keepTextDraft(int32_t n, const TextEntry& entry) {
+    draftWriter_.post([this, n, entry] { sealed_->keepTextDraft(n, entry); });
 }
 
 void Journal::endNormally() {

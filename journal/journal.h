@@ -21,6 +21,13 @@ class WildcardPattern;
 
 namespace journal {
 
+class SealedRecords;
+
+// From now on the program makes no core dump (PR_SET_DUMPABLE 0, through the table of system calls), so
+// that no key and no entry of a sealed journal is ever written out in the clear by a crash. Called before
+// a sealed journal's key is derived, and again as it opens. Throws StoreError where it cannot be done.
+void forbidCoreDumps();
+
 // Thrown to leave a command once the program has ended: the window's handler that runs it catches it,
 // and nothing more of the journal is touched.
 struct Ended {};
@@ -33,6 +40,8 @@ using ShownRatings = std::array<int32_t, 6>;
 struct KeptDraft {
     int32_t number = 0;
     store::EntryRecord record;
+    // The entry stored, for a journal of UTF-8 text (a sealed journal), in place of `record`.
+    TextEntry text;
 };
 
 struct LifeGraphWalk {
@@ -64,11 +73,15 @@ public:
     // Under the lock: the start-up steps (start_up.h), then the journal opened and counted. Gives the
     // entry the start stored from a draft left behind, if any.
     std::optional<KeptDraft> open();
+    // Whether the folder holds a sealed journal (entries.sealed), which openSealed opens in place of
+    // open(). Asked under the lock, once a conversion cut off has been finished.
+    bool sealedPresent() const;
     // Under the lock, in place of open(): the sealed journal of the folder (entries.sealed) with the key
-    // the gate opened from its header. Its start finishes a write cut off, from its own redo file; there
-    // is no deletion copy to take and no draft. Throws StoreError where the folder holds no sealed journal,
-    // or one of another key.
-    void openSealed(sealed::JournalKey key);
+    // the gate opened from its header. From here on the program makes no core dump. Its start finishes a
+    // write cut off, from its own redo file, and stores a draft left behind (entries.sealed-draft), which
+    // it gives; a deletion's copy is built under its own name and needs no step. Throws StoreError where
+    // the folder holds no sealed journal, or one of another key.
+    std::optional<KeptDraft> openSealed(sealed::JournalKey key);
     // Whether the entries are UTF-8 text (a sealed journal): readText and storeText, not read and store.
     bool holdsText() const { return records_ && records_->holdsText(); }
     bool isOpen() const { return records_ && records_->isOpen(); }
@@ -102,6 +115,8 @@ public:
     // and flushed on the draft's own thread (draft_writer.h), after every write of the journal asked for
     // before it; `written` runs on that thread after each, and takeDraftOutcome() tells how it went.
     void keepDraft(int32_t n, const store::EntryRecord& record);
+    // The same for a journal of UTF-8 text.
+    void keepTextDraft(int32_t n, const TextEntry& entry);
     void onDraftWritten(std::function<void()> written) { draftWriter_.onDone(std::move(written)); }
     std::optional<DraftOutcome> takeDraftOutcome() { return draftWriter_.takeOutcome(); }
     // Waits until the drafts given are written, for a test.
@@ -138,6 +153,8 @@ private:
     std::string folder_;
     store::JournalLock lock_;
     std::unique_ptr<RecordFormat> records_;
+    // records_ where the journal is sealed, for its own draft; null otherwise.
+    SealedRecords* sealed_ = nullptr;
     int32_t RecordLength = 0;
     int32_t EntryCount = 0;
     bool ended_ = false;

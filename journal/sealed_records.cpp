@@ -165,10 +165,54 @@ std::unique_ptr<RecordBlocks> SealedRecords::blocks(int32_t first, int32_t last)
     return std::make_unique<SealedBlocks>(key_, JournalFileNo, first, last);
 }
 
-// No draft: see the class.
-void SealedRecords::keepDraft(int32_t, const store::EntryRecord&) {}
-void SealedRecords::clearDraft() {}
-void SealedRecords::removeDraft() {}
+void SealedRecords::keepDraft(int32_t, const store::EntryRecord&) { refuseRecordFields(); }
+
+void SealedRecords::keepTextDraft(int32_t n, const TextEntry& entry) {
+    // Zeros where the file does not hold the record, as the start reads it back.
+    std::vector<unsigned char> held(static_cast<size_t>(shape().recordLength), 0);
+    const size_t present = store::ReadRecordBytes(JournalFileNo, n, held.data());
+    const bool beyond = beyondEnd(n, store::fileLength(JournalFileNo.fd(), JournalFileNo.path()));
+    sealed::SealedEntry opened;
+    const bool holdsIt = beyond ? entry == TextEntry{}
+                                : present == held.size() && sealed::openRecord(key_, held, opened) &&
+                                      opened == sealedOf(entry);
+    if (holdsIt) {
+        draft_.clear();
+        return;
+    }
+    const std::vector<unsigned char> bytes = sealed::sealRecord(key_, sealedOf(entry));
+    draft_.keep(JournalFileNo, n, held.data(), bytes.data());
+}
+
+void SealedRecords::clearDraft() { draft_.clear(); }
+void SealedRecords::removeDraft() { draft_.remove(); }
+
+std::optional<std::pair<int32_t, TextEntry>> recoverSealedDraft(const std::string& folder,
+                                                                const sealed::JournalKey& key) {
+    const std::optional<store::SealedDraftSlot> slot = store::readSealedDraft(folder);
+    std::optional<std::pair<int32_t, TextEntry>> stored;
+    if (slot && store::isPresent(folder, store::kSealedName)) {
+        store::EntryFile journal =
+            store::OpenEntryFile(store::pathIn(folder, store::kSealedName), store::kSealedJournal);
+        const int32_t n = slot->number;
+        sealed::SealedEntry draft;
+        // The record after the last is the one a New Entry appends.
+        if (store::journalInode(journal) == slot->inode && n >= 1 && n <= store::CountEntries(journal) + 1 &&
+            sealed::openRecord(key, slot->record, draft)) {
+            std::vector<unsigned char> held(static_cast<size_t>(shape().recordLength), 0);
+            store::ReadRecordBytes(journal, n, held.data());
+            sealed::SealedEntry opened;
+            const bool same = held == slot->base && sealed::openRecord(key, held, opened) && opened == draft;
+            if (held == slot->base && !same) {
+                store::WriteRecordBytes(journal, n, slot->record.data());
+                stored.emplace(n, textOf(std::move(draft)));
+            }
+        }
+        store::CloseEntryFile(journal);
+    }
+    if (slot || store::isPresent(folder, store::kSealedDraftName)) store::removeSealedDraft(folder);
+    return stored;
+}
 
 bool SealedRecords::isOpen() const { return JournalFileNo.isOpen(); }
 

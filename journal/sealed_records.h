@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "journal/record_format.h"
@@ -9,6 +11,7 @@
 #include "sealed/secret_key.h"
 #include "store/entry_file.h"
 #include "store/record_blocks.h"
+#include "store/sealed_draft.h"
 
 namespace journal {
 
@@ -24,8 +27,9 @@ namespace journal {
 // that does not open is damaged: read as false, given to a pass as a view with `damaged` set, and never
 // written back over by a pass.
 //
-// There is no draft: the draft file of the legacy journal holds a record in the clear, so a sealed
-// journal keeps none, and what is typed is safe once it is stored.
+// Its draft is entries.sealed-draft (store/sealed_draft.h), whose records are sealed here as the
+// journal's are, each time with a fresh nonce: keepTextDraft, clearDraft, removeDraft, and at the start
+// recoverSealedDraft. The legacy draft of store::EntryRecord is refused as its records are.
 class SealedRecords final : public RecordFormat {
 public:
     // Opens entries.sealed in `folder` with the journal's key, which the caller opened from this file's
@@ -49,12 +53,26 @@ public:
     bool readText(int32_t n, TextEntry& entry) override;
     void writeText(int32_t n, const TextEntry& entry) override;
     void appendText(int32_t n, const TextEntry& entry) override;
+    // The draft of record n: what storing the window would write, while it differs from the record.
+    // Sealed and flushed into entries.sealed-draft; where the record holds `entry` already, the draft
+    // is cleared.
+    void keepTextDraft(int32_t n, const TextEntry& entry);
 
 private:
     std::string folder_;
     sealed::JournalKey key_;
     store::EntryFile JournalFileNo;
+    // After the journal file, so that it closes first.
+    store::SealedDraft draft_;
 };
+
+// At the start, under the folder's lock, after the sealed journal's redo file is replayed and before it
+// is counted: a whole draft left behind in entries.sealed-draft for this very journal file (its inode),
+// over a record that is still the one it was typed over, that opens with `key` and differs from the
+// record, is written into record n through the redo file. The draft file goes in every case. Gives the
+// entry stored, with its number, or nothing.
+std::optional<std::pair<int32_t, TextEntry>> recoverSealedDraft(const std::string& folder,
+                                                                const sealed::JournalKey& key);
 
 // Sealed records read many to a read, each opened on the thread that reads it.
 class SealedBlocks final : public RecordBlocks {

@@ -10,6 +10,7 @@
 #include "journal_window/date_text.h"
 #include "journal_window/form1.h"
 #include "journal_window/record_text.h"
+#include "journal_window/sealed_text.h"
 #include "platform/messages.h"
 #include "store/fixed_text.h"
 #include "store/store_error.h"
@@ -69,6 +70,17 @@ QString entryName(int32_t n, const store::EntryRecord& record) {
     return stamp.isEmpty() ? name : name + QStringLiteral(" (") + stamp + QLatin1Char(')');
 }
 
+// The same for an entry of a sealed journal.
+QString textEntryName(int32_t n, const journal::TextEntry& entry) {
+    const QString day = textFromUtf8(store::trimSpaces(entry.day));
+    const QString date = textFromUtf8(store::trimSpaces(entry.date));
+    QString stamp = day;
+    if (!day.isEmpty() && !date.isEmpty()) stamp += QStringLiteral(", ");
+    stamp += date;
+    const QString name = QStringLiteral("entry %1").arg(n);
+    return stamp.isEmpty() ? name : name + QStringLiteral(" (") + stamp + QLatin1Char(')');
+}
+
 bool noRoom(const store::StoreError& error) {
     return error.errorNumber() == ENOSPC || error.errorNumber() == EDQUOT;
 }
@@ -110,6 +122,14 @@ void Form1::connectKeeping() {
     connect(ui_.Text3, &QPlainTextEdit::textChanged, this, &Form1::scheduleDraft);
     for (QRadioButton* option : ui_.options)
         connect(option, &QRadioButton::toggled, this, &Form1::scheduleDraft);
+    // A damaged entry typed into, or given a rating, is the person's to store from then on; and any entry
+    // changed so is no longer what the journal holds.
+    auto touched = [this] {
+        damagedShown_ = 0;
+        textHeld_ = false;
+    };
+    connect(ui_.Text3, &QPlainTextEdit::textChanged, this, touched);
+    for (QRadioButton* option : ui_.options) connect(option, &QRadioButton::toggled, this, touched);
 
     // Typing past what the record holds adds nothing and beeps; a paste or a drop cut there is told once
     // it is in the box.
@@ -154,6 +174,11 @@ void Form1::DraftTimer_Timer() {
     draftSchedule_.written();
     if (!journal_.isOpen()) return;
     // Taken here, written and flushed on the draft's own thread: no key waits for the disk.
+    if (journal_.holdsText()) {
+        // A damaged entry nobody has typed into has nothing to keep, and a draft of it would write over it.
+        if (damagedShown_ != CurrentEntry) journal_.keepTextDraft(CurrentEntry, windowText());
+        return;
+    }
     journal_.keepDraft(CurrentEntry, windowRecord());
 }
 
@@ -179,9 +204,13 @@ void Form1::keepWithoutDraft(const store::StoreError& draftFailure) {
     // A failed draft never ends the program: the words go into the journal itself, whose record for the
     // entry shown is written in place and needs no room of its own, nor room for the redo file.
     std::optional<store::StoreError> storeFailure;
-    EntryBuffer = windowRecord();
     try {
-        journal_.store(CurrentEntry, EntryBuffer);
+        if (journal_.holdsText()) {
+            storeTextEntry();
+        } else {
+            EntryBuffer = windowRecord();
+            journal_.store(CurrentEntry, EntryBuffer);
+        }
     } catch (const store::StoreError& error) {
         storeFailure = error;
     }
@@ -210,7 +239,8 @@ void Form1::tellKeptDraft(const std::optional<journal::KeptDraft>& kept) {
     platform::inform(host_, this,
                      QStringLiteral("What was typed into %1 before Wendle Journal 95 last ended was not "
                                     "saved then. It has been kept.")
-                         .arg(entryName(kept->number, kept->record)));
+                         .arg(journal_.holdsText() ? textEntryName(kept->number, kept->text)
+                                                   : entryName(kept->number, kept->record)));
 }
 
 void Form1::endOnRequest() {

@@ -215,6 +215,13 @@ void Form1::Form_Load() {
         throw journal::Ended{};
     }
     handover_.serve(platform::folderPath(host_));
+    if (journal_.sealedPresent()) {
+        openSealedJournal();
+        startSpelling();
+        CurrentEntry = journal_.entryCount();
+        ShowEntry();
+        return;
+    }
     // The password comes first: a refused password ends the program before the journal is opened.
     if (!password::PasswordGate(host_, this, passwordState_)) {
         journal_.end();
@@ -239,6 +246,10 @@ void Form1::selectRating(int16_t rating) {
 }
 
 void Form1::ShowEntry() {
+    if (journal_.holdsText()) {
+        showTextEntry();
+        return;
+    }
     journal_.read(CurrentEntry, EntryBuffer);
     // The search shows the entry once for every entry it tests, and filling the text box takes hundreds of
     // times longer than reading the record. When the record read is the one the window was last filled
@@ -305,6 +316,10 @@ void Form1::StoreEntry() {
 }
 
 void Form1::fillAndWriteEntry() {
+    if (journal_.holdsText()) {
+        storeTextEntry();
+        return;
+    }
     EntryBuffer = windowRecord();
     journal_.store(CurrentEntry, EntryBuffer);
     // The journal holds what the window shows.

@@ -149,6 +149,15 @@ private:
     void FindNext_Key();
     void FindPrevious_Key();
 
+    // A sealed journal (sealed_entry.cpp): its gate and opening, and its entries as UTF-8 text, which
+    // ShowEntry, StoreEntry, the draft and New Entry use in place of the record's fields.
+    void openSealedJournal();
+    void showTextEntry();
+    void storeTextEntry();
+    journal::TextEntry windowText() const;
+    void stampNewTextEntry(const QDateTime& now);
+    void tellDamagedEntry();
+
     // The commands that run from more than one event.
     void NewEntry();
     void SaveEntry();
@@ -200,6 +209,13 @@ private:
     // The record ShowEntry last filled the window from and wrote back unchanged, while no control of the
     // entry has changed since; ShowEntry of the same bytes then leaves the window as it is.
     std::optional<store::EntryRecord> windowShows_;
+    // EntryBuffer's place for a sealed journal; and the entry shown while it is one that is damaged and
+    // untouched since (0 for none), which no store writes over.
+    journal::TextEntry TextBuffer;
+    int32_t damagedShown_ = 0;
+    // The journal's record CurrentEntry holds TextBuffer, which the window shows, and no control of the
+    // entry has changed since: storing it again would write nothing, and need not read the record.
+    bool textHeld_ = false;
 
     // The search text of the last search that ran, which F3 and Shift+F3 look for again.
     std::optional<SearchText> lastSearch_;

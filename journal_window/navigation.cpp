@@ -47,6 +47,12 @@ void Form1::NewEntry() {
     // One reading of the clock for both stamps, so that a new entry made at midnight never carries the
     // weekday of one day and the date of the next.
     const QDateTime now = host_.now();
+    if (journal_.holdsText()) {
+        stampNewTextEntry(now);
+        ShowEntry();
+        ui_.Text3->setFocus();
+        return;
+    }
     store::putFixedText(EntryBuffer.DayName, fieldFromText(stampWeekdayText(now)));
     store::putFixedText(EntryBuffer.DateText, fieldFromText(stampDateText(now)));
     store::putFixedText(EntryBuffer.EntryText, {});

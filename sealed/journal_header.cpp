@@ -184,6 +184,11 @@ NewJournal createHeader(std::string_view password, KdfCost cost) {
     return {std::move(header), JournalKey{id, std::move(dataKey)}, std::move(recoveryKey)};
 }
 
+HeaderStatus examineHeader(Header bytes) {
+    startSodium();
+    return examine(headerPart(bytes));
+}
+
 OpenedHeader openWithPassword(Header bytes, std::string_view password) {
     startSodium();
     const Header header = headerPart(bytes);

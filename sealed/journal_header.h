@@ -88,6 +88,11 @@ struct OpenedHeader {
     std::optional<JournalKey> key;
 };
 
+// What the header is found to be before any key is tried: Opened where it is a whole header of this
+// version, which a key may then open. No key, no derivation: a tool can report a journal without its
+// password.
+HeaderStatus examineHeader(std::span<const unsigned char> header);
+
 // The journal's key from its header (the file's first kHeaderSize bytes, or fewer where it is shorter).
 // The password is taken byte for byte: whatever form of it is kept (letter case, Unicode normalisation)
 // is the caller's to give the same way every time. Throws std::bad_alloc where the derivation finds no

@@ -27,6 +27,8 @@ inline constexpr char kJournalPartialName[] = "entries.dat.partial";
 inline constexpr char kPasswordPartialName[] = "password.dat.partial";
 // The draft of the entry being typed (see entry_draft.h).
 inline constexpr char kDraftName[] = "entries.draft";
+// The sealed journal's draft (see sealed_draft.h): its records only ever sealed.
+inline constexpr char kSealedDraftName[] = "entries.sealed-draft";
 
 // The person's own words for the spelling checker, one a line in UTF-8 (see spelling/word_list.h).
 inline constexpr char kWordListName[] = "words.txt";

@@ -25,6 +25,17 @@ int openSubfolder(int folderFd, const std::string& folderPath, const char* name)
     throw StoreError(path, "open the folder", error);
 }
 
+// Whether the open folder holds something by that name.
+bool holds(int folderFd, const std::string& folderPath, const char* name) {
+    const int fd = sysCalls().openat(folderFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd >= 0) {
+        sysCalls().close(fd);
+        return true;
+    }
+    if (errno != ENOENT) failWithErrno(pathIn(folderPath, name), "open");
+    return false;
+}
+
 void removeName(int folderFd, const std::string& folderPath, const char* name) {
     if (sysCalls().unlinkat(folderFd, name, 0) != 0 && errno != ENOENT)
         failWithErrno(pathIn(folderPath, name), "delete");
@@ -66,10 +77,19 @@ void finishPendingRestore(int folderFd, const std::string& folder) {
     const std::string readyPath = pathIn(backupsPath, kRestoreReadyName);
     Descriptor ready(openSubfolder(backups.fd(), backupsPath, kRestoreReadyName));
     if (ready.isOpen()) {
+        // Which journal is put back: the plain one or the encrypted one. Once it has been moved in, ready
+        // holds neither, and what it replaced has gone already.
+        const bool sealedBack = holds(ready.fd(), readyPath, kSealedName);
+        const bool plainBack = holds(ready.fd(), readyPath, kJournalName);
         // What the replaced journal left beside it goes first, and for good: a draft or a redo record of
-        // the old journal must never reach the restored one.
+        // the old journal must never reach the restored one, nor a plain journal's copy of a deletion
+        // stay in the clear beside an encrypted one.
         removeName(folderFd, folder, kDraftName);
         removeName(folderFd, folder, kRedoName);
+        removeName(folderFd, folder, kSealedRedoName);
+        removeName(folderFd, folder, kSealedDraftName);
+        if (sealedBack) removeName(folderFd, folder, kScratchName);
+        if (plainBack) removeName(folderFd, folder, kSealedScratchName);
         syncFile(folderFd, folder.empty() ? "." : folder);
         // The password before the journal: cut between the two, the journal beside it is still the old
         // one, and the next finish moves it in.
@@ -83,7 +103,15 @@ void finishPendingRestore(int folderFd, const std::string& folder) {
         } else {
             moveIfThere(ready.fd(), readyPath, folderFd, kPasswordName);
         }
+        // A journal of the other kind goes before this one comes in, and that is on the disk first: the
+        // two side by side would read as an encryption cut off, whose finish removes the plain one.
+        // Cut here, the folder holds no journal but the decided restore, which the next holder finishes.
+        if (sealedBack || plainBack) {
+            removeName(folderFd, folder, sealedBack ? kJournalName : kSealedName);
+            syncFile(folderFd, folder.empty() ? "." : folder);
+        }
         moveIfThere(ready.fd(), readyPath, folderFd, kJournalName);
+        moveIfThere(ready.fd(), readyPath, folderFd, kSealedName);
         syncFile(folderFd, folder.empty() ? "." : folder);
         ready = Descriptor();
         removeFlatFolder(backups.fd(), backupsPath, kRestoreReadyName);

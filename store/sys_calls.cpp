@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace store {
@@ -17,6 +18,7 @@ ssize_t realCopyFileRange(int fromFd, off_t* fromOffset, int toFd, off_t* toOffs
 int realOpenat(int folderFd, const char* name, int flags, mode_t mode) {
     return ::openat(folderFd, name, flags, mode);
 }
+int realPrctl(int option, unsigned long value) { return ::prctl(option, value, 0UL, 0UL, 0UL); }
 int realSyncFileRange(int fd, off_t offset, off_t count, unsigned flags) {
     return ::sync_file_range(fd, offset, count, flags);
 }
@@ -25,7 +27,7 @@ const SysCalls kReal{
     realOpen,    ::pread,           ::pwrite,    ::fsync,           ::fstat,         ::close,
     ::rename,    ::unlink,          ::opendir,   ::readdir,         ::closedir,      ::fdatasync,
     ::ftruncate, realCopyFileRange, ::flock,     realOpenat,        ::mkdirat,       ::renameat,
-    ::unlinkat,  ::linkat,          ::fdopendir, realSyncFileRange, ::clock_gettime,
+    ::unlinkat,  ::linkat,          ::fdopendir, realSyncFileRange, ::clock_gettime, realPrctl,
 };
 
 }  // namespace

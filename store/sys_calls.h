@@ -41,6 +41,8 @@ struct SysCalls {
     // The clocks: the start asks when the machine started (CLOCK_REALTIME less CLOCK_BOOTTIME), to tell
     // a write torn by a power cut from a change made since.
     int (*clock_gettime)(clockid_t clock, struct timespec* time);
+    // prctl with one argument: a sealed journal's program makes no core dump (PR_SET_DUMPABLE 0).
+    int (*prctl)(int option, unsigned long value);
 };
 
 // The table in use. Tests replace entries through ScopedSysCalls (tests/support), never by hand.

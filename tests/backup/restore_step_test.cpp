@@ -12,6 +12,8 @@
 
 #include "backup/backups.h"
 #include "journal/journal.h"
+#include "sealed/journal_header.h"
+#include "sealed/sealed_record.h"
 #include "store/pending_restore.h"
 #include "store/store_error.h"
 #include "tests/backup/backup_journals.h"
@@ -35,35 +37,61 @@ std::string passwordOf(const std::string& folder) {
     return exists(path) ? readBytes(path) : "none";
 }
 
+// An encrypted journal of n entries, sealed under the least cost of the password's derivation.
+std::string sealedJournalOf(int n, const std::string& seed) {
+    const sealed::NewJournal made = sealed::createHeader("Lilac", sealed::KdfCost{1, 8192});
+    std::string all(made.header.begin(), made.header.end());
+    for (int i = 1; i <= n; ++i) {
+        const std::vector<unsigned char> record =
+            sealed::sealRecord(made.key, {"Day", "March 05, 2026", seed + " " + std::to_string(i), 3});
+        all.append(record.begin(), record.end());
+    }
+    return all;
+}
+
 // The two ways round: a backup with a password restored over a journal without one, and a backup
-// without one over a journal that has one since.
+// without one over a journal that has one since; and a restore that changes the kind of the journal,
+// an encrypted backup over a plain journal and a plain one over an encrypted journal. The encrypted
+// journal has no password file.
 struct Pair {
     const char* name;
     const char* backupPassword;   // nullptr: none
     const char* currentPassword;  // nullptr: none
+    bool backupSealed = false;
+    bool currentSealed = false;
 };
 const Pair kPairs[] = {
     {"the backup has a password, the journal none", "Lilac               ", nullptr},
     {"the backup has no password, the journal one", nullptr, "Heather             "},
+    {"an encrypted backup over a plain journal with a password", nullptr, "Heather             ", true,
+     false},
+    {"a plain backup with a password over an encrypted journal", "Lilac               ", nullptr, false,
+     true},
 };
+
+const char* journalName(bool isSealed) { return isSealed ? "entries.sealed" : "entries.dat"; }
 
 // A folder with a backup of 2026-03-01 and, since, another journal and password file (or none), with a
 // draft beside it.
 struct PairFolder {
     Pair pair;
     TempFolder folder;
-    std::string backedUp = journalOf(3, "backed up");
-    std::string current = journalOf(4, "current");
+    std::string backedUp;
+    std::string current;
 
-    explicit PairFolder(const Pair& p) : pair(p) {
-        writeBytes(folder.file("entries.dat"), backedUp);
+    explicit PairFolder(const Pair& p)
+        : pair(p),
+          backedUp(p.backupSealed ? sealedJournalOf(3, "backed up") : journalOf(3, "backed up")),
+          current(p.currentSealed ? sealedJournalOf(4, "current") : journalOf(4, "current")) {
+        writeBytes(folder.file(journalName(pair.backupSealed)), backedUp);
         if (pair.backupPassword) writeBytes(folder.file("password.dat"), pair.backupPassword);
         EXPECT_EQ(backup::makeDailyBackup(folder.path(), "2026-03-01"), backup::BackupMade::Copied);
-        fs::remove(folder.file("entries.dat"));
+        fs::remove(folder.file(journalName(pair.backupSealed)));
         fs::remove(folder.file("password.dat"));
-        writeBytes(folder.file("entries.dat"), current);
+        writeBytes(folder.file(journalName(pair.currentSealed)), current);
         if (pair.currentPassword) writeBytes(folder.file("password.dat"), pair.currentPassword);
-        writeBytes(folder.file("entries.draft"), "a draft of the current journal");
+        writeBytes(folder.file(pair.currentSealed ? "entries.sealed-draft" : "entries.draft"),
+                   "a draft of the current journal");
     }
     std::string restoredPassword() const { return pair.backupPassword ? pair.backupPassword : "none"; }
     std::string oldPassword() const { return pair.currentPassword ? pair.currentPassword : "none"; }
@@ -78,19 +106,25 @@ enum class Found { Old, Restored, Neither };
 Found nextStartFinds(const PairFolder& setup, const std::string& folder) {
     journal::Journal next;
     EXPECT_TRUE(next.lock(folder));
-    const std::string journal = readBytes(folder + "/entries.dat");
+    const bool plain = exists(folder + "/entries.dat"), isSealed = exists(folder + "/entries.sealed");
+    EXPECT_FALSE(plain && isSealed) << "a plain journal beside an encrypted one";
+    const std::string journal = readBytes(folder + "/" + journalName(isSealed));
     const std::string password = passwordOf(folder);
     EXPECT_FALSE(exists(folder + "/backups/restore.partial"));
     EXPECT_FALSE(exists(folder + "/backups/restore.ready"));
-    if (journal == setup.current && password == setup.oldPassword()) return Found::Old;
-    if (journal == setup.backedUp && password == setup.restoredPassword()) {
-        EXPECT_FALSE(exists(folder + "/entries.draft"))
+    if (isSealed == setup.pair.currentSealed && journal == setup.current && password == setup.oldPassword())
+        return Found::Old;
+    if (isSealed == setup.pair.backupSealed && journal == setup.backedUp &&
+        password == setup.restoredPassword()) {
+        EXPECT_FALSE(exists(folder + "/entries.draft") || exists(folder + "/entries.sealed-draft"))
             << "the old journal's draft stays beside the restored one";
-        EXPECT_EQ(readBytes(folder + "/backups/2026-03-05-before-restore/entries.dat"), setup.current)
+        EXPECT_EQ(
+            readBytes(folder + "/backups/2026-03-05-before-restore/" + journalName(setup.pair.currentSealed)),
+            setup.current)
             << "the old journal is not kept";
         return Found::Restored;
     }
-    ADD_FAILURE() << "entries.dat of " << journal.size() << " bytes ("
+    ADD_FAILURE() << journalName(isSealed) << " of " << journal.size() << " bytes ("
                   << (journal == setup.current    ? "the old one"
                       : journal == setup.backedUp ? "the restored one"
                                                   : "neither")
@@ -190,17 +224,24 @@ TEST(RestoreStep, ABackupWithoutAPasswordTakesThePasswordFileAway) {
 // The day's backup cut by a power cut at every call, the journal changed since the day before (a copy)
 // or not (a second name): every folder named as a day holds that day's journal whole, with its
 // password file.
+// The encrypted journal's backup the same, its entries.sealed alone.
 TEST(DailyBackupStep, APowerCutAtEveryCallLeavesOnlyWholeBackups) {
-    for (const bool changed : {true, false}) {
-        SCOPED_TRACE(changed ? "a changed journal" : "an unchanged journal");
-        const std::string first = journalOf(3, "first"), second = changed ? journalOf(5, "second") : first;
+    for (const auto& [changed, isSealed] : {std::pair{true, false}, {false, false}, {true, true}}) {
+        SCOPED_TRACE(std::string(changed ? "a changed " : "an unchanged ") +
+                     (isSealed ? "encrypted journal" : "journal"));
+        const std::string first = isSealed ? sealedJournalOf(3, "first") : journalOf(3, "first");
+        const std::string second = !changed   ? first
+                                   : isSealed ? sealedJournalOf(5, "second")
+                                              : journalOf(5, "second");
+        const std::string name = journalName(isSealed);
+        const std::string password = isSealed ? "none" : "Lilac               ";
         const auto prepare = [&](const TempFolder& folder) {
-            writeBytes(folder.file("entries.dat"), first);
-            writeBytes(folder.file("password.dat"), "Lilac               ");
+            writeBytes(folder.file(name), first);
+            if (!isSealed) writeBytes(folder.file("password.dat"), password);
             EXPECT_EQ(backup::makeDailyBackup(folder.path(), "2026-03-01"), backup::BackupMade::Copied);
             if (changed) {
-                fs::remove(folder.file("entries.dat"));
-                writeBytes(folder.file("entries.dat"), second);
+                fs::remove(folder.file(name));
+                writeBytes(folder.file(name), second);
             }
         };
         int calls = 0;
@@ -228,25 +269,25 @@ TEST(DailyBackupStep, APowerCutAtEveryCallLeavesOnlyWholeBackups) {
                 TempFolder disk;
                 cut.materialize(kept, disk.path());
                 ++states;
-                EXPECT_EQ(readBytes(disk.file("entries.dat")), second);
-                EXPECT_EQ(readBytes(disk.file("backups/2026-03-01/entries.dat")), first);
+                EXPECT_EQ(readBytes(disk.file(name)), second);
+                EXPECT_EQ(readBytes(disk.file("backups/2026-03-01/" + name)), first);
                 const std::string day = disk.file("backups/2026-03-02");
                 if (exists(day)) {
                     ++made;
-                    EXPECT_TRUE(exists(day + "/entries.dat") && readBytes(day + "/entries.dat") == second)
+                    EXPECT_TRUE(exists(day + "/" + name) && readBytes(day + "/" + name) == second)
                         << "a day's backup that is not the journal";
-                    EXPECT_TRUE(exists(day + "/password.dat") &&
-                                readBytes(day + "/password.dat") == "Lilac               ")
-                        << "a day's backup without its password file";
+                    EXPECT_EQ(passwordOf(day), password) << "a day's backup without its password file, or "
+                                                            "an encrypted journal's with one";
+                    EXPECT_FALSE(exists(day + "/" + journalName(!isSealed)));
                 }
                 // The next start's backup is whole whatever the cut left.
                 EXPECT_NE(backup::makeDailyBackup(disk.path(), "2026-03-02"),
                           backup::BackupMade::JournalOpen);
-                EXPECT_EQ(readBytes(day + "/entries.dat"), second);
+                EXPECT_EQ(readBytes(day + "/" + name), second);
             }
         }
-        std::printf("%s: %d power-cut states of the daily backup, %d with the day's backup\n",
-                    changed ? "changed" : "unchanged", states, made);
+        std::printf("%s%s: %d power-cut states of the daily backup, %d with the day's backup\n",
+                    changed ? "changed" : "unchanged", isSealed ? ", encrypted" : "", states, made);
         EXPECT_GT(made, 0);
     }
 }

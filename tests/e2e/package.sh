@@ -47,7 +47,7 @@ step "it holds the launcher, the program, the export tool and its man page, the 
 depends=$(dpkg-deb -f "$deb" Depends)
 # Each name once, without the versions.
 tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | sort >"$work/depends"
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libdeflate0 libhunspell-1.7-0 libc6 libstdc++6 fonts-liberation; do
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libdeflate0 libsodium23 libhunspell-1.7-0 libc6 libstdc++6 fonts-liberation; do
     grep -qxF "$package" "$work/depends" || fail "the package does not depend on $package: Depends: $depends"
 done
 # The pictures are drawn when the program is built and the second start's socket is a plain one: neither

@@ -267,7 +267,7 @@ TEST(Conversion, TextTheCodePageCannotHoldIsNamedByEntryAndFoldedOnlyWhenAsked) 
     EXPECT_EQ(refused.entries, std::vector<int32_t>{2});
     EXPECT_EQ(filesUnder(folder.path()), sealedFiles);
 
-    const journal::DecryptOutcome folded = decryptWith(folder.path(), kPassword, {true, {}});
+    const journal::DecryptOutcome folded = decryptWith(folder.path(), kPassword, {true});
     ASSERT_EQ(folded.result, ConversionResult::Done);
     EXPECT_EQ(folded.entries, std::vector<int32_t>{2});
     const std::string after = readBytes(folder.file("entries.dat"));
@@ -276,6 +276,55 @@ TEST(Conversion, TextTheCodePageCannotHoldIsNamedByEntryAndFoldedOnlyWhenAsked) 
     EXPECT_EQ(after.substr(kRecord, 20), std::string("?????") + std::string(15, ' '));
     EXPECT_TRUE(after.substr(0, kRecord) == plain.substr(0, kRecord));
     EXPECT_TRUE(after.substr(2 * kRecord) == plain.substr(2 * kRecord));
+}
+
+// The fold is the one the window's text box makes of a paste: each letter as the code page has it, with
+// its mark dropped where the code page lacks it, composed first; what has no likeness is "?". Each entry
+// tells what became of each character, once.
+TEST(Conversion, TheFoldKeepsWhatTheCodePageHasOfEachLetterAndTellsItEntryByEntry) {
+    struct Case {
+        const char* text;
+        const char* plain;  // in the code page
+        std::vector<journal::FoldedCharacter> told;
+    } const cases[] = {
+        {"Łódź",
+         "L\xF3"
+         "dz",
+         {{"Ł", "L"}, {"ź", "z"}}},
+        {"Ștefan și ﬁlm", "Stefan si film", {{"Ș", "S"}, {"ș", "s"}, {"ﬁ", "fi"}}},
+        // e and a combining acute are é, which the code page holds; a lone mark goes.
+        {"e\u0301t\u00E9 \u0301!", "\xE9t\xE9 !", {{"\u0301", ""}}},
+        {"Жар-птица 🦊 ①",
+         "???"
+         "-????? ? 1",
+         {{"Ж", "?"},
+          {"а", "?"},
+          {"р", "?"},
+          {"п", "?"},
+          {"т", "?"},
+          {"и", "?"},
+          {"ц", "?"},
+          {"🦊", "?"},
+          {"①", "1"}}},
+        {"a\u2028b\u2029c", "a\nb\r\nc", {{"\u2028", "\n"}, {"\u2029", "\r\n"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TempFolder folder;
+        writeProseJournal(folder.file("entries.dat"), 2);
+        ASSERT_EQ(journal::encryptJournal(folder.path(), kPassword, kCheap).result, ConversionResult::Done);
+        putSealedEntry(folder.path(), 2, {"Day", "Date", c.text, 1});
+        const journal::DecryptOutcome refused = decryptWith(folder.path(), kPassword);
+        ASSERT_EQ(refused.result, ConversionResult::Unkept);
+        const std::vector<journal::FoldedEntry> told{{2, c.told}};
+        EXPECT_EQ(refused.folds, told);
+        const journal::DecryptOutcome folded = decryptWith(folder.path(), kPassword, {true});
+        ASSERT_EQ(folded.result, ConversionResult::Done);
+        EXPECT_EQ(folded.folds, told);
+        const std::string after = readBytes(folder.file("entries.dat"));
+        const std::string text = after.substr(kRecord + 55, 6000);
+        EXPECT_EQ(text.substr(0, text.find_last_not_of(' ') + 1), c.plain);
+    }
 }
 
 TEST(Conversion, ADamagedEntryRefusesTheDecryptAndIsNamed) {

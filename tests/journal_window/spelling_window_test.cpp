@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -17,6 +19,7 @@
 #include "controls/text_box.h"
 #include "spelling/dictionaries.h"
 #include "spelling/spell_checking.h"
+#include "tests/sealed_journal/sealed_journal_fixture.h"
 #include "tests/support/journal_window_fixture.h"
 
 // Lists of words in failures as the words, not their bytes.
@@ -134,6 +137,28 @@ TEST_F(SpellingWindowTest, AWordListThatCannotBeReadIsToldAndTheJournalOpensAllT
     EXPECT_TRUE(host_.scriptDone());
     EXPECT_EQ(control<controls::TextBox>(*window, "Text3")->toPlainText(),
               QStringLiteral("Dear Wendlebury,"));
+}
+
+// On an encrypted journal a word list in the clear would tell words of the diary: the word added holds
+// for the run, and no file of the folder holds it.
+TEST_F(SpellingWindowTest, OnASealedJournalAddedWordsStayForTheRunOnly) {
+    const journal::TextEntry entry{"Monday", "March 02, 2026", "Dear Wendlebury,", 3};
+    testing_support::writeBytes(folder_.file("entries.sealed"), sealed_testing::journalOf({entry}));
+    host_.expectInput("Enter password:", QString::fromUtf8(sealed_testing::kPassword));
+    auto window = startLoaded();
+    auto* box = control<controls::TextBox>(*window, "Text3");
+    EXPECT_EQ(markedWords(*box), QStringList{"Wendlebury"});
+    box->moveCursor(QTextCursor::End);
+    box->moveCursor(QTextCursor::PreviousCharacter);
+    chooseFromMenu(box, QStringLiteral("Add to Dictionary"));
+    EXPECT_TRUE(markedWords(*box).isEmpty());
+    window.reset();
+    for (const auto& file : std::filesystem::recursive_directory_iterator(folder_.path())) {
+        if (!file.is_regular_file()) continue;
+        SCOPED_TRACE(file.path().string());
+        EXPECT_EQ(testing_support::readBytes(file.path().string()).find("Wendlebury"), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_.file("words.txt")));
 }
 
 }  // namespace

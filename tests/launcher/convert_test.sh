@@ -60,15 +60,15 @@ left=$(cd "$journal" && find . -mindepth 1 | sort | tr '\n' ' ')
 [ "$left" = "./entries.sealed " ] || fail "the folder holds $left"
 ! grep -rqaE 'Zanzibar|Quetzalcoatl|OCELOT7|ocelot7' "$journal" || fail "a word of the journal is readable"
 
-step "the program is not started on the encrypted journal"
+step "the program is started on the encrypted journal, and no plain journal is made beside it"
 set +e
 env -i PATH="$PATH" HOME="$home" DISPLAY=:99 STUB_RECORD="$work/record" WENDLE_JOURNAL_BACKUPS=0 \
     sh "$launcher" >"$work/out" 2>"$work/err"
 status=$?
 set -e
-expect_status 1 "starting on the encrypted journal"
-[ ! -e "$work/record" ] && [ ! -e "$journal/entries.dat" ] || fail "the program was started on the encrypted journal"
-grep -q "is encrypted" "$work/err" || fail "starting said: $(cat "$work/err")"
+expect_status 0 "starting on the encrypted journal"
+[ -e "$work/record" ] && [ ! -e "$journal/entries.dat" ] || fail "the program was not started on the encrypted journal alone"
+rm -f "$work/record"
 
 step "a start after an encrypt cut off before the plain journal went finishes its removal"
 cp "$work/plain" "$journal/entries.dat"
@@ -78,14 +78,15 @@ env -i PATH="$PATH" HOME="$home" DISPLAY=:99 STUB_RECORD="$work/record" WENDLE_J
     sh "$launcher" >"$work/out" 2>"$work/err"
 status=$?
 set -e
-expect_status 1 "starting after a cut encrypt"
+expect_status 0 "starting after a cut encrypt"
 left=$(cd "$journal" && find . -mindepth 1 | sort | tr '\n' ' ')
-[ "$left" = "./entries.sealed " ] && [ ! -e "$work/record" ] || fail "after a cut encrypt the folder holds $left"
+[ "$left" = "./entries.sealed " ] && [ -e "$work/record" ] || fail "after a cut encrypt the folder holds $left"
+rm -f "$work/record"
 
-step "no backup is restored beside the encrypted journal"
+step "the plain journal's backups went with it: none is left to restore"
 input="" run --restore 2024-03-01
 expect_status 1 "a restore"
-grep -q "is encrypted" "$work/err" || fail "a restore said: $(cat "$work/err")"
+grep -q 'there is no backup "2024-03-01"' "$work/err" || fail "a restore said: $(cat "$work/err")"
 
 step "a second encrypt is refused"
 input=$'ocelot7\n' run --encrypt --password-stdin

@@ -1,5 +1,5 @@
-// The power-cut layer over the sealed journal's commands: Save, New Entry and Delete. The power goes
-// before each call of the command in turn (and once after its last); every disk that cut can leave (each
+// The power-cut layer over the sealed journal's commands: Save, New Entry, Delete and the draft. The power
+// goes before each call of the command in turn (and once after its last); every disk that cut can leave (each
 // unflushed write dropped, kept, torn at 4 KiB pages or with sectors of garbage, the unflushed changes of
 // names kept in their order up to any point) is started as the sealed journal starts, and must open to
 // the entries as they were or as the command made them; after the command's end, as it made them. A
@@ -102,6 +102,7 @@ protected:
             {
                 const testing_support::PowerBack back(files, live.path());
                 EXPECT_NO_THROW(store::replayRedo(live.path(), store::kSealedJournal));
+                EXPECT_NO_THROW(journal::recoverSealedDraft(live.path(), sealed_testing::key()));
             }
             const std::string found = readBytes(live.file(store::kSealedName));
             const auto entries = sealed_testing::openAll(found);
@@ -184,6 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Command{"SealedNewEntry", versions({{1, 0}, {2, 0}, {3, 0}}),
                             versions({{1, 0}, {2, 0}, {3, 0}, {4, 1}}),
                             [](journal::SealedRecords& records) { records.appendText(4, version(4, 1)); }},
+                    // The draft of entry 2, which the start then stores: old without the draft, new with it.
+                    Command{"SealedDraft", versions({{1, 0}, {2, 0}, {3, 0}}),
+                            versions({{1, 0}, {2, 1}, {3, 0}}),
+                            [](journal::SealedRecords& records) { records.keepTextDraft(2, version(2, 1)); }},
                     Command{"SealedDelete", versions({{1, 0}, {2, 0}, {3, 0}, {4, 0}}),
                             versions({{1, 0}, {3, 0}, {4, 0}}),
                             [](journal::SealedRecords& records) {

@@ -74,11 +74,11 @@ FailNthCall::FailNthCall(int failAt, int error) {
     gError = error;
     gFailed = false;
     store::sysCalls() = store::SysCalls{
-        countedOpen,      countedPread,         countedPwrite,       countedFsync,         countedFstat,
-        countedClose,     countedRename,        countedUnlink,       countedOpendir,       countedReaddir,
-        countedClosedir,  countedFdatasync,     countedFtruncate,    countedCopyFileRange, countedFlock,
-        countedOpenat,    countedMkdirat,       countedRenameat,     countedUnlinkat,      countedLinkat,
-        countedFdopendir, countedSyncFileRange, real().clock_gettime};
+        countedOpen,      countedPread,         countedPwrite,        countedFsync,         countedFstat,
+        countedClose,     countedRename,        countedUnlink,        countedOpendir,       countedReaddir,
+        countedClosedir,  countedFdatasync,     countedFtruncate,     countedCopyFileRange, countedFlock,
+        countedOpenat,    countedMkdirat,       countedRenameat,      countedUnlinkat,      countedLinkat,
+        countedFdopendir, countedSyncFileRange, real().clock_gettime, real().prctl};
 }
 
 FailNthCall::~FailNthCall() = default;

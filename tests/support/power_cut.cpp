@@ -349,12 +349,30 @@ PowerCut::PowerCut(const std::string& folder, int cutAt) {
             gFiles[fd] = known->second;
         }
     }
-    store::sysCalls() =
-        store::SysCalls{cutOpen,      cutPread,         cutPwrite,           cutFsync,         cutFstat,
-                        cutClose,     cutRename,        cutUnlink,           cutOpendir,       cutReaddir,
-                        cutClosedir,  cutFdatasync,     cutFtruncate,        cutCopyFileRange, cutFlock,
-                        cutOpenat,    cutMkdirat,       cutRenameat,         cutUnlinkat,      cutLinkat,
-                        cutFdopendir, cutSyncFileRange, real().clock_gettime};
+    store::sysCalls() = store::SysCalls{cutOpen,
+                                        cutPread,
+                                        cutPwrite,
+                                        cutFsync,
+                                        cutFstat,
+                                        cutClose,
+                                        cutRename,
+                                        cutUnlink,
+                                        cutOpendir,
+                                        cutReaddir,
+                                        cutClosedir,
+                                        cutFdatasync,
+                                        cutFtruncate,
+                                        cutCopyFileRange,
+                                        cutFlock,
+                                        cutOpenat,
+                                        cutMkdirat,
+                                        cutRenameat,
+                                        cutUnlinkat,
+                                        cutLinkat,
+                                        cutFdopendir,
+                                        cutSyncFileRange,
+                                        real().clock_gettime,
+                                        real().prctl};
 }
 
 PowerCut::~PowerCut() = default;
