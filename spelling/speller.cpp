@@ -58,10 +58,15 @@ bool Speller::ask(const QString& word) {
 
 bool Speller::isCorrect(QStringView word) {
     if (!usable_ || !isCheckable(word)) return true;
-    const QString form = checkedForm(word);
+    // A paragraph of a thousand words is checked again at every key typed into it: the answer is looked
+    // up through a string over the paragraph's own characters, and a copy made only for a word new to
+    // the speller.
+    const bool curly = word.contains(QChar(0x2019));
+    const QString form = curly ? checkedForm(word) : QString::fromRawData(word.data(), word.size());
     if (const auto known = answers_.constFind(form); known != answers_.cend()) return *known;
-    const bool correct = accepted_.contains(form) || ask(form);
-    answers_.insert(form, correct);
+    const QString owned = curly ? form : word.toString();
+    const bool correct = accepted_.contains(owned) || ask(owned);
+    answers_.insert(owned, correct);
     return correct;
 }
 
