@@ -205,7 +205,9 @@ void SpellChecking::showContextMenu(QWidget* receiver, const QPoint& position, b
                 QAction* item = new QAction(suggestion, menu);
                 connect(item, &QAction::triggered, this, [this, start, end, word, suggestion] {
                     // Only over the word the menu was opened on, should the text have changed since.
-                    QTextCursor at(box_->document());
+                    QTextDocument* document = box_->document();
+                    if (end >= document->characterCount()) return;
+                    QTextCursor at(document);
                     at.setPosition(start);
                     at.setPosition(end, QTextCursor::KeepAnchor);
                     if (at.selectedText() == word) replace(start, end, suggestion);
@@ -227,7 +229,6 @@ void SpellChecking::showContextMenu(QWidget* receiver, const QPoint& position, b
             menu->insertSeparator(first);
         }
     }
-    menu->setObjectName(QStringLiteral("Text3ContextMenu"));
     const QPoint where =
         byKeyboard ? box_->viewport()->mapToGlobal(box_->cursorRect().bottomLeft()) : globalPosition;
     menu->popup(where);
