@@ -16,8 +16,16 @@ void Highlighter::setSpeller(Speller* speller) {
 }
 
 void Highlighter::highlightBlock(const QString& text) {
+    const int block = currentBlock().blockNumber();
+    if (unmarkedBlock_ == block) unmarkedBlock_.reset();
     if (!speller_) return;
+    std::optional<Caret> typing = typingAt_ ? typingAt_() : std::nullopt;
+    if (typing && typing->block != block) typing.reset();
     for (const WordSpan& word : wordsIn(text)) {
+        if (typing && word.end() == typing->position) {
+            unmarkedBlock_ = block;
+            continue;
+        }
         if (!speller_->isCorrect(QStringView(text).sliced(word.start, word.length)))
             setFormat(int(word.start), int(word.length), misspelt_);
     }

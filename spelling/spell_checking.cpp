@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QTextBlock>
@@ -28,6 +29,15 @@ SpellChecking::SpellChecking(controls::TextBox* box, QWidget* window, const QStr
     // menu key, Shift+F10): both are taken here.
     box_->installEventFilter(this);
     box_->viewport()->installEventFilter(this);
+    highlighter_->setTypingAt([this]() -> std::optional<Highlighter::Caret> {
+        if (!typing_) return std::nullopt;
+        const QTextCursor caret = box_->textCursor();
+        return Highlighter::Caret{caret.blockNumber(), caret.positionInBlock()};
+    });
+    // A move of the caret that no typing made finishes the word typed.
+    connect(box_, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (!typing_) finishTypedWord();
+    });
     applyChoice();
 }
 
@@ -174,7 +184,36 @@ void SpellChecking::checkSpelling() {
     dialog_->start();
 }
 
+bool SpellChecking::continuesWord(const QKeyEvent& key) {
+    if (key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Delete)
+        return key.modifiers() == Qt::NoModifier;
+    const QString text = key.text();
+    if (text.isEmpty() || (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+    const QChar c = text.at(0);
+    return c.isLetterOrNumber() || c.isMark() || c.isSurrogate() || c == u'\'' || c == QChar(0x2019);
+}
+
+void SpellChecking::finishTypedWord() {
+    typing_ = false;
+    if (!highlighter_) return;
+    const std::optional<int> block = highlighter_->unmarkedBlock();
+    if (!block) return;
+    const QTextBlock paragraph = box_->document()->findBlockByNumber(*block);
+    if (!paragraph.isValid()) return;
+    const QSignalBlocker quiet(box_);
+    highlighter_->rehighlightBlock(paragraph);
+}
+
 bool SpellChecking::eventFilter(QObject* watched, QEvent* event) {
+    // Seen before the box handles them: whether the change a key makes is a word being typed.
+    // The word typed is finished by the change or the move the key then makes: a character that ends
+    // the word marks its paragraph again anyway, and a move of the caret calls finishTypedWord.
+    if (watched == box_ && event->type() == QEvent::KeyPress) {
+        typing_ = continuesWord(*static_cast<QKeyEvent*>(event));
+    } else if ((watched == box_ && event->type() == QEvent::FocusOut) ||
+               (watched == box_->viewport() && event->type() == QEvent::MouseButtonPress)) {
+        finishTypedWord();
+    }
     if (event->type() == QEvent::ContextMenu && speller_ && !box_->isReadOnly()) {
         auto* menuEvent = static_cast<QContextMenuEvent*>(event);
         showContextMenu(static_cast<QWidget*>(watched), menuEvent->pos(),

@@ -16,6 +16,7 @@
 #include "spelling/words.h"
 
 class QAction;
+class QKeyEvent;
 class QActionGroup;
 class QMenu;
 class QTextBlock;
@@ -86,6 +87,11 @@ private:
     void createMenu(QWidget* window);
     void applyChoice();
     void markAgain();
+    // The word left unmarked while it was typed is finished (the caret left it, the box lost the focus):
+    // its paragraph is marked again.
+    void finishTypedWord();
+    // Whether a key pressed goes on typing a word: a letter, a digit, an apostrophe, or an erasure.
+    static bool continuesWord(const QKeyEvent& key);
     // The misspelt word under the context menu, its place in the document, and the menu's items for it.
     void showContextMenu(QWidget* receiver, const QPoint& position, bool byKeyboard,
                          const QPoint& globalPosition);
@@ -100,6 +106,8 @@ private:
     // Owned by the box's document, which may go first.
     QPointer<Highlighter> highlighter_;
     bool asYouType_ = true;
+    // The last key pressed in the box went on typing a word.
+    bool typing_ = false;
     // Added to the word list, and ignored, in this run: laid again over a dictionary chosen later.
     QStringList added_;
     QStringList ignored_;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Spell checking as a person types: a misspelt word typed with real keys is marked with the red wavy line,
-# the menu key opens the suggestions, the first one (receive, for recieve) chosen with the keyboard
+# Spell checking as a person types: a misspelt word typed with real keys is marked with the red wavy line
+# once the caret leaves its end, the menu key opens the suggestions, the first one (receive, for recieve) chosen with the keyboard
 # replaces the word, its mark goes, and Exit stores the mended text. Needs the American English
 # dictionary (scripts/setup).
 #   spelling.sh <program>
@@ -22,11 +22,13 @@ start_and_press_ok
 wait_window '^Wendle Journal Entry  1/ 1'
 click_text3
 type_text "I receive"
-# Typed right, nothing is marked; the mark would have shown with the paint of the last key.
+# A word is marked once it is finished: here by the caret's move to the end of the line.
+xdotool key End
 sleep 0.5
 unmarked || fail "a word spelt right was marked"
 xdotool key BackSpace BackSpace BackSpace BackSpace
 type_text "ieve"
+xdotool key Left
 wait_for "the misspelt word to be marked" marked
 step "the misspelt word typed is marked"
 

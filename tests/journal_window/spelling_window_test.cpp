@@ -97,6 +97,9 @@ TEST_F(SpellingWindowTest, ASuggestionChosenIsStoredAsTypingIs) {
     auto* box = control<controls::TextBox>(*window, "Text3");
     box->setFocus();
     QTest::keyClicks(box, QStringLiteral("I wrte"));
+    // Marked once the caret leaves the end of the word typed.
+    EXPECT_TRUE(markedWords(*box).isEmpty());
+    QTest::keyClick(box, Qt::Key_Left);
     EXPECT_EQ(markedWords(*box), QStringList{"wrte"});
     chooseFromMenu(box, QStringLiteral("write"));
     EXPECT_EQ(box->toPlainText(), QStringLiteral("I write"));

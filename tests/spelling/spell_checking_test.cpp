@@ -87,15 +87,23 @@ protected:
 TEST_F(SpellCheckingTest, WordsAreMarkedAsTheyAreTypedAndWhenTheTextIsSet) {
     type(QStringLiteral("I wrte every dai. It isn't cold"));
     EXPECT_EQ(markedWords(*box_), (QStringList{"wrte", "dai"}));
-    // A key is one change, marks or no marks.
+    // A key is one change, marks or no marks; the word being typed is marked once it is finished, by a
+    // character that ends it or by a move of the caret, not letter by letter.
     QSignalSpy typed(box_, &QPlainTextEdit::textChanged);
     type(QStringLiteral("d"));
     EXPECT_EQ(typed.count(), 1);
+    EXPECT_EQ(markedWords(*box_), (QStringList{"wrte", "dai"}));
+    type(QStringLiteral("."));
     EXPECT_EQ(markedWords(*box_), (QStringList{"wrte", "dai", "coldd"}));
+    type(QStringLiteral(" wrng"));
+    QTest::keyClick(box_, Qt::Key_Backspace);
+    EXPECT_EQ(markedWords(*box_), (QStringList{"wrte", "dai", "coldd"}));
+    QTest::keyClick(box_, Qt::Key_Left);
+    EXPECT_EQ(markedWords(*box_), (QStringList{"wrte", "dai", "coldd", "wrn"}));
     // The marks are no change of the text: no change signal, and nothing for undo.
     QSignalSpy changes(box_, &QPlainTextEdit::textChanged);
     checking_->ignoreWord(QStringLiteral("dai"));
-    EXPECT_EQ(markedWords(*box_), (QStringList{"wrte", "coldd"}));
+    EXPECT_EQ(markedWords(*box_), (QStringList{"wrte", "coldd", "wrn"}));
     EXPECT_EQ(changes.count(), 0);
     box_->setPlainText(QStringLiteral("the rain\nwas cld at dwn"));
     EXPECT_EQ(markedWords(*box_), (QStringList{"cld", "dwn"}));
@@ -144,7 +152,7 @@ TEST_F(SpellCheckingTest, AddedWordsGoToTheWordListAndComeBackAtTheNextStart) {
     testing_support::TempFolder folder;
     const std::string list = folder.file("words.txt");
     checking_->useWordList(list);
-    type(QStringLiteral("Wendle wrte"));
+    type(QStringLiteral("Wendle wrte."));
     EXPECT_EQ(markedWords(*box_), (QStringList{"Wendle", "wrte"}));
     box_->moveCursor(QTextCursor::Start);
     contextMenu([](QMenu& menu) { trigger(menu, QStringLiteral("Add to Dictionary")); });
@@ -152,6 +160,7 @@ TEST_F(SpellCheckingTest, AddedWordsGoToTheWordListAndComeBackAtTheNextStart) {
     EXPECT_EQ(testing_support::readBytes(list), "Wendle\n");
     // Ignored is for this run only: it reaches no file.
     box_->moveCursor(QTextCursor::End);
+    box_->moveCursor(QTextCursor::PreviousCharacter);
     contextMenu([](QMenu& menu) { trigger(menu, QStringLiteral("Ignore")); });
     EXPECT_TRUE(markedWords(*box_).isEmpty());
     EXPECT_EQ(testing_support::readBytes(list), "Wendle\n");
