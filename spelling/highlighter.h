@@ -41,6 +41,9 @@ private:
     Speller* speller_ = nullptr;
     TypingAt typingAt_;
     std::optional<int> unmarkedBlock_;
+    // Counts the changes of the speller's answers, so that a paragraph's kept answers are used only
+    // while they hold.
+    quint64 generation_ = 1;
     QTextCharFormat misspelt_;
 };
 

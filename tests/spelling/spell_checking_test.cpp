@@ -113,6 +113,25 @@ TEST_F(SpellCheckingTest, WordsAreMarkedAsTheyAreTypedAndWhenTheTextIsSet) {
     EXPECT_EQ(markedWords(*box_), (QStringList{"cld", "dwn"}));
 }
 
+// A key asks again only of the words it touched; the rest keep their answers, also where an apostrophe
+// beside the change joined two words before it and no longer does.
+TEST_F(SpellCheckingTest, AnEditInTheMiddleOfAParagraphMarksTheWordsItChanged) {
+    box_->setPlainText(QStringLiteral("isn'tx cold a isn't it cld"));
+    EXPECT_EQ(markedWords(*box_), (QStringList{"isn'tx", "cld"}));
+    QTextCursor caret = box_->textCursor();
+    caret.setPosition(4);
+    box_->setTextCursor(caret);
+    QTest::keyClick(box_, Qt::Key_Delete);
+    QTest::keyClick(box_, Qt::Key_Delete);
+    EXPECT_EQ(box_->toPlainText(), QStringLiteral("isn' cold a isn't it cld"));
+    EXPECT_EQ(markedWords(*box_), (QStringList{"isn", "cld"}));
+    caret.setPosition(9);
+    box_->setTextCursor(caret);
+    type(QStringLiteral("x"));
+    QTest::keyClick(box_, Qt::Key_End);
+    EXPECT_EQ(markedWords(*box_), (QStringList{"isn", "coldx", "cld"}));
+}
+
 TEST_F(SpellCheckingTest, ASuggestionChosenFromTheMenuKeyReplacesTheWordAsOneUndoableEdit) {
     type(QStringLiteral("I wrte"));
     QSignalSpy changes(box_, &QPlainTextEdit::textChanged);
