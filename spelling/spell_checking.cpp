@@ -21,6 +21,7 @@ SpellChecking::SpellChecking(controls::TextBox* box, QWidget* window, const QStr
                              const QLocale& locale)
     : QObject(window),
       box_(box),
+      viewport_(box->viewport()),
       dictionaries_(installedDictionaries(folders)),
       chosen_(dictionaryForLocale(dictionaries_, locale)),
       highlighter_(new Highlighter(box->document())) {
@@ -28,7 +29,7 @@ SpellChecking::SpellChecking(controls::TextBox* box, QWidget* window, const QStr
     // The box's own right-click menu is shown from its viewport (the mouse) or from the box itself (the
     // menu key, Shift+F10): both are taken here.
     box_->installEventFilter(this);
-    box_->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
     highlighter_->setTypingAt([this]() -> std::optional<Highlighter::Caret> {
         if (!typing_) return std::nullopt;
         const QTextCursor caret = box_->textCursor();
@@ -205,13 +206,15 @@ void SpellChecking::finishTypedWord() {
 }
 
 bool SpellChecking::eventFilter(QObject* watched, QEvent* event) {
+    // The box being destroyed still gets events (its focus leaving) once its text editor is gone.
+    if (!qobject_cast<QPlainTextEdit*>(box_)) return false;
     // Seen before the box handles them: whether the change a key makes is a word being typed.
     // The word typed is finished by the change or the move the key then makes: a character that ends
     // the word marks its paragraph again anyway, and a move of the caret calls finishTypedWord.
     if (watched == box_ && event->type() == QEvent::KeyPress) {
         typing_ = continuesWord(*static_cast<QKeyEvent*>(event));
     } else if ((watched == box_ && event->type() == QEvent::FocusOut) ||
-               (watched == box_->viewport() && event->type() == QEvent::MouseButtonPress)) {
+               (watched == viewport_ && event->type() == QEvent::MouseButtonPress)) {
         finishTypedWord();
     }
     if (event->type() == QEvent::ContextMenu && speller_ && !box_->isReadOnly()) {

@@ -97,6 +97,7 @@ private:
                          const QPoint& globalPosition);
 
     controls::TextBox* box_;
+    QWidget* viewport_;
     std::vector<Dictionary> dictionaries_;
     std::optional<std::size_t> chosen_;
     std::unique_ptr<Speller> speller_;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <hunspell/hunspell.hxx>
+#include <mutex>
 
 #include "spelling/words.h"
 
@@ -16,12 +17,22 @@ QString encodingName(const std::string& set) {
     return name;
 }
 
+// Hunspell keeps one table for all its spellers, counted up as each is made and down as each goes,
+// without a lock: spellers are made on a loading thread while others may go on the window's, so their
+// making and their end take turns here.
+std::mutex& lifetimes() {
+    static std::mutex lock;
+    return lock;
+}
+
 }  // namespace
 
-Speller::Speller(const Dictionary& dictionary)
-    : dictionary_(dictionary),
-      hunspell_(std::make_unique<Hunspell>(QFile::encodeName(dictionary.affixPath).constData(),
-                                           QFile::encodeName(dictionary.wordsPath).constData())) {
+Speller::Speller(const Dictionary& dictionary) : dictionary_(dictionary) {
+    {
+        const std::lock_guard turn(lifetimes());
+        hunspell_ = std::make_unique<Hunspell>(QFile::encodeName(dictionary.affixPath).constData(),
+                                               QFile::encodeName(dictionary.wordsPath).constData());
+    }
     const QString encoding = encodingName(hunspell_->get_dict_encoding());
     utf8_ = encoding.compare(QStringLiteral("UTF-8"), Qt::CaseInsensitive) == 0;
     if (utf8_) {
@@ -33,7 +44,10 @@ Speller::Speller(const Dictionary& dictionary)
     usable_ = encoder_.isValid() && decoder_.isValid();
 }
 
-Speller::~Speller() = default;
+Speller::~Speller() {
+    const std::lock_guard turn(lifetimes());
+    hunspell_.reset();
+}
 
 bool Speller::encode(const QString& word, std::string& bytes) {
     if (utf8_) {
