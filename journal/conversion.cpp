@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "journal/sealed_records.h"
 #include "journal/start_up.h"
 #include "password/password_file.h"
 #include "sealed/recovery_key.h"
@@ -15,6 +16,7 @@
 #include "sealed/utf8_text.h"
 #include "store/code_page.h"
 #include "store/descriptor.h"
+#include "store/entry_file.h"
 #include "store/entry_record.h"
 #include "store/file_io.h"
 #include "store/fixed_text.h"
@@ -22,6 +24,7 @@
 #include "store/journal_lock.h"
 #include "store/pending_restore.h"
 #include "store/record_blocks.h"
+#include "store/record_shape.h"
 #include "store/store_error.h"
 #include "store/sys_calls.h"
 #include "store/text_fold.h"
@@ -222,11 +225,25 @@ void removeTree(int folderFd, const std::string& folderPath, const std::string& 
         store::failWithErrno(path, "delete");
 }
 
-int countBackups(int folderFd, const std::string& folder) {
+// The backups by kind: a backup folder that holds entries.sealed is one of a sealed journal, any other
+// one of the plain journal. Nothing is followed.
+struct BackupKinds {
+    int plain = 0;
+    int sealed = 0;
+};
+
+BackupKinds countBackups(int folderFd, const std::string& folder) {
+    BackupKinds kinds;
     const int fd = store::openFolder(folderFd, store::kBackupsName, O_NOFOLLOW);
-    if (fd < 0) return 0;
+    if (fd < 0) return kinds;
     const store::Descriptor held(fd);
-    return static_cast<int>(store::namesInFolder(held.fd(), pathIn(folder, store::kBackupsName)).size());
+    for (const std::string& name : store::namesInFolder(held.fd(), pathIn(folder, store::kBackupsName))) {
+        const int inside = store::sysCalls().openat(held.fd(), (name + "/" + kSealedName).c_str(),
+                                                    O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
+        if (inside >= 0) store::sysCalls().close(inside);
+        ++(inside >= 0 ? kinds.sealed : kinds.plain);
+    }
+    return kinds;
 }
 
 // Everything of the plain journal, entries.dat last: while it stands beside entries.sealed, the next
@@ -278,6 +295,15 @@ struct Lock {
         return true;
     }
 };
+
+// The sealed journal's start, as the program runs it once the key opens the journal: a write cut off is
+// finished from the redo file, then a draft left behind is stored (its number given, or 0). Without it a
+// record torn by a cut would be judged damaged, and what was typed before a crash lost.
+int32_t finishSealedStart(const std::string& folder, const sealed::JournalKey& key) {
+    store::replayRedo(folder, store::kSealedJournal);
+    const std::optional<std::pair<int32_t, TextEntry>> draft = recoverSealedDraft(folder, key);
+    return draft ? draft->first : 0;
+}
 
 }  // namespace
 
@@ -384,7 +410,9 @@ EncryptOutcome encryptJournal(const std::string& folder, std::string_view passwo
     store::renameFile(pathIn(folder, kSealedPartialName), pathIn(folder, kSealedName));
     store::syncFolder(folder);
 
-    outcome.backupsRemoved = countBackups(lock.lock.folderFd(), folder);
+    const BackupKinds backups = countBackups(lock.lock.folderFd(), folder);
+    outcome.backupsRemoved = backups.plain;
+    outcome.sealedBackupsRemoved = backups.sealed;
     removePlainJournal(lock.lock.folderFd(), folder);
     outcome.recoveryKey = sealed::recoveryKeyText(made.recoveryKey);
     return outcome;
@@ -412,7 +440,6 @@ DecryptOutcome decryptJournal(const std::string& folder, const SealedKey& key, c
     }
     const std::string sealedPath = pathIn(folder, kSealedName);
     const store::Descriptor file(store::openForReading(sealedPath));
-    const int64_t length = store::fileLength(file.fd(), sealedPath);
     std::vector<unsigned char> header(sealed::kHeaderSize);
     header.resize(store::readAt(file.fd(), sealedPath, header.data(), header.size(), 0));
 
@@ -434,6 +461,9 @@ DecryptOutcome decryptJournal(const std::string& folder, const SealedKey& key, c
         default: outcome.result = ConversionResult::DamagedHeader; return outcome;
     }
     const sealed::JournalKey& journalKey = *opened.key;
+    outcome.draftStored = finishSealedStart(folder, journalKey);
+    // Measured after the start's steps, which may have added the record a New Entry was writing.
+    const int64_t length = store::fileLength(file.fd(), sealedPath);
     outcome.entryCount = recordsTouched(length, sealed::kSealedRecordSize, sealed::kHeaderSize);
 
     // Every entry is opened once to judge before anything is written, and again as it is written, so

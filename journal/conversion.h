@@ -49,8 +49,11 @@ struct EncryptOutcome {
     int32_t entryCount = 0;
     // The recovery key, to be shown once and then wiped (sodium_memzero).
     std::string recoveryKey;
-    // The backups of the plain journal hold its entries in the clear: they are removed with it.
+    // The backups removed with the plain journal: those of the plain journal, which hold its entries in
+    // the clear, and those of a sealed journal it was before (backups/ keeps both kinds), which hold
+    // them sealed under the password of that time.
     int backupsRemoved = 0;
+    int sealedBackupsRemoved = 0;
     // Where entries.dat ended inside its last record, the bytes that record lacked: it is sealed as the
     // program reads it, the missing bytes those of the empty entry.
     int32_t tailBytesFilled = 0;
@@ -83,6 +86,9 @@ struct DecryptOutcome {
     // not known) or where the password does not fit the old file: more than 20 characters, or one the
     // code page has no byte for. The journal then starts without a password.
     bool passwordWritten = false;
+    // An entry typed and kept only in the sealed draft was stored into the sealed journal first, as the
+    // program's start stores it, so that it comes back with the rest: its number, or 0.
+    int32_t draftStored = 0;
 };
 
 // The password's check for a journal that has password.dat: whether the old gate takes `password`
@@ -105,9 +111,11 @@ struct SealedKey {
     bool byRecoveryKey = false;
 };
 
-// Under the folder's lock, opens entries.sealed and writes entries.dat (and password.dat, see
-// DecryptOutcome) from it, then removes entries.sealed. Refuses, changing nothing, a wrong key, a
-// damaged header or entry, and, unless `fold.fold`, an entry the code page cannot hold.
+// Under the folder's lock, opens entries.sealed and, once the key opens it, runs the sealed start's steps
+// (a write cut off finished from entries.sealed-redo, a draft left in entries.sealed-draft stored); then
+// writes entries.dat (and password.dat, see DecryptOutcome) from it and removes entries.sealed. Refuses,
+// changing nothing, a wrong key or a damaged header; refuses, changing nothing but those steps, a
+// damaged entry and, unless `fold.fold`, an entry the code page cannot hold.
 DecryptOutcome decryptJournal(const std::string& folder, const SealedKey& key, const FoldUnkept& fold);
 
 // Finishes a conversion that a kill or a power cut stopped, under the folder's lock, which the caller
