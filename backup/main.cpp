@@ -105,6 +105,8 @@ void tellBackupsRemoved(const journal::EncryptOutcome& outcome) {
             "Its %d backups from when it was encrypted before held the entries encrypted, under the password "
             "of that time, and were removed too.\n",
             outcome.sealedBackupsRemoved);
+    if (outcome.wordListRemoved)
+        std::printf("The spelling's word list (words.txt) held its words unencrypted and was removed too.\n");
 }
 
 int list(const std::string& folder) {

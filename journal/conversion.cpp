@@ -252,7 +252,7 @@ BackupKinds countBackups(int folderFd, const std::string& folder) {
 // the entries in the clear.
 void removePlainJournal(int folderFd, const std::string& folder) {
     for (const char* name : {store::kPasswordName, store::kPasswordScratchName, store::kDraftName,
-                             store::kRedoName, store::kScratchName})
+                             store::kRedoName, store::kScratchName, store::kWordListName})
         removeIfPresent(folder, name);
     removeTree(folderFd, folder, store::kBackupsName);
     removeIfPresent(folder, store::kJournalName);
@@ -416,6 +416,7 @@ EncryptOutcome encryptHeldJournal(int folderFd, const std::string& folder, std::
     const BackupKinds backups = countBackups(folderFd, folder);
     outcome.backupsRemoved = backups.plain;
     outcome.sealedBackupsRemoved = backups.sealed;
+    outcome.wordListRemoved = present(folder, store::kWordListName);
     removePlainJournal(folderFd, folder);
     outcome.recoveryKey = sealed::recoveryKeyText(made.recoveryKey);
     outcome.key = std::move(made.key);

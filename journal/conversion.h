@@ -56,6 +56,9 @@ struct EncryptOutcome {
     // them sealed under the password of that time.
     int backupsRemoved = 0;
     int sealedBackupsRemoved = 0;
+    // The spelling's personal word list (words.txt) held words of the diary in the clear: it went too.
+    // An encrypted journal keeps the words added for the session only.
+    bool wordListRemoved = false;
     // Where entries.dat ended inside its last record, the bytes that record lacked: it is sealed as the
     // program reads it, the missing bytes those of the empty entry.
     int32_t tailBytesFilled = 0;

@@ -156,11 +156,14 @@ TEST(Conversion, AfterSealingNoWordOfAnyEntryIsInAnyFileOfTheFolder) {
         std::filesystem::create_directories(folder.file("backups/") + day);
         writeBytes(folder.file("backups/") + day + "/entries.sealed", garbage(sealed::kHeaderSize, 3));
     }
+    // The spelling's personal word list: the names and words of the diary that the dictionary lacks.
+    writeBytes(folder.file("words.txt"), "Quetzalwood\nOCELOT7\n");
 
     const journal::EncryptOutcome sealedOne = journal::encryptJournal(folder.path(), kPassword, kCheap);
     ASSERT_EQ(sealedOne.result, ConversionResult::Done);
     EXPECT_EQ(sealedOne.backupsRemoved, 1);
     EXPECT_EQ(sealedOne.sealedBackupsRemoved, 2);
+    EXPECT_TRUE(sealedOne.wordListRemoved);
 
     const std::map<std::string, std::string> files = filesUnder(folder.path());
     ASSERT_EQ(files.size(), 1u) << files.begin()->first;
@@ -171,6 +174,7 @@ TEST(Conversion, AfterSealingNoWordOfAnyEntryIsInAnyFileOfTheFolder) {
         if (word.size() >= 5) words.insert(word);
     ASSERT_GT(words.size(), 50u);
     words.insert("OCELOT7");
+    words.insert("Quetzalwood");
     words.insert(kPassword);
     for (const std::string& word : words)
         EXPECT_EQ(files.at("entries.sealed").find(word), std::string::npos) << word;
