@@ -21,8 +21,9 @@ struct FoundEntry {
     std::string day;
     std::string date;
     int16_t rating = 0;
-    // The line, cut to a few hundred bytes around the match where it is longer; `cutBefore` and
-    // `cutAfter` say where something was left out.
+    // The line, cut to a few hundred characters around the match where it is longer (bytes of the code
+    // page, characters of UTF-8, never cut within one); `cutBefore` and `cutAfter` say where something
+    // was left out.
     std::string line;
     std::size_t markAt = 0;
     std::size_t markLength = 0;
