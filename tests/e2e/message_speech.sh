@@ -72,9 +72,9 @@ mark
 xdotool key F1
 wait_dialog "Wendle Journal 95 - Keys"
 keys="Wendle Journal 95 - Keys dialog Keys of Wendle Journal 95 Ctrl+N: New Entry Ctrl+S: Save Entry"
-keys+=" Ctrl+P: Print Ctrl+Q: Exit F1: Keys Ctrl+F: Search F3: Search again, on from this entry"
-keys+=" Shift+F3: Search again, back from this entry Ctrl+W: Close the window (the entry is saved)"
-keys+=" Alt and the underlined letter: open a menu."
+keys+=" Ctrl+P: Print Ctrl+Q: Exit Ctrl+Shift+F: Find All F3: Find Next Shift+F3: Find Previous"
+keys+=" Ctrl+G: Go to Date F7: Check Spelling F1: Keys Ctrl+F: Search"
+keys+=" Ctrl+W: Close the window (the entry is saved) Alt and the underlined letter: open a menu."
 expect_said_once "F1" "$keys" "Close push button."
 [ "$(since | grep -c 'Ctrl+W: Close the window')" = 1 ] ||
     fail "after F1 Orca read the list more than once: $(since | tr '\n' '|')"
