@@ -49,6 +49,7 @@ Form1::Form1(platform::Host& host, QWidget* parent)
     ui_ = createControls(*this);
     ui_.background->installEventFilter(this);
     createHints();
+    createSpelling();
     connectEvents();
     createKeys();
     connectKeeping();
@@ -234,6 +235,7 @@ void Form1::Form_Load() {
     askIfOpenElsewhere();
     if (journal_.sealedPresent()) {
         openSealedJournal();
+        startSpelling();
         CurrentEntry = journal_.entryCount();
         updatePasswordMenu();
         ShowEntry();
@@ -247,6 +249,7 @@ void Form1::Form_Load() {
     // The start-up finishes what a kill or a power cut left, and stores a draft left behind.
     tellKeptDraft(
         journal_.open(journal_.readOnly() ? journal::StartSteps::LookOnly : journal::StartSteps::Everything));
+    startSpelling();
     CurrentEntry = journal_.entryCount();
     updatePasswordMenu();
     ShowEntry();
