@@ -29,8 +29,8 @@ TEST(SealedFindAll, FindsUtf8TextAndTagsAndLeavesADamagedRecordOut) {
                                    {"", "", "river too #прогулка", 2},
                                    {"", "", longText, 0},
                                    {"", "", "#Прогулка and #walk", 3}});
-    // Record 2 damaged: a byte of its text flipped.
-    bytes[sealed_testing::kHeader + sealed_testing::kRecord + 5000] ^= 0x20;
+    // Record 2 damaged: a byte of its text flipped (its text's bytes are sealed from byte 290 on).
+    bytes[sealed_testing::kHeader + sealed_testing::kRecord + 295] ^= 0x20;
     testing_support::writeBytes(folder.file(store::kSealedName), bytes);
     journal::Journal journal;
     ASSERT_TRUE(journal.lock(folder.path()));

@@ -135,35 +135,42 @@ TEST_F(SealedJournal, DeletesByCopyingTheHeaderAndTheOtherRecords) {
 }
 
 // A record that does not open is told by its number, as a read and as a pass's view, and no pass writes
-// over it; the records around it read as before.
+// over it; the records around it read as before. A byte of the fill after the text changes nothing that
+// is read: the record opens as it was.
 TEST_F(SealedJournal, TellsADamagedRecordByItsNumberAndReadsTheOthers) {
     struct Case {
         const char* name;
-        size_t at;  // the byte of the file changed, in record 2
+        size_t at;  // the byte of record 2 changed
+        bool damaged;
     };
-    for (const Case& c : {Case{"a byte of the nonce", kHeader + kRecord + 3},
-                          Case{"a byte of the text", kHeader + kRecord + 5000},
-                          Case{"a byte of the tag", kHeader + 2 * kRecord - 1}}) {
+    const size_t textEnd = 290 + kGreek.text.size();
+    for (const Case& c :
+         {Case{"a byte of the first nonce", 3, true}, Case{"a byte of the fields", 100, true},
+          Case{"a byte of the fields' tag", 255, true}, Case{"a byte of the text's nonce", 270, true},
+          Case{"a byte of the text", 292, true}, Case{"a byte of the text's tag", textEnd + 15, true},
+          Case{"the first byte of the fill", textEnd + 16, false},
+          Case{"the last byte of the fill", kRecord - 1, false}}) {
         SCOPED_TRACE(c.name);
         writeBytes(folder_.file(store::kSealedName), journalOf({kCyrillic, kGreek, {"", "", "river", 0}}));
-        damage(c.at);
+        damage(kHeader + kRecord + c.at);
         const std::string damaged = record(2);
         journal::Journal journal;
         open(journal);
         TextEntry read{"stale", "stale", "stale", 1};
-        EXPECT_FALSE(journal.readText(2, read));
-        EXPECT_EQ(read, TextEntry{});
+        EXPECT_EQ(journal.readText(2, read), !c.damaged);
+        EXPECT_EQ(read, c.damaged ? TextEntry{} : kGreek);
         EXPECT_TRUE(journal.readText(1, read));
         EXPECT_EQ(read, kCyrillic);
         EXPECT_TRUE(journal.readText(3, read));
         EXPECT_EQ(read.text, "river");
 
-        // The walk writes record 3 back with the rating carried from entry 1, and leaves record 2 alone.
+        // The walk writes record 3 back with the rating carried on, and leaves record 2 alone: damaged,
+        // or whole with a rating of its own.
         const journal::LifeGraphWalk walk = journal.walkShown(0);
-        EXPECT_EQ(walk.selected, 5);
+        EXPECT_EQ(walk.selected, c.damaged ? 5 : 3);
         EXPECT_EQ(record(2), damaged);
         EXPECT_TRUE(journal.readText(3, read));
-        EXPECT_EQ(read.rating, 5);
+        EXPECT_EQ(read.rating, c.damaged ? 5 : 3);
         const auto pattern = matcher::compileTextWildcard("*RIVER*");
         EXPECT_EQ(journal.findFrom(*pattern, 1, 1), 3);
     }
