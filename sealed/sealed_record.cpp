@@ -157,8 +157,13 @@ void sealInto(const JournalKey& key, const KeptFields& fields, int16_t rating, u
     crypto_aead_xchacha20poly1305_ietf_encrypt(
         nonce + kRecordNonceSize, nullptr, reinterpret_cast<const unsigned char*>(fields.text.data()),
         fields.text.size(), data.data(), data.size(), nullptr, nonce, key.dataKey.data());
+    // The fill is libsodium's ChaCha20 stream under a seed drawn afresh for every write: as unguessable as
+    // drawing all of it from the system, which costs a call into the kernel and several times the time.
     const size_t end = kTextSealedAt + fields.text.size() + kRecordTagSize;
-    randombytes_buf(sealed + end, kSealedRecordSize - end);
+    unsigned char seed[randombytes_SEEDBYTES];
+    randombytes_buf(seed, sizeof seed);
+    randombytes_buf_deterministic(sealed + end, kSealedRecordSize - end, seed);
+    sodium_memzero(seed, sizeof seed);
 }
 
 bool openWhole(const JournalKey& key, std::span<const unsigned char> sealed, SealedEntry& entry) {
@@ -219,12 +224,23 @@ constexpr size_t kRecordsPerThread = 64;
 
 }  // namespace
 
+SealedEntry keptEntry(const SealedEntry& entry) {
+    const KeptFields fields = keptFields(entry);
+    return {std::string(fields.day), std::string(fields.date), std::string(fields.text), entry.rating};
+}
+
 std::vector<unsigned char> sealRecord(const JournalKey& key, const SealedEntry& entry) {
     const KeptFields fields = keptFields(entry);
     startSodium();
     std::vector<unsigned char> sealed(kSealedRecordSize);
     sealInto(key, fields, entry.rating, sealed.data());
     return sealed;
+}
+
+void sealRecordInto(const JournalKey& key, const SealedEntry& entry, unsigned char* out) {
+    const KeptFields fields = keptFields(entry);
+    startSodium();
+    sealInto(key, fields, entry.rating, out);
 }
 
 void sealRecords(const JournalKey& key, std::span<const SealedEntry> entries, unsigned char* out) {

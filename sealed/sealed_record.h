@@ -81,6 +81,10 @@ constexpr size_t kSealedRecordSize = 48 * 512;
 // for a text that is not well-formed UTF-8.
 std::vector<unsigned char> sealRecord(const JournalKey& key, const SealedEntry& entry);
 
+// The entry as sealRecord keeps it: each text cut after its field's characters. Throws
+// std::invalid_argument as sealRecord does.
+SealedEntry keptEntry(const SealedEntry& entry);
+
 // Opens a sealed record of the journal into `entry`, or returns false where it does not open: any byte
 // changed, a record of another journal, one of the wrong length. A record of zero bytes (a hole that a
 // write the disk lost leaves in a file that the journal only ever extends by whole records) opens as
@@ -88,6 +92,9 @@ std::vector<unsigned char> sealRecord(const JournalKey& key, const SealedEntry& 
 // write-back would hide it. On false `entry` is left as it was.
 [[nodiscard]] bool openRecord(const JournalKey& key, std::span<const unsigned char> sealed,
                               SealedEntry& entry);
+
+// The same into `out`, kSealedRecordSize bytes; safe to call on several threads at once.
+void sealRecordInto(const JournalKey& key, const SealedEntry& entry, unsigned char* out);
 
 // Seals `count` entries into `out` (count * kSealedRecordSize bytes), on several threads where there
 // are enough of them to be worth it: sealing a record costs several times as much as writing it.

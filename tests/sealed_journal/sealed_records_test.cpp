@@ -112,6 +112,37 @@ TEST_F(SealedJournal, SealsEveryWriteAfresh) {
     EXPECT_EQ(read, kGreek);
 }
 
+// The entry last read or stored is kept to tell an unchanged store without opening the record: a record
+// changed since by another path (the walk's write-back, a deletion's copy) is seen to differ, and the
+// entry stored is written, not taken as what the record holds.
+TEST_F(SealedJournal, StoringTheEntryShownIsNotFooledByAChangeMadeElsewhere) {
+    writeBytes(folder_.file(store::kSealedName),
+               journalOf({kCyrillic, {"", "", "unrated", 0}, {"", "", "also unrated", 0}}));
+    journal::Journal journal;
+    open(journal);
+    TextEntry shown;
+    ASSERT_TRUE(journal.readText(2, shown));
+    const std::string before = record(2);
+    journal.storeText(2, shown);
+    EXPECT_EQ(record(2), before) << "an unchanged entry sealed again";
+
+    journal.walkShown(0);  // carries entry 1's rating into entry 2
+    TextEntry walked;
+    ASSERT_TRUE(journal.readText(2, walked));
+    ASSERT_EQ(walked.rating, 5);
+    journal.storeText(2, shown);
+    ASSERT_TRUE(journal.readText(2, walked));
+    EXPECT_EQ(walked, shown);
+
+    // Entry 2 deleted: the kept entry was record 2's, which now holds entry 3.
+    ASSERT_TRUE(journal.readText(2, shown));
+    journal.remove(2);
+    journal.storeText(2, shown);
+    TextEntry moved;
+    ASSERT_TRUE(journal.readText(2, moved));
+    EXPECT_EQ(moved, shown);
+}
+
 // The deletion copies the header and the other records byte for byte, without opening them; they open
 // where they land. The last entry deleted leaves the header and the empty entry 1.
 TEST_F(SealedJournal, DeletesByCopyingTheHeaderAndTheOtherRecords) {
@@ -241,6 +272,30 @@ TEST_F(SealedJournal, SearchesALargeJournalInParts) {
     EXPECT_EQ(journal.findFirst(*heron, 4), 901);
     EXPECT_EQ(journal.findFirst(*heron, 1), 901);
     EXPECT_EQ(journal.findFrom(*heron, 901, 1), 1501);
+}
+
+// A walk over a journal large enough to be read ahead on many threads and sealed back in several runs:
+// every unrated record takes the rating carried on, its text trimmed, and the rated ones stay byte for
+// byte.
+TEST_F(SealedJournal, WalksALargeJournalSealingInRuns) {
+    std::vector<TextEntry> entries(1700, TextEntry{"", "", "  ничего  ", 0});
+    for (size_t i = 0; i < entries.size(); i += 100)
+        entries[i] = {"Пятница", "", "rated", static_cast<int16_t>(1 + i / 100 % 5)};
+    writeBytes(folder_.file(store::kSealedName), journalOf(entries));
+    const std::string rated = record(501);
+    journal::Journal journal;
+    open(journal);
+    journal.walkShown(0);
+    EXPECT_EQ(record(501), rated);
+    const auto all = sealed_testing::openAll(file());
+    ASSERT_TRUE(all);
+    ASSERT_EQ(all->size(), entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        ASSERT_TRUE((*all)[i]) << i;
+        const int16_t carried = static_cast<int16_t>(1 + i / 100 % 5);
+        const TextEntry expected = i % 100 == 0 ? entries[i] : TextEntry{"", "", "ничего", carried};
+        ASSERT_EQ(*(*all)[i], expected) << i;
+    }
 }
 
 TEST_F(SealedJournal, BatchSealsEachRecord) {
