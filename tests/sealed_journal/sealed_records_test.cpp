@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,47 @@ TEST_F(SealedJournal, BatchSealsEachRecord) {
     EXPECT_EQ(*(*all)[1], kEmoji);
     EXPECT_EQ(*(*all)[2], kCyrillic);
     expectNothingInTheClear(folder_, {kCyrillic, kGreek, kEmoji});
+}
+
+// A journal encrypted before records were sealed in two parts (its header's version 1) opens, and every
+// write to it, a store, an append and the walk's write-back, keeps its records in their own layout:
+// sealed whole, none of them readable as a record of the current version.
+TEST(SealedJournalOfVersion1, KeepsWorkingInItsOwnLayout) {
+    TempFolder folder;
+    const sealed::NewJournal made = sealed::createHeader("old", sealed_testing::kCheap, 1);
+    auto keyOf = [&] { return std::move(*sealed::openWithPassword(made.header, "old").key); };
+    std::string bytes(made.header.begin(), made.header.end());
+    for (const TextEntry& entry : {kCyrillic, TextEntry{"", "", "unrated", 0}}) {
+        const auto record = sealed::sealRecord(made.key, {entry.day, entry.date, entry.text, entry.rating});
+        bytes.append(record.begin(), record.end());
+    }
+    writeBytes(folder.file(store::kSealedName), bytes);
+    {
+        journal::Journal journal;
+        ASSERT_TRUE(journal.lock(folder.path()));
+        journal.openSealed(keyOf());
+        TextEntry read;
+        ASSERT_TRUE(journal.readText(1, read));
+        EXPECT_EQ(read, kCyrillic);
+        journal.storeText(1, kGreek);
+        journal.storeText(3, kEmoji);
+        journal.walkShown(0);
+    }
+    const std::string file = readBytes(folder.file(store::kSealedName));
+    ASSERT_EQ(file.size(), kHeader + 3 * kRecord);
+    sealed::JournalKey asCurrent = keyOf();
+    asCurrent.version = sealed::kSealedFormatVersion;
+    const sealed::JournalKey asItself = keyOf();
+    const TextEntry expected[] = {kGreek, {"", "", "unrated", kGreek.rating}, kEmoji};
+    for (size_t n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n + 1);
+        const auto record =
+            std::span(reinterpret_cast<const unsigned char*>(file.data()) + kHeader + n * kRecord, kRecord);
+        sealed::SealedEntry entry;
+        EXPECT_FALSE(sealed::openRecord(asCurrent, record, entry));
+        ASSERT_TRUE(sealed::openRecord(asItself, record, entry));
+        EXPECT_EQ((TextEntry{entry.day, entry.date, entry.text, entry.rating}), expected[n]);
+    }
 }
 
 TEST(SealedJournalOpen, RefusesAFolderWithoutOneAndAnotherJournalsKey) {
