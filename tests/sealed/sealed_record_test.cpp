@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "sealed/journal_header.h"
 #include "sealed/sealed_record.h"
+#include "sealed/utf8_text.h"
 
 namespace {
 
@@ -230,5 +232,37 @@ INSTANTIATE_TEST_SUITE_P(Versions, SealedRecord, testing::Values(sealed::kSealed
                          [](const testing::TestParamInfo<uint32_t>& info) {
                              return "Version" + std::to_string(info.param);
                          });
+
+}  // namespace
+
+namespace {
+
+// Characters are counted eight ASCII bytes at a time where they can be: a sequence that breaks a run, or
+// a bad byte just after one, is still seen.
+TEST(Utf8Text, CountsCharactersAndRefusesWhatIsNotUtf8AroundAsciiRuns) {
+    const struct {
+        std::string text;
+        std::optional<size_t> characters;
+    } cases[] = {
+        {"", 0},
+        {"abcdefgh", 8},
+        {"abcdefghi", 9},
+        {"abcdefgh\xC3\xA9"
+         "abcdefgh",
+         17},
+        {"\xF0\x9F\x98\x80"
+         "abcdefghijklmnop",
+         17},
+        {"abcdefghijklmnop\x80", std::nullopt},
+        {"abcdefgh\xC3", std::nullopt},
+        {"abcdefg\xED\xA0\x80"
+         "abcdefgh",
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(sealed::utf8Characters(c.text), c.characters);
+    }
+}
 
 }  // namespace
