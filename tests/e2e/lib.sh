@@ -381,7 +381,13 @@ menu_open() {
 
 # Opens a menu of the menu bar with alt and its access key, waits for it and chooses an item by its key.
 choose_menu() {
-    xdotool key "alt+$1"
+    # Alt held down a moment first, as a person presses it: with a screen reader on, the toolkit hands each
+    # key to it and waits for its answer, and on a loaded machine a quick Alt+letter can come apart from
+    # its Alt.
+    xdotool keydown alt
+    sleep 0.3
+    xdotool key "$1"
+    xdotool keyup alt
     wait_for "the menu of alt+$1 to open" menu_open
     xdotool key "$2"
 }

@@ -89,6 +89,8 @@ void PrintTo(const RoundTrip& c, std::ostream* out) { *out << c.name; }
 std::vector<RoundTrip> roundTrips() {
     return {
         {"ProseJournal", proseJournal(40)},
+        // More than two runs of records sealed at once, and a part run after them.
+        {"ProseJournalOfSeveralRuns", proseJournal(1100)},
         {"EmptyFile", ""},
         {"TrailingBlanksInEveryField",
          journalBytes({recordBytes("Monday   ", "1 March 1996   ", "Rain.  \r\n  ", 3)})},
