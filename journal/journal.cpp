@@ -17,6 +17,8 @@
 namespace journal {
 
 Journal::~Journal() {
+    // Whatever way out did not end the journal (the window's owner dropped it), its mark goes with it.
+    openMark_.release();
     if (closing_.joinable()) closing_.join();
 }
 
@@ -39,12 +41,10 @@ void forbidCoreDumps() {
         store::failWithErrno("this program", "turn off the core dumps of");
 }
 
-std::optional<KeptDraft> Journal::open() {
+std::optional<KeptDraft> Journal::open(StartSteps steps) {
     RecordLength = store::kEntryRecordLength;
-    const StartReport start = startUp(folder_, StartSteps::Everything);
-    records_ = std::make_unique<LegacyRecords>(folder_);
-    EntryCount = records_->count();
-    dayIndex_.clear();
+    const StartReport start = startUp(folder_, steps);
+    openLegacyRecords();
     if (start.draft.outcome != store::RecoveredDraft::Outcome::Stored) return std::nullopt;
     return KeptDraft{start.draft.number, start.draft.record, {}};
 }
@@ -56,6 +56,7 @@ std::optional<KeptDraft> Journal::openSealed(sealed::JournalKey key) {
     std::optional<std::pair<int32_t, TextEntry>> draft = recoverSealedDraft(folder_, key);
     auto sealed = std::make_unique<SealedRecords>(folder_, std::move(key));
     sealed_ = sealed.get();
+    legacy_ = nullptr;
     records_ = std::move(sealed);
     EntryCount = records_->count();
     dayIndex_.clear();
@@ -74,11 +75,20 @@ void Journal::closeRecords(bool removeDraft) {
     draftWriter_.settle();
     if (records_ && removeDraft) records_->removeDraft();
     sealed_ = nullptr;
+    legacy_ = nullptr;
     records_.reset();
     EntryCount = 0;
 }
 
+void Journal::refuseWhileReadOnly() const {
+    // The window refuses every command that would get here; this stops one it missed before it writes.
+    if (readOnly_)
+        throw store::StoreError(store::pathIn(folder_, store::kJournalName), "write", EROFS,
+                                "it is open read-only here, since it is open on another machine");
+}
+
 int32_t Journal::appendText(const TextEntry& entry) {
+    refuseWhileReadOnly();
     draftWriter_.settle();
     ++EntryCount;
     records_->appendText(EntryCount, entry);
@@ -87,16 +97,32 @@ int32_t Journal::appendText(const TextEntry& entry) {
 }
 
 int32_t Journal::append(const store::EntryRecord& record) {
+    refuseWhileReadOnly();
     draftWriter_.settle();
+    rereadIfChangedOutside();
     ++EntryCount;
     records_->append(EntryCount, record);
     dayIndex_.noteRecord(EntryCount, record);
+    seenNumber_ = EntryCount;
+    seenRecord_ = record;
     return EntryCount;
 }
 
 void Journal::remove(int32_t n) {
+    refuseWhileReadOnly();
     draftWriter_.settle();
+    // The entry the person asked to delete is the one they saw: where the file changed from outside and
+    // that entry with it, it stays.
+    if (rereadIfChangedOutside()) {
+        store::EntryRecord now;
+        if (seenNumber_ == n && n <= EntryCount) records_->read(n, now);
+        if (seenNumber_ != n || n > EntryCount || !(now == seenRecord_)) {
+            outsideNotice_->notDeleted = n;
+            return;
+        }
+    }
     store::RetiredJournal replaced = records_->remove(n, EntryCount);
+    seenNumber_ = 0;
     EntryCount = std::max(EntryCount - 1, 1);
     dayIndex_.noteRemoved(n, EntryCount);
     // One close at a time: the one before has long finished by the time another deletion's copy is done.
@@ -107,17 +133,21 @@ void Journal::remove(int32_t n) {
 }
 
 void Journal::keepDraft(int32_t n, const store::EntryRecord& record) {
+    if (readOnly_) return;
     draftWriter_.post([this, n, record] { records_->keepDraft(n, record); });
 }
 
 void Journal::keepTextDraft(int32_t n, const TextEntry& entry) {
+    if (readOnly_) return;
     draftWriter_.post([this, n, entry] { sealed_->keepTextDraft(n, entry); });
 }
 
 void Journal::endNormally() {
     draftWriter_.settle();
     ended_ = true;
-    if (records_) records_->removeDraft();
+    openMark_.release();
+    // A read-only run wrote no draft, and one left by an earlier run stays for the next start that writes.
+    if (records_ && !readOnly_) records_->removeDraft();
 }
 
 }  // namespace journal

@@ -11,6 +11,7 @@
 
 #include "journal/day_index.h"
 #include "journal/draft_writer.h"
+#include "journal/open_mark.h"
 #include "journal/record_format.h"
 #include "journal/start_up.h"
 #include "sealed/secret_key.h"
@@ -28,6 +29,7 @@ struct FindQuery;
 struct FoundEntry;
 struct TagCount;
 class SealedRecords;
+class LegacyRecords;
 
 // From now on the program makes no core dump (PR_SET_DUMPABLE 0, through the table of system calls), so
 // that no key and no entry of a sealed journal is ever written out in the clear by a crash. Called before
@@ -58,6 +60,20 @@ struct JournalTally {
     int64_t characters = 0;
 };
 
+// What the journal found on the disk that another program had changed (outside_store.cpp), gathered
+// until the window tells it once, after the command.
+struct OutsideNotice {
+    // The file was read again: at least one change from outside was found and kept.
+    bool reread = false;
+    // What the person typed into this entry was stored on top of the change from outside.
+    int32_t storedOnTop = 0;
+    // The entry had been changed from outside as well: what the person typed was added as entry `addedAs`.
+    int32_t changedBoth = 0;
+    int32_t addedAs = 0;
+    // The entry the person asked to delete had been changed from outside, so it was kept.
+    int32_t notDeleted = 0;
+};
+
 struct LifeGraphWalk {
     ShownRatings shown{};
     // The rating selected once the last entry has been shown, 0 for none.
@@ -86,7 +102,7 @@ public:
     bool lock(const std::string& folder, const std::function<void()>& beforeWaiting = {});
     // Under the lock: the start-up steps (start_up.h), then the journal opened and counted. Gives the
     // entry the start stored from a draft left behind, if any.
-    std::optional<KeptDraft> open();
+    std::optional<KeptDraft> open(StartSteps steps = StartSteps::Everything);
     // Whether the folder holds a sealed journal (entries.sealed), which openSealed opens in place of
     // open(). Asked under the lock, once a conversion cut off has been finished.
     bool sealedPresent() const;
@@ -110,20 +126,29 @@ public:
     void closeRecords(bool removeDraft = false);
     int32_t entryCount() const { return EntryCount; }
 
-    void read(int32_t n, store::EntryRecord& record) { records_->read(n, record); }
+    // Reads record n, from the file the journal's name stands for now (outside_store.cpp).
+    void read(int32_t n, store::EntryRecord& record);
     // Writes record n, 1 <= n <= entryCount(): through the redo file, flushed, unless the file holds these
-    // very bytes already.
-    void store(int32_t n, const store::EntryRecord& record) {
-        draftWriter_.settle();
-        records_->write(n, record);
-        dayIndex_.noteRecord(n, record);
-    }
+    // very bytes already. Where another program changed the file since this one last saw it, the file is
+    // read again first and the record goes on top of that change, or after it as an entry of its own
+    // where both changed it (outside_store.cpp). Gives the number the record stands at.
+    int32_t store(int32_t n, const store::EntryRecord& record);
+    // A journal opened read-only (open on another machine) writes nothing: store, storeText and the
+    // draft do nothing, and the window refuses the commands that would append, delete or walk.
+    void setReadOnly() { readOnly_ = true; }
+    bool readOnly() const { return readOnly_; }
+    // The mark in the folder that tells other machines this journal is open here (open_mark.h); released
+    // by every end.
+    OpenMark& openMark() { return openMark_; }
+    // What the stores found changed from outside since the last time this was asked.
+    std::optional<OutsideNotice> takeOutsideNotice();
     // Adds the record as a new last entry and gives its number.
     int32_t append(const store::EntryRecord& record);
     // The same for a journal of UTF-8 text. readText is false, with `entry` empty, where record n is
     // damaged; storeText writes nothing where the record holds the entry already.
     bool readText(int32_t n, TextEntry& entry) { return records_->readText(n, entry); }
     void storeText(int32_t n, const TextEntry& entry) {
+        if (readOnly_) return;
         draftWriter_.settle();
         records_->writeText(n, entry);
         dayIndex_.noteText(n, entry);
@@ -145,6 +170,7 @@ public:
     // Waits until the drafts given are written, for a test.
     void waitForDraft() { draftWriter_.drain(); }
     void clearDraft() {
+        if (readOnly_) return;
         draftWriter_.settle();
         records_->clearDraft();
     }
@@ -152,7 +178,10 @@ public:
     // The program ends: from now on nothing is written. endNormally also removes the draft, which every
     // normal way out has emptied by storing the entry; after a failure the draft stays for the next start.
     void endNormally();
-    void end() { ended_ = true; }
+    void end() {
+        ended_ = true;
+        openMark_.release();
+    }
     bool ended() const { return ended_; }
     // Leaves the command by Ended once the program has ended.
     void leaveIfEnded() const {
@@ -175,6 +204,9 @@ public:
     // selection of the entry before (at first `selected`), and each record is written back with its texts
     // trimmed and the selected rating, or its own where none is selected.
     LifeGraphWalk walkShown(int16_t selected);
+    // The same as Life-Graph runs it on the plain journal: the file read again first where another
+    // program changed it, and the walk's writes known as this program's own (outside_store.cpp).
+    LifeGraphWalk lifeGraphWalk(int16_t selected);
     // The day and rating of every entry: built by one pass the first time it is asked for, and kept
     // right by every write of the journal after that (day_passes.cpp).
     const DayIndex& dayIndex();
@@ -192,14 +224,27 @@ public:
     std::vector<TagCount> countTags(int mostThreads = 0) const;
 
 private:
+    // The plain journal's file read again by its name, where another program changed it.
+    bool rereadIfChangedOutside();
+    void refuseWhileReadOnly() const;
+    void openLegacyRecords();
+
     std::string folder_;
     store::JournalLock lock_;
     std::unique_ptr<RecordFormat> records_;
     // records_ where the journal is sealed, for its own draft; null otherwise.
     SealedRecords* sealed_ = nullptr;
+    // records_ where the journal is the plain one, whose file is watched for changes from outside.
+    LegacyRecords* legacy_ = nullptr;
+    // The record this program last read or wrote, with its number: what it knows the person saw.
+    int32_t seenNumber_ = 0;
+    store::EntryRecord seenRecord_;
+    std::optional<OutsideNotice> outsideNotice_;
     int32_t RecordLength = 0;
     int32_t EntryCount = 0;
     bool ended_ = false;
+    bool readOnly_ = false;
+    OpenMark openMark_;
     DayIndex dayIndex_;
     // The thread that closes the file the last deletion replaced.
     std::thread closing_;

@@ -34,7 +34,7 @@ void putShownBytes(unsigned char* at, std::string_view stored) {
 
 class LegacyBatch final : public RecordBatch {
 public:
-    explicit LegacyBatch(store::EntryFile& file) : batch_(file) {}
+    LegacyBatch(store::EntryFile& file, OutsideWatch& outside) : batch_(file), outside_(outside) {}
 
     void add(int32_t n, const store::EntryRecord& record) override { batch_.add(n, record); }
 
@@ -60,10 +60,14 @@ public:
         batch_.add(view.number, written_, view.bytes);
     }
 
-    void finish() override { batch_.finish(); }
+    void finish() override {
+        batch_.finish();
+        outside_.noteOwnWrite();
+    }
 
 private:
     store::EntryRecordBatch batch_;
+    OutsideWatch& outside_;
     store::EntryBytes written_;
 };
 
@@ -85,8 +89,11 @@ const RecordView* LegacyBlocks::next() {
     return &view_;
 }
 
-LegacyRecords::LegacyRecords(const std::string& folder)
-    : folder_(folder), JournalFileNo(store::OpenEntryFile(store::pathIn(folder, store::kJournalName))) {}
+LegacyRecords::LegacyRecords(const std::string& folder, int folderFd)
+    : folder_(folder), JournalFileNo(store::OpenEntryFile(store::pathIn(folder, store::kJournalName))) {
+    if (folderFd >= 0)
+        outside_.watch(folderFd, JournalFileNo.fd(), store::kJournalName, JournalFileNo.path());
+}
 
 int32_t LegacyRecords::count() const { return store::CountEntries(JournalFileNo); }
 
@@ -96,17 +103,23 @@ void LegacyRecords::read(int32_t n, store::EntryRecord& record) {
 
 void LegacyRecords::write(int32_t n, const store::EntryRecord& record) {
     store::WriteEntryRecord(JournalFileNo, n, record);
+    outside_.noteOwnWrite();
 }
 
 void LegacyRecords::append(int32_t n, const store::EntryRecord& record) {
     store::WriteEntryRecord(JournalFileNo, n, record);
+    outside_.noteOwnWrite();
 }
 
 store::RetiredJournal LegacyRecords::remove(int32_t n, int32_t entryCount) {
-    return store::rebuildJournalWithout(JournalFileNo, folder_, entryCount, n);
+    store::RetiredJournal replaced = store::rebuildJournalWithout(JournalFileNo, folder_, entryCount, n);
+    if (outside_.watching()) outside_.follow(JournalFileNo.fd());
+    return replaced;
 }
 
-std::unique_ptr<RecordBatch> LegacyRecords::batch() { return std::make_unique<LegacyBatch>(JournalFileNo); }
+std::unique_ptr<RecordBatch> LegacyRecords::batch() {
+    return std::make_unique<LegacyBatch>(JournalFileNo, outside_);
+}
 
 std::unique_ptr<RecordBlocks> LegacyRecords::blocks(int32_t first, int32_t last) const {
     return std::make_unique<LegacyBlocks>(JournalFileNo.fd(), JournalFileNo.path(), first, last);

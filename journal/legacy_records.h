@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "journal/outside_change.h"
 #include "journal/record_format.h"
 #include "store/entry_draft.h"
 #include "store/entry_file.h"
@@ -14,8 +15,9 @@ namespace journal {
 // each write through the redo file (store/entry_file.h), the draft in entries.draft (store/entry_draft.h).
 class LegacyRecords final : public RecordFormat {
 public:
-    // Opens entries.dat in `folder`, creating it empty where there is none.
-    explicit LegacyRecords(const std::string& folder);
+    // Opens entries.dat in `folder`, creating it empty where there is none. `folderFd` is the folder held
+    // open, in which the journal's name is looked up for a change from outside.
+    explicit LegacyRecords(const std::string& folder, int folderFd = -1);
 
     int32_t count() const override;
     void read(int32_t n, store::EntryRecord& record) override;
@@ -28,12 +30,16 @@ public:
     void clearDraft() override;
     void removeDraft() override;
     bool isOpen() const override;
+    // What another program did to the file since this one last saw it: every write of this one (a
+    // record, an append, a batch, a deletion's new file) is seen as it ends.
+    OutsideChange lookOutside() const { return outside_.look(); }
 
 private:
     std::string folder_;
     // The open journal file, for the whole run; a deletion puts a fresh handle on the new file here.
     store::EntryFile JournalFileNo;
     store::EntryDraft draft_;
+    OutsideWatch outside_;
 };
 
 // Legacy records read many to a read from any open descriptor of a journal file, such as the export's

@@ -209,7 +209,7 @@ void Form1::keepWithoutDraft(const store::StoreError& draftFailure) {
             storeTextEntry();
         } else {
             EntryBuffer = windowRecord();
-            journal_.store(CurrentEntry, EntryBuffer);
+            CurrentEntry = journal_.store(CurrentEntry, EntryBuffer);
         }
     } catch (const store::StoreError& error) {
         storeFailure = error;

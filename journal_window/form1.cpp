@@ -148,7 +148,9 @@ bool Form1::Load() {
 }
 
 void Form1::runEvent(void (Form1::*handler)()) {
-    runWindowEvent([this, handler] { (this->*handler)(); });
+    runWindowEvent([this, handler] {
+        if (!refusedWhileReadOnly(handler)) (this->*handler)();
+    });
 }
 
 void Form1::runWindowEvent(const std::function<void()>& work) {
@@ -156,6 +158,7 @@ void Form1::runWindowEvent(const std::function<void()>& work) {
     std::optional<store::StoreError> failure;
     try {
         work();
+        tellOutsideChange();
     } catch (const store::StoreError& error) {
         failure = error;
     } catch (const journal::Ended&) {
@@ -229,6 +232,7 @@ void Form1::Form_Load() {
         throw journal::Ended{};
     }
     handover_.serve(platform::folderPath(host_));
+    askIfOpenElsewhere();
     if (journal_.sealedPresent()) {
         openSealedJournal();
         startSpelling();
@@ -243,7 +247,8 @@ void Form1::Form_Load() {
         throw journal::Ended{};
     }
     // The start-up finishes what a kill or a power cut left, and stores a draft left behind.
-    tellKeptDraft(journal_.open());
+    tellKeptDraft(
+        journal_.open(journal_.readOnly() ? journal::StartSteps::LookOnly : journal::StartSteps::Everything));
     startSpelling();
     CurrentEntry = journal_.entryCount();
     updatePasswordMenu();
@@ -337,7 +342,8 @@ void Form1::fillAndWriteEntry() {
         return;
     }
     EntryBuffer = windowRecord();
-    journal_.store(CurrentEntry, EntryBuffer);
+    // Where the file changed from outside, the entry may have gone to a number of its own.
+    CurrentEntry = journal_.store(CurrentEntry, EntryBuffer);
     // The journal holds what the window shows.
     journal_.clearDraft();
     draftSchedule_.written();

@@ -90,6 +90,9 @@ public:
     const journal::Journal& journal() const { return journal_; }
     const std::optional<SearchText>& lastSearch() const { return lastSearch_; }
     void runWindowEvent(const std::function<void()>& work);
+    // After a command: where the journal found its file changed by another program, the entry is shown
+    // again from the file and the person told once what was kept (outside_notice.cpp).
+    void tellOutsideChange();
     void showFoundEntry(int32_t n);
 
 protected:
@@ -131,6 +134,11 @@ private:
     [[noreturn]] void endProgram();
     // The window a person works in now (a dialog, the graph window or this one), to the front.
     void bringToFront();
+    // The journal open on another machine (open_elsewhere.cpp): the question at the start, the mark's
+    // refresh, and the commands refused while the journal is open read-only.
+    void askIfOpenElsewhere();
+    void OpenMarkTimer_Timer();
+    bool refusedWhileReadOnly(void (Form1::*handler)());
 
     // Event handlers, one per event of one control or menu item.
     void Form_Load();
@@ -267,6 +275,8 @@ private:
 
     // The controls and menu items of the layout table and the menu bar.
     Form1Controls ui_;
+    // The machine the journal is open on, while this window shows it read-only; empty otherwise.
+    QString openElsewhere_;
     std::map<QObject*, QString> hints_;
 
     // The entry the calendar's person chose, for GoToDate_Chosen.

@@ -32,7 +32,7 @@ int16_t Form1::selectedRating() const {
 graph::JournalView::ShownSelections Form1::showEveryEntry() {
     // What was typed is stored before the walk fills the window from entry 1, as Next would store it.
     StoreEntry();
-    const journal::LifeGraphWalk walk = journal_.walkShown(selectedRating());
+    const journal::LifeGraphWalk walk = journal_.lifeGraphWalk(selectedRating());
     if (walk.selected != 0) ui_.options[5 - walk.selected]->setChecked(true);
     // Filled from the record in any case, as the walk fills it from the entry before: the cursor goes to
     // the start.

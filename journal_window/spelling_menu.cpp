@@ -31,9 +31,10 @@ void Form1::createSpelling() {
 
 void Form1::startSpelling() {
     // A word list in the clear beside an encrypted journal would tell the words of the diary: there the
-    // words added are kept for the run only.
-    spelling_->useWordList(journal_.holdsText() ? std::string()
-                                                : store::pathIn(journal_.folder(), store::kWordListName));
+    // words added are kept for the run only. So they are in a journal open read-only, which writes nothing.
+    spelling_->useWordList(journal_.holdsText() || journal_.readOnly()
+                               ? std::string()
+                               : store::pathIn(journal_.folder(), store::kWordListName));
 }
 
 }  // namespace journal_window

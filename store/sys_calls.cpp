@@ -24,10 +24,10 @@ int realSyncFileRange(int fd, off_t offset, off_t count, unsigned flags) {
 }
 
 const SysCalls kReal{
-    realOpen,    ::pread,           ::pwrite,    ::fsync,           ::fstat,         ::close,
-    ::rename,    ::unlink,          ::opendir,   ::readdir,         ::closedir,      ::fdatasync,
-    ::ftruncate, realCopyFileRange, ::flock,     realOpenat,        ::mkdirat,       ::renameat,
-    ::unlinkat,  ::linkat,          ::fdopendir, realSyncFileRange, ::clock_gettime, realPrctl,
+    realOpen,          ::pread,         ::pwrite,  ::fsync,    ::fstat,     ::close,     ::rename,
+    ::unlink,          ::opendir,       ::readdir, ::closedir, ::fdatasync, ::ftruncate, realCopyFileRange,
+    ::flock,           realOpenat,      ::mkdirat, ::renameat, ::unlinkat,  ::linkat,    ::fdopendir,
+    realSyncFileRange, ::clock_gettime, realPrctl, ::fstatat,
 };
 
 }  // namespace

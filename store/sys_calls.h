@@ -43,6 +43,9 @@ struct SysCalls {
     int (*clock_gettime)(clockid_t clock, struct timespec* time);
     // prctl with one argument: a sealed journal's program makes no core dump (PR_SET_DUMPABLE 0).
     int (*prctl)(int option, unsigned long value);
+    // A look at a name in a folder, without following a link: the check before a store compares what the
+    // journal's name stands for now with the file the program holds open.
+    int (*fstatat)(int folderFd, const char* name, struct stat* info, int flags);
 };
 
 // The table in use. Tests replace entries through ScopedSysCalls (tests/support), never by hand.

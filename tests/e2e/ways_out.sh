@@ -55,6 +55,8 @@ run_way() {
             esac
             wait_exit 0
             [ ! -e "$folder/entries.draft" ] || fail "$way: entries.draft is left after a normal end"
+            # The mark that tells other machines the journal is open goes with every normal end.
+            [ ! -e "$folder/entries.open" ] || fail "$way: entries.open is left after a normal end"
             ;;
         x_server_killed)
             type_text "$text"

@@ -105,7 +105,9 @@ std::vector<std::string> then(std::vector<std::string> calls, std::initializer_l
 std::vector<CommandCase> commandCases() {
     return {
         {"Save", true, "cmdSave", "Entry Saved", then(kStoreEntry2, {"message Entry Saved"})},
-        {"Exit", true, "cmdExit", nullptr, then(kStoreEntry2, {"end"})},
+        // The end reads the mark that tells other machines the journal is open, to remove it where it is
+        // still this program's.
+        {"Exit", true, "cmdExit", nullptr, then(kStoreEntry2, {"pread entries.open @0", "end"})},
         // Entry 1 is then read, shown and written back unchanged: a read to compare, no write.
         {"PreviousAfterTyping", true, "cmdPrevious", nullptr,
          then(kStoreEntry2, {"pread entries.dat @0", "pread entries.dat @0"})},
@@ -127,7 +129,11 @@ std::vector<CommandCase> commandCases() {
          "cmdPrevious",
          nullptr,
          {"pread entries.dat @6057", "pread entries.dat @0", "pread entries.dat @0"}},
-        {"ExitWithNothingTyped", false, "cmdExit", nullptr, {"pread entries.dat @6057", "end"}},
+        {"ExitWithNothingTyped",
+         false,
+         "cmdExit",
+         nullptr,
+         {"pread entries.dat @6057", "pread entries.open @0", "end"}},
     };
 }
 

@@ -203,15 +203,17 @@ TEST_F(FailureTest, AFailedWriteAtExitKeepsTheRecordsWrittenBefore) {
     QTest::keyClicks(text, QStringLiteral(" lost"));
 
     host_.expectMessage(message("write", "Input/output error"));
-    // The store reads the record it replaces and the journal's length, opens and checks the redo file,
-    // writes and flushes the redo record, then writes the journal; it closes the redo file after the
-    // failure, and nothing more happens.
-    testing_support::FailNthCall fail(7);
+    // The store looks at the journal and its name for a change from outside, reads the record it
+    // replaces and the journal's length, opens and checks the redo file, writes and flushes the redo
+    // record, then writes the journal; it closes the redo file after the failure, and writes nothing more.
+    testing_support::FailNthCall fail(9);
     QTest::mouseClick(control<controls::ClickableImage>(*form, "cmdExit"), Qt::LeftButton);
     EXPECT_TRUE(fail.hasFailed());
     checkReported(*form);
     tryToGoOn(*form);
-    EXPECT_EQ(fail.calls(), 8);
+    // The call after the failure closes the redo file; then the end removes the mark that tells other
+    // machines the journal is open (the mark read, opened and checked, closed, removed).
+    EXPECT_EQ(fail.calls(), 15);
     EXPECT_EQ(journal(), shown);
 }
 

@@ -111,9 +111,13 @@ TEST_F(ShowEntryTest, RatingSelectsItsOptionOrLeavesTheSelection) {
         SCOPED_TRACE(c.name);
         writeJournal(recordBytes("Friday", "March 06, 2026", "rated", c.before));
         auto form = start();
-        // The next entry to show stands in the same place, as when moving to an entry.
+        // The next entry to show stands in the same place, as when moving to an entry. Written there by
+        // the test, it is a change from outside, which the window reads and tells.
         writeJournal(recordBytes("Friday", "March 06, 2026", "rated", c.shown));
-        form->ShowEntry();
+        host_.expectMessage(QStringLiteral(
+            "Another program (a sync tool, or this journal open on another machine) changed entries.dat "
+            "while it was open here. Its changes have been kept, and the journal was read again."));
+        form->runWindowEvent([&form] { form->ShowEntry(); });
         EXPECT_EQ(selection(*form), c.selection);
         EXPECT_EQ(storedRating(journal(), 1), c.stored);
     }

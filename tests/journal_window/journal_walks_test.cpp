@@ -163,14 +163,18 @@ struct Start {
 void prepare(Window& w, const Start& s) {
     w.form->goToEntry(s.shown);
     w.form->ShowEntry();
+    if (s.cutTo >= 0) {
+        ASSERT_EQ(truncate(w.journalPath().c_str(), s.cutTo), 0);
+        // A file cut short under the window is a change from outside, which the window reads again and
+        // tells at its next look: here, before anything is typed, so that both windows start the command
+        // compared from the same journal.
+        w.form->runWindowEvent([&w] { w.form->ShowEntry(); });
+    }
     if (s.option != 0) w.find<QRadioButton>(("Option" + std::to_string(s.option)).c_str())->click();
     if (!s.typed.isEmpty()) {
         auto* box = w.find<QPlainTextEdit>("Text3");
         box->moveCursor(QTextCursor::End);
         QTest::keyClicks(box, s.typed);
-    }
-    if (s.cutTo >= 0) {
-        ASSERT_EQ(truncate(w.journalPath().c_str(), s.cutTo), 0);
     }
 }
 
@@ -235,7 +239,7 @@ TEST(LifeGraphPass, LeavesWhatTheStepByStepWalkLeaves) {
         ASSERT_NE(graphWindow, nullptr);
         const auto* bar = graphWindow->findChild<controls::ProgressBar*>(QStringLiteral("ProgressBar1"));
         EXPECT_EQ(bar->minimum(), 1);
-        EXPECT_EQ(bar->maximum(), 5 * entries);
+        EXPECT_EQ(bar->maximum(), 5 * passed.form->entryCount());
         EXPECT_EQ(bar->value(), total);
         EXPECT_EQ(passed.host.events(), eventsBefore);
         graphWindow->close();
@@ -385,10 +389,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, SearchPrefilter, testing::Values(
     PrefilterCase{"BlanksOnlyInTheFill", {"a b", "c d"}, "   ", 0},
     PrefilterCase{"WordOnlyInTheDay", {"day:Rainbow", kProse}, "rainbow", 0},
     PrefilterCase{"WordOnlyInTheDate", {"date:rainbow 01, 2026", kProse}, "rainbow", 0},
+    // Cut past half of the last record, so that it is still counted when the window reads the file again.
     PrefilterCase{"WordInTheHeldPartOfTheLastRecord",
-                  {kProse, kProse, "under the rainbow bridge"}, "rainb", 3, 2 * 6057 + 55 + 15},
+                  {kProse, kProse, kFull.substr(0, 3030) + " under the rainbow bridge"}, "rainb", 3,
+                  2 * 6057 + 55 + 3030 + 16},
     PrefilterCase{"WordCutOffWithTheLastRecord",
-                  {kProse, kProse, "under the rainbow bridge"}, "rainbow", 0, 2 * 6057 + 55 + 15},
+                  {kProse, kProse, kFull.substr(0, 3030) + " under the rainbow bridge"}, "rainbow", 0,
+                  2 * 6057 + 55 + 3030 + 16},
     PrefilterCase{"WildcardsAroundTheWord", {kProse + "rainbox", kProse + "a rainbow"}, "?rainbo[uvw]", 2}
 ), [](const testing::TestParamInfo<PrefilterCase>& info) { return std::string(info.param.name); });
 // clang-format on

@@ -462,14 +462,16 @@ TEST(FailedWrite, EndsTheProgramWithoutConfirming) {
     };
     const std::string edited = recordBytes("Monday", "March 02, 2026", "Entry 2 typed", 2);
     const Failure failures[] = {
-        // The first write of a run reads the record it replaces and the journal's inode and length, creates,
-        // checks and flushes the redo file and the folder (calls 2 to 9); call 10 writes the journal. The
-        // append after it (its flush, the spent mark and the redo file's close are 11 to 13) reads, takes
-        // the length, opens, checks, writes and flushes its redo record, then writes at 20.
-        {"save", Step::Save, 10, oldJournal(2)},
-        {"new entry, storing the entry shown", Step::MenuNew, 10, oldJournal(2)},
-        {"new entry, appending", Step::MenuNew, 20, replaced(oldJournal(2), 2, edited)},
-        {"previous", Step::Previous, 10, oldJournal(2)},
+        // The first write of a run looks at the journal and its name for a change from outside (calls 2
+        // and 3), reads the record it replaces and the journal's inode and length, creates, checks and
+        // flushes the redo file and the folder (calls 4 to 11); call 12 writes the journal. The append
+        // after it (its flush, the spent mark, the redo file's close and the look at what the write left
+        // are 13 to 16) looks again (17 and 18), reads, takes the length, opens, checks, writes and
+        // flushes its redo record, then writes at 25.
+        {"save", Step::Save, 12, oldJournal(2)},
+        {"new entry, storing the entry shown", Step::MenuNew, 12, oldJournal(2)},
+        {"new entry, appending", Step::MenuNew, 25, replaced(oldJournal(2), 2, edited)},
+        {"previous", Step::Previous, 12, oldJournal(2)},
     };
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.name);

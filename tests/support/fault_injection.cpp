@@ -62,6 +62,9 @@ int countedLinkat(int a, const char* p, int b, const char* q, int f) {
     return failThis() ? -1 : real().linkat(a, p, b, q, f);
 }
 DIR* countedFdopendir(int d) { return failThis() ? nullptr : real().fdopendir(d); }
+int countedFstatat(int d, const char* p, struct stat* s, int f) {
+    return failThis() ? -1 : real().fstatat(d, p, s, f);
+}
 int countedSyncFileRange(int fd, off_t o, off_t c, unsigned f) {
     return failThis() ? -1 : real().sync_file_range(fd, o, c, f);
 }
@@ -78,7 +81,7 @@ FailNthCall::FailNthCall(int failAt, int error) {
         countedClose,     countedRename,        countedUnlink,        countedOpendir,       countedReaddir,
         countedClosedir,  countedFdatasync,     countedFtruncate,     countedCopyFileRange, countedFlock,
         countedOpenat,    countedMkdirat,       countedRenameat,      countedUnlinkat,      countedLinkat,
-        countedFdopendir, countedSyncFileRange, real().clock_gettime, real().prctl};
+        countedFdopendir, countedSyncFileRange, real().clock_gettime, real().prctl,         countedFstatat};
 }
 
 FailNthCall::~FailNthCall() = default;

@@ -215,6 +215,11 @@ int cutFstat(int fd, struct stat* s) {
     return real().fstat(fd, s);
 }
 
+int cutFstatat(int d, const char* p, struct stat* s, int f) {
+    count();
+    return real().fstatat(d, p, s, f);
+}
+
 int cutClose(int fd) {
     count();
     gFiles.erase(fd);
@@ -372,7 +377,8 @@ PowerCut::PowerCut(const std::string& folder, int cutAt) {
                                         cutFdopendir,
                                         cutSyncFileRange,
                                         real().clock_gettime,
-                                        real().prctl};
+                                        real().prctl,
+                                        cutFstatat};
 }
 
 PowerCut::~PowerCut() = default;
