@@ -33,7 +33,8 @@ class SealedFindAll : public testing::Test {
 protected:
     void open(const std::vector<TextEntry>& entries, int damaged = 0) {
         std::string bytes = sealed_testing::journalOf(entries);
-        // A byte of the record's sealed text flipped (its text is sealed from byte 290 on): it no longer opens.
+        // A byte of the record's sealed text flipped (its text is sealed from byte 290 on): it no longer
+        // opens.
         if (damaged > 0)
             bytes[sealed_testing::kHeader + (damaged - 1) * sealed_testing::kRecord + 295] ^= 0x20;
         testing_support::writeBytes(folder_.file(store::kSealedName), bytes);
