@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -29,6 +30,17 @@ inline void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 inline QString focused() {
     QWidget* widget = QApplication::focusWidget();
     return widget ? widget->objectName() : QStringLiteral("(none)");
+}
+
+// Each character as a key of its own sent to the widget, as a keyboard of that script types it.
+inline void typeText(QWidget* box, const QString& text) {
+    for (char32_t ch : text.toUcs4()) {
+        const QString one = QString::fromUcs4(&ch, 1);
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, one);
+        QApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, one);
+        QApplication::sendEvent(box, &release);
+    }
 }
 
 }  // namespace testing_support
