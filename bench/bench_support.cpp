@@ -4,12 +4,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include "store/entry_record.h"
 
 namespace bench_support {
 namespace {
@@ -77,6 +82,47 @@ bool declareStated(const std::string& title, const std::string& ours, const std:
     char key[32];
     std::snprintf(key, sizeof key, "stated.%03d", ++declared);
     benchmark::AddCustomContext(key, title + "|" + ours + "|" + counter);
+    return true;
+}
+
+namespace {
+
+// Records `first` to `last` of the file read in turn in 1 MiB blocks, and nothing done with them.
+int64_t readRecords(int fd, int64_t first, int64_t last) {
+    std::vector<char> block(size_t{1} << 20);
+    const int64_t end = last * store::kEntryRecordLength;
+    int64_t at = (first - 1) * store::kEntryRecordLength, total = 0;
+    for (ssize_t got;
+         at < end && (got = ::pread(fd, block.data(), std::min<int64_t>(block.size(), end - at), at)) > 0;
+         at += got)
+        total += got;
+    benchmark::DoNotOptimize(block.data());
+    return total;
+}
+
+}  // namespace
+
+bool readJournalBaseline(benchmark::State& state, const std::string& path, bool twoThreads) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        state.SkipWithError("cannot open the journal");
+        return false;
+    }
+    const int64_t entries = state.range(0), half = entries / 2;
+    int64_t total = 0;
+    for (auto _ : state) {
+        if (!twoThreads) {
+            total = readRecords(fd, 1, entries);
+            continue;
+        }
+        int64_t later = 0;
+        std::thread laterHalf([&] { later = readRecords(fd, half + 1, entries); });
+        total = readRecords(fd, 1, half);
+        laterHalf.join();
+        total += later;
+    }
+    ::close(fd);
+    if (total != entries * store::kEntryRecordLength) state.SkipWithError("short read");
     return true;
 }
 

@@ -8,6 +8,10 @@
 #include "tests/support/recording_host.h"
 #include "tests/support/temp_folder.h"
 
+namespace benchmark {
+class State;
+}
+
 namespace bench_support {
 
 using testing_support::JournalShape;
@@ -39,6 +43,11 @@ bool declareLimit(const std::string& title, const std::string& ours, double seco
 // Names a time that has no target, only a figure to state: scripts/bench prints the median of `ours` and
 // the median of its counter `counter` (such as pages per second).
 bool declareStated(const std::string& title, const std::string& ours, const std::string& counter);
+
+// The baselines of the journal's walks: the journal at `path` read from start to end in 1 MiB blocks, and
+// nothing done with them, on one thread or in two halves at once on two. state.range(0) is its number of
+// entries. False where the file did not open (the benchmark is then skipped with the reason).
+bool readJournalBaseline(benchmark::State& state, const std::string& path, bool twoThreads);
 
 }  // namespace bench_support
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paint_count.h"
 #include "journal_window/form1.h"
 #include "store/entry_file.h"
 #include "store/file_io.h"
@@ -42,15 +43,7 @@ struct OneEntryJournal {
     }
 };
 
-// Counts the paints of the text box, the end of a key's work.
-class PaintCount : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
+using bench_support::PaintCount;
 
 struct TypingWindow {
     OneEntryJournal journal;

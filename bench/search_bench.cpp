@@ -77,41 +77,12 @@ void BM_SearchPassOneThread(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// Records `first` to `last` of the file read in turn in 1 MiB blocks, and nothing done with them.
-int64_t readRecords(int fd, int64_t first, int64_t last) {
-    std::vector<char> block(size_t{1} << 20);
-    const int64_t end = last * store::kEntryRecordLength;
-    int64_t at = (first - 1) * store::kEntryRecordLength, total = 0;
-    for (ssize_t got;
-         at < end && (got = ::pread(fd, block.data(), std::min<int64_t>(block.size(), end - at), at)) > 0;
-         at += got)
-        total += got;
-    benchmark::DoNotOptimize(block.data());
-    return total;
-}
-
 // The baselines: the same file read once from start to end in 1 MiB blocks, on one thread, and in two
 // halves at once on two.
 void readBaseline(benchmark::State& state, bool twoThreads) {
-    const std::string path = journalFolder(state.range(0)) + "/entries.dat";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return state.SkipWithError("cannot open the journal");
-    const int64_t entries = state.range(0), half = entries / 2;
-    int64_t total = 0;
-    for (auto _ : state) {
-        if (!twoThreads) {
-            total = readRecords(fd, 1, entries);
-            continue;
-        }
-        int64_t later = 0;
-        std::thread laterHalf([&] { later = readRecords(fd, half + 1, entries); });
-        total = readRecords(fd, 1, half);
-        laterHalf.join();
-        total += later;
-    }
-    ::close(fd);
-    if (total != entries * store::kEntryRecordLength) state.SkipWithError("short read");
-    state.SetItemsProcessed(state.iterations() * entries);
+    const int64_t entries = state.range(0);
+    if (bench_support::readJournalBaseline(state, journalFolder(entries) + "/entries.dat", twoThreads))
+        state.SetItemsProcessed(state.iterations() * entries);
 }
 
 void BM_ReadBlocks(benchmark::State& state) { readBaseline(state, false); }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paint_count.h"
 #include "journal_window/form1.h"
 #include "spelling/spell_checking.h"
 #include "store/entry_file.h"
@@ -64,14 +65,7 @@ struct FullEntries {
     }
 };
 
-class PaintCount : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
+using bench_support::PaintCount;
 
 struct SpellingWindow {
     FullEntries journal;

@@ -216,6 +216,19 @@ void refuseJournalAsOutput(const std::string& output, const std::string& folder)
     }
 }
 
+// Where an export goes, once the journal is known and its password (if any) was right: the file named, or
+// standard output. A journal the program has open is told of first, since what it holds unsaved is left
+// out, and an output that is one of the journal's own files is refused.
+Output& openExportOutput(const Options& options, std::optional<Output>& target) {
+    if (openInProgram(options.folder)) {
+        say("the journal is open in Wendle Journal; text typed there and not yet stored is not in this "
+            "export");
+    }
+    if (options.output.empty()) return target.emplace();
+    refuseJournalAsOutput(options.output, options.folder);
+    return target.emplace(options.output);
+}
+
 // The password: from standard input where asked, or on the terminal. False, said, where none is given.
 bool askPassword(const Options& options, std::string& answer, const char* nothingDone) {
     if (options.passwordFromStdin) {
@@ -272,16 +285,8 @@ int exportSealed(const Options& options, const std::string& path) {
         say("wrong password; nothing was exported");
         return kFailed;
     }
-    if (openInProgram(options.folder)) {
-        say("the journal is open in Wendle Journal; text typed there and not yet stored is not in this "
-            "export");
-    }
-    if (!options.output.empty()) refuseJournalAsOutput(options.output, options.folder);
-    std::optional<Output> file;
-    if (!options.output.empty()) file.emplace(options.output);
-    std::optional<Output> standardOutput;
-    if (options.output.empty()) standardOutput.emplace();
-    Output& out = file ? *file : *standardOutput;
+    std::optional<Output> target;
+    Output& out = openExportOutput(options, target);
 
     const std::unique_ptr<EntryWriter> writer =
         makeWriter(options.format, TextBytes::Utf8, options.paper ? *options.paper : localePaper());
@@ -380,17 +385,8 @@ int run(const Options& options) {
         }
     }
 
-    if (openInProgram(options.folder)) {
-        say("the journal is open in Wendle Journal; text typed there and not yet stored is not in this "
-            "export");
-    }
-
-    if (!options.output.empty()) refuseJournalAsOutput(options.output, options.folder);
-    std::optional<Output> file;
-    if (!options.output.empty()) file.emplace(options.output);
-    std::optional<Output> standardOutput;
-    if (options.output.empty()) standardOutput.emplace();
-    Output& out = file ? *file : *standardOutput;
+    std::optional<Output> target;
+    Output& out = openExportOutput(options, target);
 
     const std::unique_ptr<EntryWriter> writer =
         makeWriter(options.format, TextBytes::CodePage, options.paper ? *options.paper : localePaper());

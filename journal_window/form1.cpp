@@ -305,6 +305,10 @@ void Form1::ShowEntry() {
         windowShows_.reset();
         if (EntryBuffer == read) windowShows_ = read;
     }
+    showStatusPanels();
+}
+
+void Form1::showStatusPanels() {
     // One reading of the clock for both panels, so that at midnight they never show the weekday of one
     // day and the date of the next.
     const QDateTime now = host_.now();

@@ -226,6 +226,8 @@ private:
     // Says the entry's number, weekday and date to a screen reader.
     void announceEntry();
     QString positionText() const;
+    // The status bar's entry number, weekday and date.
+    void showStatusPanels();
 
     // The open journal, for the whole run, with its folder's lock from the start of the load to the end of
     // the program, so that no second program writes the same files.

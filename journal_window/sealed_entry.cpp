@@ -97,13 +97,7 @@ void Form1::showTextEntry() {
         QMetaObject::invokeMethod(
             this, [this] { runEvent(&Form1::tellDamagedEntry); }, Qt::QueuedConnection);
     }
-    const QDateTime now = host_.now();
-    ui_.StatusBar1->setPanelText(1, positionText());
-    ui_.StatusBar1->setPanelBevel(1, controls::StatusBar::Bevel::Inset);
-    ui_.StatusBar1->setPanelText(2, weekdayText(now));
-    ui_.StatusBar1->setPanelBevel(2, controls::StatusBar::Bevel::Inset);
-    ui_.StatusBar1->setPanelText(3, shortDateText(now));
-    ui_.StatusBar1->setPanelBevel(3, controls::StatusBar::Bevel::Inset);
+    showStatusPanels();
 }
 
 void Form1::tellDamagedEntry() {

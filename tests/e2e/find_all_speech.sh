@@ -19,17 +19,6 @@ start_x
 start_accessibility_bus
 start_orca ''
 
-heard=0
-expect_said() {
-    local what=$1 words=$2
-    local deadline=$((SECONDS + e2e_wait))
-    until spoken | tail -n +$((heard + 1)) | grep -qxF -- "$words"; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "after $what Orca did not say \"$words\"; it said: $(spoken | tail -n +$((heard + 1)) | tr '\n' '|')"
-        sleep 0.1
-    done
-    step "after $what Orca said \"$words\""
-}
-mark() { heard=$(spoken | wc -l); }
 wait_find_window() {
     wait_window_matching "the window \"$1\"" --name "^$1\$"
     focused || xdotool windowactivate "$window" 2>/dev/null || true

@@ -17,7 +17,7 @@ start_orca ""
 start_and_press_ok
 wait_window '^Wendle Journal Entry  1/ 1$'
 settle
-heard=$(spoken | wc -l)
+mark
 xdotool key F1
 wait_dialog "Wendle Journal 95 - Keys"
 deadline=$((SECONDS + e2e_wait))

@@ -563,3 +563,15 @@ settle() {
         sleep 1
     done
 }
+# Each step waits for Orca to say the words given, after what it had said since the last mark.
+heard=0
+expect_said() {
+    local what=$1 words=$2
+    local deadline=$((SECONDS + e2e_wait))
+    until spoken | tail -n +$((heard + 1)) | grep -qxF -- "$words"; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "after $what Orca did not say \"$words\"; it said: $(spoken | tail -n +$((heard + 1)) | tr '\n' '|')"
+        sleep 0.1
+    done
+    step "after $what Orca said \"$words\""
+}
+mark() { heard=$(spoken | wc -l); }

@@ -15,8 +15,6 @@ start_x
 start_accessibility_bus
 start_orca ""
 
-heard=0
-mark() { heard=$(spoken | wc -l); }
 since() { spoken | tail -n +$((heard + 1)); }
 # Orca said each of the words given exactly once since the mark, in that order, once it fell silent.
 expect_said_once() {

@@ -17,18 +17,6 @@ start_x
 start_accessibility_bus
 start_orca '"enablePositionSpeaking": true,'
 
-# Each step waits for Orca to say the words given, after what it had said before the step.
-heard=0
-expect_said() {
-    local what=$1 words=$2
-    local deadline=$((SECONDS + e2e_wait))
-    until spoken | tail -n +$((heard + 1)) | grep -qxF -- "$words"; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "after $what Orca did not say \"$words\"; it said: $(spoken | tail -n +$((heard + 1)) | tr '\n' '|')"
-        sleep 0.1
-    done
-    step "after $what Orca said \"$words\""
-}
-mark() { heard=$(spoken | wc -l); }
 
 # A move is heard as one sentence: said exactly once, with nothing of the position besides it (no
 # window name with the caption's position, no percentage of the position bar), and the rating said by no

@@ -15,8 +15,6 @@ start_x
 start_accessibility_bus
 start_orca ""
 
-heard=0
-mark() { heard=$(spoken | wc -l); }
 # Orca said a line that starts with the words given, since the mark; prints that line.
 said_starting() {
     local what=$1 words=$2 line

@@ -8,13 +8,12 @@ import fcntl
 import io
 import json
 import os
-import pty
 import struct
 import sys
 import unittest
 import zlib
 
-from journal_fixture import DEMO, Folder, decode, demo_journal, read, record, run
+from journal_fixture import DEMO, Folder, decode, demo_journal, read, record, run, run_on_terminal
 
 PROGRAM = None
 
@@ -239,23 +238,9 @@ class Formats(unittest.TestCase):
         self.folder.write("entries.dat", demo_journal() * 100)
         out = self.folder.file("out.md")
         for quiet in (False, True):
-            pid, master = pty.fork()
-            if pid == 0:
-                os.environ["WENDLE_EXPORT_PROGRESS_DELAY_MS"] = "0"
-                args = [PROGRAM, "--folder", self.folder.path, "-o", out] + (["--quiet"] if quiet else [])
-                os.execv(PROGRAM, args)
-            seen = b""
-            while True:
-                try:
-                    chunk = os.read(master, 4096)
-                except OSError:
-                    break
-                if not chunk:
-                    break
-                seen += chunk
-            _, status = os.waitpid(pid, 0)
-            os.close(master)
-            self.assertEqual(os.waitstatus_to_exitcode(status), 0, seen)
+            args = [PROGRAM, "--folder", self.folder.path, "-o", out] + (["--quiet"] if quiet else [])
+            status, seen = run_on_terminal(args, env={"WENDLE_EXPORT_PROGRESS_DELAY_MS": "0"})
+            self.assertEqual(status, 0, seen)
             if quiet:
                 self.assertEqual(seen, b"")
             else:

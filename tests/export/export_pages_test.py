@@ -5,8 +5,6 @@ journals of export_formats_test and a hostile one; the paper; the progress bar o
     export_pages_test.py PROGRAM [unittest arguments]
 """
 import html.parser
-import os
-import pty
 import re
 import subprocess
 import sys
@@ -14,7 +12,7 @@ import unittest
 
 import export_formats_test
 from export_formats_test import JOURNALS, entry
-from journal_fixture import Folder, demo_journal, read, record, run
+from journal_fixture import Folder, demo_journal, read, record, run, run_on_terminal
 
 PROGRAM = None
 
@@ -209,22 +207,11 @@ class Pages(unittest.TestCase):
     def test_pdf_shows_the_progress_bar_and_a_full_disk_is_told(self):
         self.folder.write("entries.dat", demo_journal() * 100)
         out = self.folder.file("journal.pdf")
-        pid, master = pty.fork()
-        if pid == 0:
-            os.environ["WENDLE_EXPORT_PROGRESS_DELAY_MS"] = "0"
-            os.execv(PROGRAM, [PROGRAM, "--folder", self.folder.path, "--format", "pdf", "-o", out])
-        seen = b""
-        while True:
-            try:
-                chunk = os.read(master, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            seen += chunk
-        _, status = os.waitpid(pid, 0)
-        os.close(master)
-        self.assertEqual(os.waitstatus_to_exitcode(status), 0, seen)
+        status, seen = run_on_terminal(
+            [PROGRAM, "--folder", self.folder.path, "--format", "pdf", "-o", out],
+            env={"WENDLE_EXPORT_PROGRESS_DELAY_MS": "0"},
+        )
+        self.assertEqual(status, 0, seen)
         self.assertIn(b"/700 entries", seen)
         self.assertEqual(read(out, binary=True)[:5], b"%PDF-")
         result = run(PROGRAM, "--folder", self.folder.path, "--format", "pdf", "-o", "/dev/full")

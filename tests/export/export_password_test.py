@@ -4,12 +4,11 @@ standard input; checked as the program's gate checks it; never shown.
     export_password_test.py PROGRAM [unittest arguments]
 """
 import os
-import pty
 import subprocess
 import sys
 import unittest
 
-from journal_fixture import Folder, demo_journal, field, run
+from journal_fixture import Folder, demo_journal, field, run, run_on_terminal
 
 PROGRAM = None
 EXPORTED = b"## Entry 7: Tuesday, March 05, 1996"
@@ -75,30 +74,14 @@ class Password(unittest.TestCase):
         """Runs the export on a terminal of its own, types `typed` at the prompt, and returns the exit
         status, what the terminal showed, and the export."""
         out = self.folder.file("out.md")
-        pid, master = pty.fork()
-        if pid == 0:
-            os.execv(PROGRAM, [PROGRAM, "--folder", self.folder.path, "-o", out, "--quiet"])
-        shown = b""
-        typed_yet = False
-        while True:
-            try:
-                chunk = os.read(master, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            shown += chunk
-            if not typed_yet and shown.endswith(b"Enter password: "):
-                os.write(master, typed)
-                typed_yet = True
-        _, status = os.waitpid(pid, 0)
-        os.close(master)
+        status, shown = run_on_terminal([PROGRAM, "--folder", self.folder.path, "-o", out, "--quiet"],
+                                        prompt=b"Enter password: ", typed=typed)
         exported = b""
         if os.path.exists(out):
             with open(out, "rb") as f:
                 exported = f.read()
             os.unlink(out)
-        return os.waitstatus_to_exitcode(status), shown, exported
+        return status, shown, exported
 
     def test_on_the_terminal_without_echo(self):
         status, shown, exported = self.on_terminal(b"secret\n")

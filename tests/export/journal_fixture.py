@@ -1,5 +1,6 @@
 """Journals on disk for the tests of wendle-journal-export, and a way to run it."""
 import os
+import pty
 import struct
 import subprocess
 import tempfile
@@ -78,3 +79,28 @@ def run(program, *args, stdin=b"", env=None):
     if env:
         full_env.update(env)
     return subprocess.run([program, *args], input=stdin, capture_output=True, env=full_env, timeout=120)
+
+
+def run_on_terminal(argv, env=None, prompt=None, typed=b""):
+    """Runs argv on a terminal of its own, with env added to this process's environment, and types
+    `typed` once the terminal shows `prompt`. Returns the exit status and all that the terminal showed."""
+    pid, master = pty.fork()
+    if pid == 0:
+        os.environ.update(env or {})
+        os.execv(argv[0], argv)
+    shown = b""
+    typed_yet = False
+    while True:
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        shown += chunk
+        if prompt is not None and not typed_yet and shown.endswith(prompt):
+            os.write(master, typed)
+            typed_yet = True
+    _, status = os.waitpid(pid, 0)
+    os.close(master)
+    return os.waitstatus_to_exitcode(status), shown

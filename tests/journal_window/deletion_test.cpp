@@ -325,10 +325,7 @@ TEST(DeleteOnAFullDisk, ReportsItAndLeavesTheJournalAsItWas) {
     form.ShowEntry();
     {
         testing_support::ScopedSysCalls restore;
-        store::sysCalls().pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
-            errno = ENOSPC;
-            return -1;
-        };
+        testing_support::failEveryWrite<ENOSPC>();
         form.findChild<QAction*>("mnuFileDelete")->trigger();
     }
     EXPECT_TRUE(host.ended());

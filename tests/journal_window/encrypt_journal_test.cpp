@@ -74,10 +74,7 @@ TEST(EncryptJournal, AFullDiskIsToldAndLeavesThePlainJournal) {
     Form1 form(host);
     ASSERT_TRUE(form.Load());
     ScopedSysCalls restore;
-    store::sysCalls().pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
-        errno = ENOSPC;
-        return -1;
-    };
+    testing_support::failEveryWrite<ENOSPC>();
     host.expectInput(kFirst, "Тихая река")
         .expectInput(kAgain, "Тихая река")
         .expectMessage(QString::fromStdString("Wendle Journal 95 cannot write " +

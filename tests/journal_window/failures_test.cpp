@@ -92,10 +92,7 @@ TEST_F(FailureTest, FullDisk) {
     writeJournal(recordBytes("Monday", "March 02, 2026", "Entry 1", 1));
     auto form = start();
     testing_support::ScopedSysCalls restore;
-    store::sysCalls().pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
-        errno = ENOSPC;
-        return -1;
-    };
+    testing_support::failEveryWrite<ENOSPC>();
     host_.expectMessage(message("write", "No space left on device"));
     control<QRadioButton>(*form, "Option1")->click();
     tryToGoOn(*form);
@@ -109,10 +106,7 @@ TEST_F(FailureTest, QuotaReached) {
     writeJournal(journal);
     auto form = start();
     testing_support::ScopedSysCalls restore;
-    store::sysCalls().pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
-        errno = EDQUOT;
-        return -1;
-    };
+    testing_support::failEveryWrite<EDQUOT>();
     host_.expectMessage(message("write", "Disk quota exceeded"));
     control<QRadioButton>(*form, "Option1")->click();
     tryToGoOn(*form);

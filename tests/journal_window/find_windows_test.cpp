@@ -22,6 +22,7 @@
 #include "journal_window/go_to_date.h"
 #include "journal_window/statistics_window.h"
 #include "tests/sealed_journal/sealed_journal_fixture.h"
+#include "tests/support/active_window.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/journal_window_fixture.h"
 
@@ -29,6 +30,9 @@ namespace {
 
 using journal_window::GoToDate;
 using journal_window::StatisticsWindow;
+using testing_support::activate;
+using testing_support::focused;
+using testing_support::press;
 using testing_support::readBytes;
 using testing_support::recordBytes;
 using testing_support::writeBytes;
@@ -50,23 +54,6 @@ protected:
         form_ = start();
         form_->show();
         activate(form_.get());
-    }
-
-    static void activate(QWidget* window) {
-        window->activateWindow();
-        QApplication::setActiveWindow(window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    }
-
-    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWidget* window = QApplication::activeWindow();
-        ASSERT_NE(window, nullptr);
-        QTest::keyClick(window->windowHandle(), key, modifiers);
-    }
-
-    static QString focused() {
-        QWidget* widget = QApplication::focusWidget();
-        return widget ? widget->objectName() : QStringLiteral("(none)");
     }
 
     // The window that Ctrl+G opened, active.

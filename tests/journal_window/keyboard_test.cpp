@@ -17,10 +17,14 @@
 #include "graph/form2.h"
 #include "journal_window/form1.h"
 #include "store/fixed_text.h"
+#include "tests/support/active_window.h"
 #include "tests/support/journal_window_fixture.h"
 
 namespace {
 
+using testing_support::activate;
+using testing_support::focused;
+using testing_support::press;
 using testing_support::recordBytes;
 
 class KeyboardTest : public testing_support::JournalTest {
@@ -31,25 +35,6 @@ protected:
         form_ = start();
         form_->show();
         activate(form_.get());
-    }
-
-    static void activate(QWidget* window) {
-        window->activateWindow();
-        QApplication::setActiveWindow(window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    }
-
-    // A key pressed and released on the active window: it reaches the control with the focus, unless a
-    // shortcut takes it first.
-    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWidget* window = QApplication::activeWindow();
-        ASSERT_NE(window, nullptr);
-        QTest::keyClick(window->windowHandle(), key, modifiers);
-    }
-
-    static QString focused() {
-        QWidget* widget = QApplication::focusWidget();
-        return widget ? widget->objectName() : QStringLiteral("(none)");
     }
 
     QPlainTextEdit* text3() const { return control<QPlainTextEdit>(*form_, "Text3"); }

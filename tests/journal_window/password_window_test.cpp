@@ -117,10 +117,7 @@ TEST(PasswordCommands, FileThatCannotBeWrittenIsReportedAndEndsTheProgram) {
     ASSERT_TRUE(form.Load());
     // A full disk: the new password file cannot be written.
     ScopedSysCalls restore;
-    store::sysCalls().pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
-        errno = ENOSPC;
-        return -1;
-    };
+    testing_support::failEveryWrite<ENOSPC>();
     host.expectInput("Enter new password", "Lilac")
         .expectMessage(QString::fromStdString("Wendle Journal 95 cannot write " +
                                               folder.file("password.tmp") + ": No space left on device."));

@@ -15,6 +15,7 @@
 #include "journal_window/form1.h"
 #include "sealed/journal_header.h"
 #include "sealed/recovery_key.h"
+#include "tests/support/active_window.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_folder.h"
@@ -51,16 +52,7 @@ public:
     std::vector<QString> titles;
 };
 
-// Keys that give these characters, one key event each, as a keyboard of their script sends them.
-void typeText(QWidget* box, const QString& text) {
-    for (char32_t ch : text.toUcs4()) {
-        const QString one = QString::fromUcs4(&ch, 1);
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, one);
-        QApplication::sendEvent(box, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, one);
-        QApplication::sendEvent(box, &release);
-    }
-}
+using testing_support::typeText;
 
 sealed::HeaderStatus opensWith(const std::string& folder, const QString& password) {
     const std::string file = readBytes(folder + "/entries.sealed");

@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "tests/sealed_journal/sealed_journal_fixture.h"
+#include "tests/support/active_window.h"
 #include "tests/support/fault_injection.h"
 #include "tests/support/journal_window_fixture.h"
 
@@ -30,16 +31,7 @@ using testing_support::JournalTest;
 using testing_support::readBytes;
 using testing_support::writeBytes;
 
-// Each character as a key of its own, as a keyboard of that script types it.
-void typeText(QWidget* box, const QString& text) {
-    for (char32_t ch : text.toUcs4()) {
-        const QString one = QString::fromUcs4(&ch, 1);
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, one);
-        QApplication::sendEvent(box, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, one);
-        QApplication::sendEvent(box, &release);
-    }
-}
+using testing_support::typeText;
 
 // Every file of the folder and below, by name, with its bytes.
 std::map<std::string, std::string> folderFiles(const std::string& folder) {

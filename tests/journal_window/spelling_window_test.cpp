@@ -21,6 +21,7 @@
 #include "spelling/spell_checking.h"
 #include "tests/sealed_journal/sealed_journal_fixture.h"
 #include "tests/support/journal_window_fixture.h"
+#include "tests/support/marked_words.h"
 
 // Lists of words in failures as the words, not their bytes.
 inline void PrintTo(const QStringList& words, std::ostream* out) {
@@ -30,17 +31,9 @@ inline void PrintTo(const QStringList& words, std::ostream* out) {
 namespace {
 
 using testing_support::JournalTest;
+using testing_support::markedWords;
 using testing_support::recordBytes;
 using testing_support::storedText;
-
-QStringList markedWords(const QPlainTextEdit& box) {
-    QStringList words;
-    for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next())
-        for (const QTextLayout::FormatRange& range : block.layout()->formats())
-            if (range.format.underlineStyle() == QTextCharFormat::WaveUnderline)
-                words << block.text().mid(range.start, range.length);
-    return words;
-}
 
 class SpellingWindowTest : public JournalTest {
 protected:

@@ -20,6 +20,7 @@
 #include "spelling/spelling_dialog.h"
 #include "store/store_error.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/marked_words.h"
 #include "tests/support/temp_folder.h"
 
 // Lists of words in failures as the words, not their bytes.
@@ -31,15 +32,7 @@ namespace {
 
 const QString kDictionaries = QStringLiteral(WENDLE_TEST_DICTIONARIES);
 
-// The words drawn with the wavy line, in their order.
-QStringList markedWords(const QPlainTextEdit& box) {
-    QStringList words;
-    for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next())
-        for (const QTextLayout::FormatRange& range : block.layout()->formats())
-            if (range.format.underlineStyle() == QTextCharFormat::WaveUnderline)
-                words << block.text().mid(range.start, range.length);
-    return words;
-}
+using testing_support::markedWords;
 
 class SpellCheckingTest : public testing::Test {
 protected:

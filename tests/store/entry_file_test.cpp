@@ -311,10 +311,7 @@ TEST_F(EntryFileTest, OpeningAFolderFails) {
 TEST_F(EntryFileTest, WritingToAFullDiskFails) {
     EntryFile file = store::OpenEntryFile(path);
     testing_support::ScopedSysCalls restore;
-    store::sysCalls().pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
-        errno = ENOSPC;
-        return -1;
-    };
+    testing_support::failEveryWrite<ENOSPC>();
     expectStoreError([&] { store::WriteEntryRecord(file, 1, EntryRecord{}); }, path, "write",
                      "No space left on device");
 }

@@ -273,10 +273,7 @@ TEST(JournalRebuild, AFullDiskLeavesTheJournalAndNoCopy) {
         ScopedSysCalls restore;
         if (!mounted) {
             std::printf("no tmpfs (%s): the full disk is made by the table of calls\n", std::strerror(errno));
-            store::sysCalls().pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
-                errno = ENOSPC;
-                return -1;
-            };
+            testing_support::failEveryWrite<ENOSPC>();
         }
         try {
             store::rebuildJournalWithout(journal, where, 30, 1);

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstddef>
+
 #include "store/sys_calls.h"
 
 namespace testing_support {
@@ -16,6 +21,16 @@ public:
 private:
     store::SysCalls saved_;
 };
+
+// Makes every write of the store fail with Error (ENOSPC for a full disk), until the ScopedSysCalls in
+// scope puts the real calls back.
+template <int Error>
+void failEveryWrite() {
+    store::sysCalls().pwrite = [](int, const void*, std::size_t, off_t) -> ssize_t {
+        errno = Error;
+        return -1;
+    };
+}
 
 // Routes every call of the store's table through a counter and makes call number `failAt` (from 1) fail
 // with `error`; 0 fails none and only counts. One at a time: the counter is shared.
