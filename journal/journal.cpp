@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "journal/base_records.h"
 #include "journal/conversion.h"
 #include "journal/legacy_records.h"
 #include "journal/sealed_records.h"
@@ -41,8 +42,9 @@ void forbidCoreDumps() {
 
 std::optional<KeptDraft> Journal::open() {
     RecordLength = store::kEntryRecordLength;
-    const StartReport start = startUp(folder_, StartSteps::Everything);
-    records_ = std::make_unique<LegacyRecords>(folder_);
+    StartReport start = startUp(folder_, StartSteps::Everything);
+    if (start.merged.any()) mergeMessage_ = mergedMessage(start.merged);
+    records_ = keepingBase(std::make_unique<LegacyRecords>(folder_), folder_, std::move(start.base));
     EntryCount = records_->count();
     dayIndex_.clear();
     if (start.draft.outcome != store::RecoveredDraft::Outcome::Stored) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "journal/day_index.h"
@@ -90,6 +91,8 @@ public:
     // Whether the folder holds a sealed journal (entries.sealed), which openSealed opens in place of
     // open(). Asked under the lock, once a conversion cut off has been finished.
     bool sealedPresent() const;
+    // What open() merged of the conflict copies a sync tool left, told once; empty where there were none.
+    std::string takeMergeMessage() { return std::exchange(mergeMessage_, {}); }
     // Under the lock, in place of open(): the sealed journal of the folder (entries.sealed) with the key
     // the gate opened from its header. From here on the program makes no core dump. Its start finishes a
     // write cut off, from its own redo file, and stores a draft left behind (entries.sealed-draft), which
@@ -200,6 +203,7 @@ private:
     int32_t RecordLength = 0;
     int32_t EntryCount = 0;
     bool ended_ = false;
+    std::string mergeMessage_;
     DayIndex dayIndex_;
     // The thread that closes the file the last deletion replaced.
     std::thread closing_;

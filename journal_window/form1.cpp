@@ -242,6 +242,8 @@ void Form1::Form_Load() {
     }
     // The start-up finishes what a kill or a power cut left, and stores a draft left behind.
     tellKeptDraft(journal_.open());
+    if (const std::string merged = journal_.takeMergeMessage(); !merged.empty())
+        platform::inform(host_, this, QString::fromStdString(merged));
     CurrentEntry = journal_.entryCount();
     updatePasswordMenu();
     ShowEntry();

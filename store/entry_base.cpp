@@ -46,7 +46,8 @@ FileIdentity getIdentity(const unsigned char* at) {
 // The whole file's bytes for `base`, written by a file whose own device and inode are `own`.
 std::vector<unsigned char> baseBytes(const EntryBase& base, uint64_t ownDevice, uint64_t ownInode) {
     size_t noteLength = 0;
-    if (base.note) noteLength = 8 + 8 + 2 + base.note->copyName.size() + 4 + kHash * base.note->merged.size();
+    if (base.note)
+        noteLength = 8 + 8 + 1 + 2 + base.note->copyName.size() + 4 + kHash * base.note->merged.size();
     std::vector<unsigned char> bytes(kHeader + kHash * base.hashes.size() + 4 + noteLength);
     std::memcpy(bytes.data(), kMagic, 8);
     putLittle(bytes.data() + 12, base.hashes.size(), 4);
@@ -64,9 +65,10 @@ std::vector<unsigned char> baseBytes(const EntryBase& base, uint64_t ownDevice, 
         const MergeNote& note = *base.note;
         putLittle(at, static_cast<uint64_t>(note.copyLength), 8);
         putLittle(at + 8, static_cast<uint64_t>(note.copyChanged), 8);
-        putLittle(at + 16, note.copyName.size(), 2);
-        std::memcpy(at + 18, note.copyName.data(), note.copyName.size());
-        at += 18 + note.copyName.size();
+        at[16] = note.hadBase ? 1 : 0;
+        putLittle(at + 17, note.copyName.size(), 2);
+        std::memcpy(at + 19, note.copyName.data(), note.copyName.size());
+        at += 19 + note.copyName.size();
         putLittle(at, note.merged.size(), 4);
         at += 4;
         for (const RecordHash& hash : note.merged) {
@@ -98,14 +100,15 @@ std::optional<EntryBase> parseBase(const std::vector<unsigned char>& bytes, uint
     const unsigned char* end = bytes.data() + bytes.size();
     if (noteLength != static_cast<uint64_t>(end - at)) return std::nullopt;
     if (noteLength == 0) return base;
-    if (noteLength < 22) return std::nullopt;
+    if (noteLength < 23) return std::nullopt;
     MergeNote note;
     note.copyLength = static_cast<int64_t>(getLittle(at, 8));
     note.copyChanged = static_cast<int64_t>(getLittle(at + 8, 8));
-    const uint64_t nameLength = getLittle(at + 16, 2);
-    if (noteLength < 22 + nameLength) return std::nullopt;
-    note.copyName.assign(reinterpret_cast<const char*>(at + 18), nameLength);
-    at += 18 + nameLength;
+    note.hadBase = at[16] != 0;
+    const uint64_t nameLength = getLittle(at + 17, 2);
+    if (noteLength < 23 + nameLength) return std::nullopt;
+    note.copyName.assign(reinterpret_cast<const char*>(at + 19), nameLength);
+    at += 19 + nameLength;
     const uint64_t merged = getLittle(at, 4);
     at += 4;
     if (static_cast<uint64_t>(end - at) != kHash * merged) return std::nullopt;
@@ -123,7 +126,13 @@ struct stat statOf(int fd, const std::string& path) {
 // The base in the file `name` of `folder` where it is ours and whole.
 std::optional<EntryBase> readBaseFile(const std::string& folder, const std::string& name) {
     const std::string path = pathIn(folder, name);
-    const CheckedOpen opened = tryOpenChecked(AT_FDCWD, path, path, O_RDONLY, "open");
+    CheckedOpen opened;
+    try {
+        opened = tryOpenChecked(AT_FDCWD, path, path, O_RDONLY, "open");
+    } catch (const StoreError&) {
+        // A base that cannot be read is no base.
+        return std::nullopt;
+    }
     if (opened.fd < 0) return std::nullopt;
     std::optional<EntryBase> base;
     try {

@@ -41,6 +41,8 @@ struct MergeNote {
     std::string copyName;
     int64_t copyLength = 0;
     int64_t copyChanged = 0;
+    // Whether the journal had a base when the merge began, which `hashes` of the EntryBase then is.
+    bool hadBase = true;
     std::vector<RecordHash> merged;
     bool operator==(const MergeNote&) const = default;
 };
@@ -61,6 +63,7 @@ struct MergeNote {
 //       64   16k  the records' hashes, record 1 first, each XXH3-128: its low 64 bits, then its high 64
 //     then     4  the length of the merge note after it, 0 for none; the note:
 //                    8  the length of the conflict copy being merged, 8  its time of change (ns),
+//                    1  1 where the journal had a base before the merge (the hashes above), 0 where not,
 //                    2  the length of its name, then the name's bytes,
 //                    4  m, then m hashes of the merged journal
 //
