@@ -153,7 +153,9 @@ public:
                 OpenFile copy = openCopy(*done);
                 if (copy.fd >= 0) {
                     const store::FileIdentity identity = store::identityOf(copy.fd, copy.path);
-                    if (identity.length == note->copyLength && identity.changed == note->copyChanged) {
+                    // Its name and length tell it: a sync tool names each conflict copy by its time and
+                    // machine, and its time of change is not kept by every copy back from a backup.
+                    if (identity.length == note->copyLength) {
                         moveToBackups(*done);
                         merged.copies.push_back(*done);
                         names.erase(done);

@@ -43,7 +43,7 @@ FileIdentity getIdentity(const unsigned char* at) {
             static_cast<int64_t>(getLittle(at + 24, 8))};
 }
 
-// The whole file's bytes for `base`, written by a file whose own device and inode are `own`.
+// The whole file's bytes for `base`, in the folder of this device and inode.
 std::vector<unsigned char> baseBytes(const EntryBase& base, uint64_t ownDevice, uint64_t ownInode) {
     size_t noteLength = 0;
     if (base.note)
@@ -80,7 +80,7 @@ std::vector<unsigned char> baseBytes(const EntryBase& base, uint64_t ownDevice, 
     return bytes;
 }
 
-// The base these bytes hold, where they are whole and were written by the file `ownDevice`/`ownInode`.
+// The base these bytes hold, where they are whole and were written in the folder `ownDevice`/`ownInode`.
 std::optional<EntryBase> parseBase(const std::vector<unsigned char>& bytes, uint64_t ownDevice,
                                    uint64_t ownInode) {
     if (bytes.size() < kHeader + 4 || std::memcmp(bytes.data(), kMagic, 8) != 0) return std::nullopt;
@@ -123,6 +123,23 @@ struct stat statOf(int fd, const std::string& path) {
     return info;
 }
 
+// The device and inode of the folder: a base names the folder it was written in, so that one brought from
+// another machine's folder by a sync tool is told from ours.
+std::pair<uint64_t, uint64_t> folderIdentity(const std::string& folder) {
+    const std::string where = folder.empty() ? "." : folder;
+    const int fd = openFolder(AT_FDCWD, where);
+    if (fd < 0) failWithErrno(where, "open the folder");
+    struct stat info {};
+    const int looked = sysCalls().fstat(fd, &info);
+    const int error = errno;
+    sysCalls().close(fd);
+    if (looked != 0) {
+        errno = error;
+        failWithErrno(where, "look at the folder");
+    }
+    return {info.st_dev, info.st_ino};
+}
+
 // The base in the file `name` of `folder` where it is ours and whole.
 std::optional<EntryBase> readBaseFile(const std::string& folder, const std::string& name) {
     const std::string path = pathIn(folder, name);
@@ -138,8 +155,9 @@ std::optional<EntryBase> readBaseFile(const std::string& folder, const std::stri
     try {
         const struct stat info = statOf(opened.fd, path);
         std::vector<unsigned char> bytes(static_cast<size_t>(info.st_size));
+        const auto [device, inode] = folderIdentity(folder);
         if (readAt(opened.fd, path, bytes.data(), bytes.size(), 0) == bytes.size())
-            base = parseBase(bytes, info.st_dev, info.st_ino);
+            base = parseBase(bytes, device, inode);
     } catch (const StoreError&) {
         // A base that cannot be read is no base: the merge then keeps both ways what differs.
         base.reset();
@@ -199,8 +217,8 @@ void writeEntryBase(const std::string& folder, const EntryBase& base) {
     if (isPresent(folder, kBaseScratchName)) removeFile(scratchPath);
     int fd = openNewFile(scratchPath);
     try {
-        const struct stat info = statOf(fd, scratchPath);
-        const std::vector<unsigned char> bytes = baseBytes(base, info.st_dev, info.st_ino);
+        const auto [device, inode] = folderIdentity(folder);
+        const std::vector<unsigned char> bytes = baseBytes(base, device, inode);
         writeAt(fd, scratchPath, bytes.data(), bytes.size(), 0);
         syncFile(fd, scratchPath);
         closeFile(std::exchange(fd, -1), scratchPath);
@@ -211,43 +229,6 @@ void writeEntryBase(const std::string& folder, const EntryBase& base) {
         throw;
     }
     syncFolder(folder);
-}
-
-void updateEntryBase(const std::string& folder, const EntryBase& base, int32_t first, int32_t last) {
-    const std::string path = pathIn(folder, kBaseName);
-    const CheckedOpen opened = tryOpenChecked(AT_FDCWD, path, path, O_RDWR, "open");
-    if (opened.fd < 0) {
-        writeEntryBase(folder, base);
-        return;
-    }
-    int fd = opened.fd;
-    try {
-        const struct stat info = statOf(fd, path);
-        unsigned char own[16];
-        const bool ours = readAt(fd, path, own, sizeof own, 16) == sizeof own &&
-                          getLittle(own, 8) == info.st_dev && getLittle(own + 8, 8) == info.st_ino;
-        if (!ours || base.note) {
-            closeFile(std::exchange(fd, -1), path);
-            writeEntryBase(folder, base);
-            return;
-        }
-        // The check covers the whole file, so it is worked out over all of it; only the records that
-        // changed, the header and the end are written.
-        const std::vector<unsigned char> bytes = baseBytes(base, info.st_dev, info.st_ino);
-        const size_t from = kHeader + kHash * static_cast<size_t>(first - 1);
-        const size_t to = kHeader + kHash * static_cast<size_t>(last);
-        if (first >= 1 && first <= last && to <= bytes.size() - 4)
-            writeAt(fd, path, bytes.data() + from, to - from, static_cast<int64_t>(from));
-        const size_t tail = bytes.size() - 4;
-        writeAt(fd, path, bytes.data() + tail, 4, static_cast<int64_t>(tail));
-        if (info.st_size != static_cast<off_t>(bytes.size()))
-            truncateFile(fd, path, static_cast<int64_t>(bytes.size()));
-        writeAt(fd, path, bytes.data(), kHeader, 0);
-        closeFile(std::exchange(fd, -1), path);
-    } catch (...) {
-        if (fd >= 0) sysCalls().close(fd);
-        throw;
-    }
 }
 
 }  // namespace store

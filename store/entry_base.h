@@ -55,7 +55,7 @@ struct MergeNote {
 //        8     4  CRC-32 of every byte after this field
 //       12     4  k, the number of records, 32-bit unsigned
 //       16     8  device and
-//       24     8  inode of entries.base itself, where it was written
+//       24     8  inode of the folder it was written in
 //       32     8  the journal's device,
 //       40     8  inode,
 //       48     8  length (64-bit signed) and
@@ -68,9 +68,9 @@ struct MergeNote {
 //                    4  m, then m hashes of the merged journal
 //
 // The file is in the synced folder, so a sync tool may bring the other machine's base in its place, or
-// move ours to a conflict copy's name beside it: the base's own device and inode tell ours, which is the
-// only one taken (a copy the tool made has an inode of its own; a rename keeps it). Damage of any kind,
-// or none of ours, reads as no base: the base is a help to the merge, never a reason to lose a word.
+// move ours to a conflict copy's name beside it: the folder's device and inode tell ours, which is the
+// only one taken (the other machine's was written in a folder of its own). Damage of any kind, or none
+// of ours, reads as no base: the base is a help to the merge, never a reason to lose a word.
 struct EntryBase {
     FileIdentity journal;
     std::vector<RecordHash> hashes;
@@ -89,11 +89,5 @@ std::optional<EntryBase> readEntryBase(const std::string& folder);
 // Writes the base as a fresh file: entries.base-tmp, flushed, renamed over entries.base, the folder
 // flushed. Throws StoreError naming the file.
 void writeEntryBase(const std::string& folder, const EntryBase& base);
-
-// The base after a store, an append or a batch: records `first` to `last` (from 1) and the header are
-// written in place, the length set, without a flush (a base lost or torn by a crash reads as stale or
-// none, which costs the merge at most an entry kept both ways). Where entries.base is not ours, it is
-// written afresh.
-void updateEntryBase(const std::string& folder, const EntryBase& base, int32_t first, int32_t last);
 
 }  // namespace store
