@@ -108,9 +108,10 @@ std::vector<CommandCase> commandCases() {
         // At the end the base of the journal follows what was stored (a new file, flushed, renamed over
         // the old), after the journal is flushed.
         {"Exit", true, "cmdExit", nullptr,
-         then(kStoreEntry2, {"open entries.dat", "open entries.base-tmp", "pwrite entries.base-tmp @0",
-                             "fsync entries.base-tmp", "rename entries.base-tmp entries.base",
-                             "open <folder>", "fsync <folder>", "end"})},
+         then(kStoreEntry2,
+              {"open entries.dat", "open entries.base-tmp", "open <folder>", "pwrite entries.base-tmp @0",
+               "fsync entries.base-tmp", "rename entries.base-tmp entries.base", "open <folder>",
+               "fsync <folder>", "end"})},
         // Entry 1 is then read, shown and written back unchanged: a read to compare, no write.
         {"PreviousAfterTyping", true, "cmdPrevious", nullptr,
          then(kStoreEntry2, {"pread entries.dat @0", "pread entries.dat @0"})},
