@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "journal/base_records.h"
 #include "journal/conversion.h"
 #include "journal/legacy_records.h"
 #include "journal/sealed_records.h"
@@ -44,7 +43,8 @@ std::optional<KeptDraft> Journal::open() {
     RecordLength = store::kEntryRecordLength;
     StartReport start = startUp(folder_, StartSteps::Everything);
     if (start.merged.any()) mergeMessage_ = mergedMessage(start.merged);
-    records_ = keepingBase(std::make_unique<LegacyRecords>(folder_), folder_, std::move(start.base));
+    base_ = std::move(start.base);
+    records_ = std::make_unique<LegacyRecords>(folder_);
     EntryCount = records_->count();
     dayIndex_.clear();
     if (start.draft.outcome != store::RecoveredDraft::Outcome::Stored) return std::nullopt;

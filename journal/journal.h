@@ -15,6 +15,7 @@
 #include "journal/record_format.h"
 #include "journal/start_up.h"
 #include "sealed/secret_key.h"
+#include "store/entry_base.h"
 #include "store/entry_record.h"
 #include "store/journal_lock.h"
 
@@ -93,6 +94,9 @@ public:
     bool sealedPresent() const;
     // What open() merged of the conflict copies a sync tool left, told once; empty where there were none.
     std::string takeMergeMessage() { return std::exchange(mergeMessage_, {}); }
+    // The plain journal's base as open() loaded it (store/entry_base.h): what each record held then, the
+    // side both copies of a synced journal grew from, for a merge with a copy changed elsewhere.
+    const store::EntryBase& base() const { return base_; }
     // Under the lock, in place of open(): the sealed journal of the folder (entries.sealed) with the key
     // the gate opened from its header. From here on the program makes no core dump. Its start finishes a
     // write cut off, from its own redo file, and stores a draft left behind (entries.sealed-draft), which
@@ -204,6 +208,7 @@ private:
     int32_t EntryCount = 0;
     bool ended_ = false;
     std::string mergeMessage_;
+    store::EntryBase base_;
     DayIndex dayIndex_;
     // The thread that closes the file the last deletion replaced.
     std::thread closing_;

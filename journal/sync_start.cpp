@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <utility>
 
 #include "journal/sync_merge.h"
@@ -111,9 +112,10 @@ std::vector<store::EntryBytes> keptBothRecords(const unsigned char* bytes, const
 
 // The merged journal, record by record, as bytes where they come from the other copy, or by number in
 // the journal where they are the journal's own.
+// Held apart, so that the journal's own records, most of a large journal, take no room here.
 struct MergedRecord {
     int32_t journalNumber = 0;  // 0: `bytes`
-    store::EntryBytes bytes{};
+    std::unique_ptr<store::EntryBytes> bytes;
 };
 
 class ConflictMerge {
@@ -238,7 +240,7 @@ private:
             for (const MergedRecord& record : records)
                 mergedHashes.push_back(record.journalNumber > 0
                                            ? hashes_[static_cast<size_t>(record.journalNumber - 1)]
-                                           : store::hashRecord(record.bytes.data(), record.bytes.size()));
+                                           : store::hashRecord(record.bytes->data(), record.bytes->size()));
             // The base notes the merge before the journal takes it, so that a start after a cut can tell
             // whether it did.
             store::EntryBase noted;
@@ -272,19 +274,24 @@ private:
                                            const std::string& name) {
         std::vector<MergedRecord> records;
         records.reserve(plan.records.size());
+        store::EntryBytes empty;
+        store::encodeEntryRecord(store::EntryRecord{}, empty);
         store::EntryBytes bytes;
         for (const MergeStep& step : plan.records) {
             if (step.side == MergeSide::Journal) {
-                records.push_back({step.number, {}});
+                records.push_back({step.number, nullptr});
                 continue;
             }
+            // A last record the copy holds only in part reads as the rest of the empty entry, as the
+            // hash of it was made.
+            bytes = empty;
             store::readAt(copy.fd, copy.path, bytes.data(), bytes.size(), store::recordOffset(step.number));
             if (!step.keptBoth) {
-                records.push_back({0, bytes});
+                records.push_back({0, std::make_unique<store::EntryBytes>(bytes)});
                 continue;
             }
             for (const store::EntryBytes& kept : keptBothRecords(bytes.data(), name))
-                records.push_back({0, kept});
+                records.push_back({0, std::make_unique<store::EntryBytes>(kept)});
         }
         return records;
     }
@@ -305,7 +312,7 @@ private:
             store::EntryRecordBatch batch(file);
             for (size_t i = 0; i < records.size(); ++i)
                 if (records[i].journalNumber == 0)
-                    batch.addBytes(static_cast<int32_t>(i + 1), records[i].bytes.data());
+                    batch.addBytes(static_cast<int32_t>(i + 1), records[i].bytes->data());
             batch.finish();
             store::CloseEntryFile(file);
             return;
@@ -332,7 +339,7 @@ private:
                 block.clear();
             };
             for (const MergedRecord& record : records) {
-                const unsigned char* from = record.bytes.data();
+                const unsigned char* from = record.bytes ? record.bytes->data() : nullptr;
                 if (record.journalNumber > 0) {
                     // A record the file holds in part or not at all reads as the rest of the empty entry.
                     bytes = empty;

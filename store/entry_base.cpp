@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <xxhash.h>
+#if defined(__x86_64__)
+#include <xxh_x86dispatch.h>
+#endif
 
 #include <cstring>
 #include <utility>
@@ -169,7 +172,13 @@ std::optional<EntryBase> readBaseFile(const std::string& folder, const std::stri
 }  // namespace
 
 RecordHash hashRecord(const unsigned char* bytes, size_t length) {
+#if defined(__x86_64__)
+    // The widest vector unit of the processor, chosen when the program runs (AVX2 where there is one):
+    // twice the speed of the plain build, and the same hash, so a base reads alike on every machine.
+    const XXH128_hash_t hash = XXH3_128bits_dispatch(bytes, length);
+#else
     const XXH128_hash_t hash = XXH3_128bits(bytes, length);
+#endif
     RecordHash out;
     putLittle(out.bytes.data(), hash.low64, 8);
     putLittle(out.bytes.data() + 8, hash.high64, 8);

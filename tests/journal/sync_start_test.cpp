@@ -85,6 +85,28 @@ TEST_F(SyncStartTest, ChangesOfBothSidesComeTogetherAndTheCopyGoesToTheBackups) 
     EXPECT_EQ(journal(), journalOf({"one", "two, ours", "four", "five"}));
 }
 
+// The two machines apart, each with the program: this side stores entry 2 and adds an entry, the other
+// changed entry 3. The base is the journal as the program loaded it, the side both grew from, so that
+// what this side stored since is this side's change and not taken back by the copy's older version.
+TEST_F(SyncStartTest, WhatThisSideStoredSinceTheStartIsKeptWhereTheCopyHasTheOlderVersion) {
+    writeBytes(folder_.file(store::kJournalName), journalOf({"one", "two", "three"}));
+    {
+        journal::Journal journal;
+        ASSERT_TRUE(journal.lock(folder_.path()));
+        journal.open();
+        store::EntryRecord record;
+        journal.read(2, record);
+        record.EntryText[3] = '!';
+        journal.store(2, record);
+        journal.read(1, record);
+        journal.append(record);
+        journal.endNormally();
+    }
+    writeBytes(folder_.file(kCopy), journalOf({"one", "two", "three, theirs"}));
+    openAndEnd(folder_.path());
+    EXPECT_EQ(journal(), journalOf({"one", "two!", "three, theirs", "one"}));
+}
+
 TEST_F(SyncStartTest, ARecordChangedOnBothSidesIsKeptBothWaysTheJournalsFirst) {
     // The other side's text fills its field: with the line in front it takes a second entry, and no
     // word of it is lost.

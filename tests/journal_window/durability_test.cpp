@@ -105,13 +105,7 @@ std::vector<std::string> then(std::vector<std::string> calls, std::initializer_l
 std::vector<CommandCase> commandCases() {
     return {
         {"Save", true, "cmdSave", "Entry Saved", then(kStoreEntry2, {"message Entry Saved"})},
-        // At the end the base of the journal follows what was stored (a new file, flushed, renamed over
-        // the old), after the journal is flushed.
-        {"Exit", true, "cmdExit", nullptr,
-         then(kStoreEntry2,
-              {"open entries.dat", "open entries.base-tmp", "open <folder>", "pwrite entries.base-tmp @0",
-               "fsync entries.base-tmp", "rename entries.base-tmp entries.base", "open <folder>",
-               "fsync <folder>", "end"})},
+        {"Exit", true, "cmdExit", nullptr, then(kStoreEntry2, {"end"})},
         // Entry 1 is then read, shown and written back unchanged: a read to compare, no write.
         {"PreviousAfterTyping", true, "cmdPrevious", nullptr,
          then(kStoreEntry2, {"pread entries.dat @0", "pread entries.dat @0"})},
