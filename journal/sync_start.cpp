@@ -165,7 +165,8 @@ public:
                 }
             }
         }
-        for (const std::string& name : names) mergeCopy(name, ancestor, merged);
+        for (size_t i = 0; i < names.size(); ++i)
+            mergeCopy(names[i], ancestor, i + 1 == names.size(), merged);
 
         const bool unchanged =
             found && !note && merged.copies.empty() && found->journal == now && found->hashes == hashes_;
@@ -224,7 +225,7 @@ private:
         return copy;
     }
 
-    void mergeCopy(const std::string& name, const std::optional<std::vector<RecordHash>>& ancestor,
+    void mergeCopy(const std::string& name, const std::optional<std::vector<RecordHash>>& ancestor, bool last,
                    CopiesMerged& merged) {
         OpenFile copy = openCopy(name);
         if (copy.fd < 0) return;
@@ -259,7 +260,10 @@ private:
         copy.close();
         moveToBackups(name);
         merged.copies.push_back(name);
-        // Until the last copy is in, the base stays the one they are all merged against.
+        // Until the last copy is in, the base stays the one they are all merged against. After the last,
+        // the base of the journal as it now stands follows at once; a cut before it leaves the note of a
+        // merge whose copy is gone, which the next start takes as done.
+        if (last) return;
         store::EntryBase between;
         between.journal = baseJournal_;
         if (ancestor) {
