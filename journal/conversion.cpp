@@ -5,8 +5,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <exception>
 #include <functional>
+#include <future>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "journal/sealed_password.h"
 #include "journal/sealed_records.h"
@@ -25,6 +30,7 @@
 #include "store/journal_lock.h"
 #include "store/pending_restore.h"
 #include "store/record_blocks.h"
+#include "store/record_shape.h"
 #include "store/store_error.h"
 #include "store/sys_calls.h"
 #include "store/text_fold.h"
@@ -225,11 +231,25 @@ void removeTree(int folderFd, const std::string& folderPath, const std::string& 
         store::failWithErrno(path, "delete");
 }
 
-int countBackups(int folderFd, const std::string& folder) {
+// The backups by kind: a backup folder that holds entries.sealed is one of a sealed journal, any other
+// one of the plain journal. Nothing is followed.
+struct BackupKinds {
+    int plain = 0;
+    int sealed = 0;
+};
+
+BackupKinds countBackups(int folderFd, const std::string& folder) {
+    BackupKinds kinds;
     const int fd = store::openFolder(folderFd, store::kBackupsName, O_NOFOLLOW);
-    if (fd < 0) return 0;
+    if (fd < 0) return kinds;
     const store::Descriptor held(fd);
-    return static_cast<int>(store::namesInFolder(held.fd(), pathIn(folder, store::kBackupsName)).size());
+    for (const std::string& name : store::namesInFolder(held.fd(), pathIn(folder, store::kBackupsName))) {
+        const int inside = store::sysCalls().openat(held.fd(), (name + "/" + kSealedName).c_str(),
+                                                    O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
+        if (inside >= 0) store::sysCalls().close(inside);
+        ++(inside >= 0 ? kinds.sealed : kinds.plain);
+    }
+    return kinds;
 }
 
 // Everything of the plain journal, entries.dat last: while it stands beside entries.sealed, the next
@@ -238,7 +258,7 @@ int countBackups(int folderFd, const std::string& folder) {
 void removePlainJournal(int folderFd, const std::string& folder) {
     for (const char* name :
          {store::kPasswordName, store::kPasswordScratchName, store::kDraftName, store::kRedoName,
-          store::kScratchName, store::kBaseName, store::kBaseScratchName})
+          store::kScratchName, store::kWordListName, store::kBaseName, store::kBaseScratchName})
         removeIfPresent(folder, name);
     removeTree(folderFd, folder, store::kBackupsName);
     removeIfPresent(folder, store::kJournalName);
@@ -267,6 +287,35 @@ void writeNewFile(const std::string& folder, const char* name, Write&& write) {
 int32_t recordsTouched(int64_t length, int64_t recordLength, int64_t start = 0) {
     if (length <= start) return 0;
     return static_cast<int32_t>((length - start + recordLength - 1) / recordLength);
+}
+
+// Calls each(i) for every i below count, the range split among the cores; a part with no thread to be
+// had runs here after the first. The first failure is thrown once every part has ended.
+void inParts(size_t count, const std::function<void(size_t)>& each) {
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t parts = std::min(cores, std::max<size_t>(1, count / 32));
+    std::vector<std::exception_ptr> failures(parts);
+    auto run = [&](size_t part) {
+        try {
+            for (size_t i = count * part / parts; i < count * (part + 1) / parts; ++i) each(i);
+        } catch (...) {
+            failures[part] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    std::vector<size_t> unstarted;
+    for (size_t part = 1; part < parts; ++part) {
+        try {
+            threads.emplace_back(run, part);
+        } catch (const std::system_error&) {
+            unstarted.push_back(part);
+        }
+    }
+    run(0);
+    for (size_t part : unstarted) run(part);
+    for (std::thread& thread : threads) thread.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
 }
 
 int64_t sealedOffset(int32_t n) {
@@ -389,17 +438,64 @@ EncryptOutcome encryptHeldJournal(int folderFd, const std::string& folder, std::
         if (outcome.entryCount == 0) return;
         store::RecordBlockReader reader(journal.fd(), journalPath, 1, outcome.entryCount);
         store::EarlyWriteback writeback(fd);
+        // Turning a record into UTF-8 and sealing it cost several times its read and its write, so a run
+        // of records is copied out as it is read and then turned and sealed on every core while this
+        // thread reads the next run; then the run is written with one call. The records come in order,
+        // so a run is one stretch of the file. Every call on the files stays on this thread.
+        constexpr size_t kRun = 512;
+        constexpr auto kPlain = static_cast<size_t>(store::kEntryRecordLength);
+        std::vector<unsigned char> plain[2];
+        std::vector<unsigned char> bytes[2];
+        size_t held[2] = {0, 0};
+        for (auto& each : plain) each.resize(kRun * kPlain);
+        int32_t first = 1;
+        int reading = 0;
+        // After the buffers, so that a sealing in flight ends before they go, on every way out.
+        std::future<void> sealing;
+        auto writeSealed = [&] {
+            if (!sealing.valid()) return;
+            sealing.get();
+            const int done = reading ^ 1;
+            const int64_t at = sealedOffset(first);
+            store::writeAt(fd, path, bytes[done].data(), bytes[done].size(), at);
+            writeback.wroteUpTo(at + static_cast<int64_t>(bytes[done].size()));
+            first += static_cast<int32_t>(held[done]);
+            held[done] = 0;
+        };
+        auto startSealing = [&] {
+            const unsigned char* in = plain[reading].data();
+            const size_t count = held[reading];
+            bytes[reading].resize(count * sealed::kSealedRecordSize);
+            unsigned char* out = bytes[reading].data();
+            // Sealed when the write asks for it, where no thread is to be had.
+            sealing = std::async(std::launch::async | std::launch::deferred, [&made, in, out, count] {
+                inParts(count, [&](size_t i) {
+                    sealed::sealRecordInto(made.key, sealedEntryOf(in + i * kPlain),
+                                           out + i * sealed::kSealedRecordSize);
+                });
+            });
+            reading ^= 1;
+        };
         while (const unsigned char* record = reader.next()) {
-            const std::vector<unsigned char> bytes = sealed::sealRecord(made.key, sealedEntryOf(record));
-            const int64_t at = sealedOffset(reader.number());
-            store::writeAt(fd, path, bytes.data(), bytes.size(), at);
-            writeback.wroteUpTo(at + static_cast<int64_t>(bytes.size()));
+            std::memcpy(plain[reading].data() + held[reading] * kPlain, record, kPlain);
+            if (++held[reading] == kRun) {
+                writeSealed();
+                startSealing();
+            }
+        }
+        writeSealed();
+        if (held[reading] != 0) {
+            startSealing();
+            writeSealed();
         }
     });
     store::renameFile(pathIn(folder, kSealedPartialName), pathIn(folder, kSealedName));
     store::syncFolder(folder);
 
-    outcome.backupsRemoved = countBackups(folderFd, folder);
+    const BackupKinds backups = countBackups(folderFd, folder);
+    outcome.backupsRemoved = backups.plain;
+    outcome.sealedBackupsRemoved = backups.sealed;
+    outcome.wordListRemoved = present(folder, store::kWordListName);
     removePlainJournal(folderFd, folder);
     outcome.recoveryKey = sealed::recoveryKeyText(made.recoveryKey);
     outcome.key = std::move(made.key);
@@ -481,6 +577,7 @@ DecryptOutcome decryptUnderLock(int folderFd, const std::string& folder, const S
         store::replayRedo(folder, store::kSealedJournal);
         if (const auto draft = recoverSealedDraft(folder, journalKey)) outcome.draftStored = draft->first;
     }
+    // Measured after the start's steps, which may have added the record a New Entry was writing.
     const int64_t length = store::fileLength(file.fd(), sealedPath);
     outcome.entryCount = recordsTouched(length, sealed::kSealedRecordSize, sealed::kHeaderSize);
 

@@ -1,5 +1,7 @@
 #include "journal/sealed_records.h"
 
+#include <sodium.h>
+
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -34,14 +36,14 @@ bool beyondEnd(int32_t n, int64_t length) { return shape().offsetOf(n) >= length
         "the sealed journal holds UTF-8 text: its records go through readText and writeText");
 }
 
+// The batch seals what it is given a run at a time, on every core (sealing a record costs several times
+// writing it), and hands the run to the store's batch in the order it came, so that the store's blocks
+// and flushes are what they would be one record at a time. It holds one run, whatever the journal's size.
 class SealedBatch final : public RecordBatch {
 public:
     SealedBatch(const sealed::JournalKey& key, store::EntryFile& file) : key_(key), batch_(file) {}
     void add(int32_t, const store::EntryRecord&) override { refuseRecordFields(); }
-    void addText(int32_t n, const TextEntry& entry) override {
-        const std::vector<unsigned char> bytes = sealed::sealRecord(key_, sealedOf(entry));
-        batch_.addBytes(n, bytes.data());
-    }
+    void addText(int32_t n, const TextEntry& entry) override { hold(n, sealedOf(entry), nullptr); }
     void addShown(const RecordView& view, int16_t rating) override {
         // A damaged record stays as it is: writing what it showed (nothing) would hide the loss.
         if (view.damaged) return;
@@ -52,19 +54,55 @@ public:
         if (view.whole && rating == view.rating && day.size() == view.day.size() &&
             date.size() == view.date.size() && text.size() == view.text.size())
             return;
-        const std::vector<unsigned char> bytes =
-            sealed::sealRecord(key_, {std::string(day), std::string(date), std::string(text), rating});
-        if (view.whole) {
-            batch_.addBytes(view.number, bytes.data(), view.bytes);
-        } else {
-            batch_.addBytes(view.number, bytes.data());
-        }
+        hold(view.number, {std::string(day), std::string(date), std::string(text), rating},
+             view.whole ? view.bytes : nullptr);
     }
-    void finish() override { batch_.finish(); }
+    void finish() override {
+        sealRun();
+        batch_.finish();
+    }
 
 private:
+    static constexpr size_t kRun = 256;
+
+    // `held` is the record as the file holds it, where the caller has it: copied, since the caller's
+    // bytes go before the run is sealed.
+    void hold(int32_t n, sealed::SealedEntry&& entry, const unsigned char* held) {
+        const size_t length = sealed::kSealedRecordSize;
+        numbers_.push_back(n);
+        entries_.push_back(std::move(entry));
+        hasHeld_.push_back(held != nullptr);
+        if (held != nullptr) held_.insert(held_.end(), held, held + length);
+        if (entries_.size() == kRun) sealRun();
+    }
+
+    void sealRun() {
+        if (entries_.empty()) return;
+        const size_t length = sealed::kSealedRecordSize;
+        sealed_.resize(entries_.size() * length);
+        sealed::sealRecords(key_, entries_, sealed_.data());
+        size_t heldAt = 0;
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            if (hasHeld_[i]) {
+                batch_.addBytes(numbers_[i], sealed_.data() + i * length, held_.data() + heldAt);
+                heldAt += length;
+            } else {
+                batch_.addBytes(numbers_[i], sealed_.data() + i * length);
+            }
+        }
+        numbers_.clear();
+        entries_.clear();
+        hasHeld_.clear();
+        held_.clear();
+    }
+
     const sealed::JournalKey& key_;
     store::EntryRecordBatch batch_;
+    std::vector<int32_t> numbers_;
+    std::vector<sealed::SealedEntry> entries_;
+    std::vector<bool> hasHeld_;
+    std::vector<unsigned char> held_;
+    std::vector<unsigned char> sealed_;
 };
 
 }  // namespace
@@ -114,6 +152,41 @@ SealedRecords::SealedRecords(const std::string& folder, sealed::JournalKey key)
 
 int32_t SealedRecords::count() const { return store::CountEntries(JournalFileNo); }
 
+namespace {
+
+// Wipes a string's bytes, all it ever held, before it lets them go.
+void wipe(std::string& text) {
+    text.resize(text.capacity());
+    sodium_memzero(text.data(), text.size());
+    text.clear();
+}
+
+}  // namespace
+
+void SealedRecords::LastRecord::keep(int32_t n, const std::vector<unsigned char>& held,
+                                     sealed::SealedEntry&& opened) {
+    forget();
+    number = n;
+    bytes = held;
+    entry = std::move(opened);
+}
+
+void SealedRecords::LastRecord::forget() {
+    number = 0;
+    bytes.clear();
+    wipe(entry.day);
+    wipe(entry.date);
+    wipe(entry.text);
+    entry.rating = 0;
+}
+
+const sealed::SealedEntry* SealedRecords::LastRecord::holding(int32_t n,
+                                                              const std::vector<unsigned char>& held) const {
+    // Any write of the record, by whichever path (a batch, a deletion's block copy, a draft's recovery),
+    // seals it with a fresh nonce, so bytes that are the same are the same entry.
+    return number == n && bytes == held ? &entry : nullptr;
+}
+
 bool SealedRecords::readText(int32_t n, TextEntry& entry) {
     entry = {};
     if (beyondEnd(n, store::fileLength(JournalFileNo.fd(), JournalFileNo.path()))) return true;
@@ -121,7 +194,8 @@ bool SealedRecords::readText(int32_t n, TextEntry& entry) {
     const size_t present = store::ReadRecordBytes(JournalFileNo, n, bytes.data());
     sealed::SealedEntry opened;
     if (present != bytes.size() || !sealed::openRecord(key_, bytes, opened)) return false;
-    entry = textOf(std::move(opened));
+    entry = textOf(sealed::SealedEntry(opened));
+    last_.keep(n, bytes, std::move(opened));
     return true;
 }
 
@@ -130,10 +204,23 @@ void SealedRecords::writeText(int32_t n, const TextEntry& entry) {
     // and two flushes each time, for bytes that say the same.
     std::vector<unsigned char> held(static_cast<size_t>(shape().recordLength));
     const size_t present = store::ReadRecordBytes(JournalFileNo, n, held.data());
-    sealed::SealedEntry opened;
-    if (present == held.size() && sealed::openRecord(key_, held, opened) && opened == sealedOf(entry)) return;
-    const std::vector<unsigned char> bytes = sealed::sealRecord(key_, sealedOf(entry));
+    sealed::SealedEntry wanted = sealedOf(entry);
+    if (present == held.size()) {
+        if (const sealed::SealedEntry* kept = last_.holding(n, held)) {
+            if (*kept == wanted) return;
+        } else {
+            sealed::SealedEntry opened;
+            const bool same = sealed::openRecord(key_, held, opened) && opened == wanted;
+            if (same) {
+                last_.keep(n, held, std::move(opened));
+                return;
+            }
+        }
+    }
+    const std::vector<unsigned char> bytes = sealed::sealRecord(key_, wanted);
     store::WriteRecordBytes(JournalFileNo, n, bytes.data());
+    // What sealRecord kept of a text beyond its field is what the record holds.
+    last_.keep(n, bytes, sealed::keptEntry(wanted));
 }
 
 void SealedRecords::appendText(int32_t n, const TextEntry& entry) {

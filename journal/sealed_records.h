@@ -60,8 +60,26 @@ public:
     void keepTextDraft(int32_t n, const TextEntry& entry);
 
 private:
+    // The last entry read or written and its record's bytes as they were in the file. The window stores
+    // the entry shown at every step; where the file still holds these very bytes, the record holds this
+    // entry, and telling whether it changed costs a read and no opening. Wiped when it goes.
+    struct LastRecord {
+        int32_t number = 0;
+        std::vector<unsigned char> bytes;
+        sealed::SealedEntry entry;
+        LastRecord() = default;
+        LastRecord(const LastRecord&) = delete;
+        LastRecord& operator=(const LastRecord&) = delete;
+        ~LastRecord() { forget(); }
+        void keep(int32_t n, const std::vector<unsigned char>& held, sealed::SealedEntry&& opened);
+        void forget();
+        // The entry of record n, where the file still holds the bytes it was kept with.
+        const sealed::SealedEntry* holding(int32_t n, const std::vector<unsigned char>& held) const;
+    };
+
     std::string folder_;
     sealed::JournalKey key_;
+    LastRecord last_;
     store::EntryFile JournalFileNo;
     // After the journal file, so that it closes first.
     store::SealedDraft draft_;

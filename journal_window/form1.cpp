@@ -49,6 +49,7 @@ Form1::Form1(platform::Host& host, QWidget* parent)
     ui_ = createControls(*this);
     ui_.background->installEventFilter(this);
     createHints();
+    createSpelling();
     connectEvents();
     createKeys();
     connectKeeping();
@@ -230,6 +231,7 @@ void Form1::Form_Load() {
     handover_.serve(platform::folderPath(host_));
     if (journal_.sealedPresent()) {
         openSealedJournal();
+        startSpelling();
         CurrentEntry = journal_.entryCount();
         updatePasswordMenu();
         ShowEntry();
@@ -244,6 +246,7 @@ void Form1::Form_Load() {
     tellKeptDraft(journal_.open());
     if (const std::string merged = journal_.takeMergeMessage(); !merged.empty())
         platform::inform(host_, this, QString::fromStdString(merged));
+    startSpelling();
     CurrentEntry = journal_.entryCount();
     updatePasswordMenu();
     ShowEntry();

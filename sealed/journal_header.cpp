@@ -78,7 +78,9 @@ HeaderStatus examine(Header header) {
     }
     if (header.size() < kHeaderSizeAt) return HeaderStatus::Truncated;
     // The version comes before the header's size and checksum: a later version may lay out both anew.
-    if (readNumber(header, kVersionAt, 4) != kSealedFormatVersion) return HeaderStatus::UnknownVersion;
+    const uint64_t version = readNumber(header, kVersionAt, 4);
+    if (version < kFirstSealedFormatVersion || version > kSealedFormatVersion)
+        return HeaderStatus::UnknownVersion;
     if (header.size() < kHeaderSize) return HeaderStatus::Truncated;
 
     unsigned char checksum[crypto_generichash_BYTES];
@@ -157,19 +159,22 @@ void sealForPassword(std::vector<unsigned char>& header, const SecretKey& dataKe
 
 OpenedHeader opened(Header header, std::optional<SecretKey> dataKey) {
     if (!dataKey) return {HeaderStatus::WrongKey, std::nullopt};
-    return {HeaderStatus::Opened, JournalKey{idOf(header), std::move(*dataKey)}};
+    return {HeaderStatus::Opened, JournalKey{idOf(header), std::move(*dataKey),
+                                             static_cast<uint32_t>(readNumber(header, kVersionAt, 4))}};
 }
 
 Header headerPart(Header bytes) { return bytes.first(std::min(bytes.size(), kHeaderSize)); }
 
 }  // namespace
 
-NewJournal createHeader(std::string_view password, KdfCost cost) {
+NewJournal createHeader(std::string_view password, KdfCost cost, uint32_t version) {
     checkCost(cost);
+    if (version < kFirstSealedFormatVersion || version > kSealedFormatVersion)
+        throw std::invalid_argument("no such version of the sealed journal's format");
     startSodium();
     std::vector<unsigned char> header(kHeaderSize, 0);
     std::memcpy(header.data(), kMagic, sizeof kMagic);
-    putNumber(header, kVersionAt, 4, kSealedFormatVersion);
+    putNumber(header, kVersionAt, 4, version);
     putNumber(header, kHeaderSizeAt, 4, kHeaderSize);
     putNumber(header, kRecordSizeAt, 4, kSealedRecordSize);
     JournalId id{};
@@ -181,7 +186,7 @@ NewJournal createHeader(std::string_view password, KdfCost cost) {
     wrap(header, kRecoveryWrapAt, kRecoveryBoundEnd, dataKey, recoveryWrapKey(recoveryKey));
     sealForPassword(header, dataKey, password, cost);
     stampChecksum(header);
-    return {std::move(header), JournalKey{id, std::move(dataKey)}, std::move(recoveryKey)};
+    return {std::move(header), JournalKey{id, std::move(dataKey), version}, std::move(recoveryKey)};
 }
 
 HeaderStatus examineHeader(Header bytes) {

@@ -17,7 +17,7 @@ namespace sealed {
 //
 //   offset  size  field
 //        0     8  magic "WENDLESJ"
-//        8     4  format version, 1
+//        8     4  format version: 2, or 1 for a journal made before records were sealed in two parts
 //       12     4  header size, 4096
 //       16     4  record size, 24576
 //       20    16  journal id, random
@@ -67,8 +67,11 @@ struct NewJournal {
 
 // Seals a new journal under `password` with a fresh random id, data key, salt and recovery key. Throws
 // std::invalid_argument for a cost outside what the header accepts (Argon2id's least, up to 32 passes
-// over 4 GiB), std::bad_alloc where the derivation finds no memory.
-NewJournal createHeader(std::string_view password, KdfCost cost = kDefaultCost);
+// over 4 GiB), std::bad_alloc where the derivation finds no memory. A journal is made in the current
+// version; an earlier one (from kFirstSealedFormatVersion on) is for making the files an earlier
+// program left, to see that they keep working.
+NewJournal createHeader(std::string_view password, KdfCost cost = kDefaultCost,
+                        uint32_t version = kSealedFormatVersion);
 
 // What a header is found to be. Each names its own fault, checked in this order, so that a file
 // that is no sealed journal, a journal of a later version, a damaged header and a wrong password are

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -53,10 +54,18 @@ private:
 // another journal never opens as this one's.
 using JournalId = std::array<unsigned char, 16>;
 
-// What sealing and opening a journal's records needs: the journal it belongs to and its data key.
+// The versions of the sealed journal's format: in its header, and in the associated data of every
+// record. A journal keeps the version it was made with, and its records are written in that version's
+// layout (sealed/sealed_record.h), so a journal of version 1 keeps opening and working as it is.
+constexpr uint32_t kFirstSealedFormatVersion = 1;
+constexpr uint32_t kSealedFormatVersion = 2;
+
+// What sealing and opening a journal's records needs: the journal it belongs to, its data key and the
+// version of its format, as its header gives them.
 struct JournalKey {
     JournalId id{};
     SecretKey dataKey;
+    uint32_t version = kSealedFormatVersion;
 };
 
 }  // namespace sealed

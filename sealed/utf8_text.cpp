@@ -1,6 +1,7 @@
 #include "sealed/utf8_text.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace sealed {
 
@@ -42,6 +43,15 @@ size_t sequenceAt(std::string_view text, size_t at) {
 std::optional<size_t> utf8Characters(std::string_view text) {
     size_t characters = 0;
     for (size_t at = 0; at < text.size(); ++characters) {
+        // Every record opened is counted, and most text is ASCII: eight such bytes are eight characters.
+        while (text.size() - at >= 8) {
+            uint64_t eight = 0;
+            std::memcpy(&eight, text.data() + at, 8);
+            if ((eight & 0x8080808080808080u) != 0) break;
+            at += 8;
+            characters += 8;
+        }
+        if (at == text.size()) break;
         const size_t length = sequenceAt(text, at);
         if (length == 0) return std::nullopt;
         at += length;

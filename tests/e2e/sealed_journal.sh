@@ -77,7 +77,7 @@ head -c 2000 "$e2e_dir/sealed.whole" >"$sealed"
 refused "a file cut short" "$password" \
     "$sealed is cut short: the file ends inside its header, so no password can open it. Nothing was changed." 1
 cp "$e2e_dir/sealed.whole" "$sealed"
-printf '\x02' | dd of="$sealed" bs=1 seek=8 conv=notrunc status=none
+printf '\x03' | dd of="$sealed" bs=1 seek=8 conv=notrunc status=none
 refused "a later version" "$password" \
     "$sealed was encrypted by a later version of Wendle Journal 95, which this one cannot read. Nothing was changed." 1
 cp "$e2e_dir/sealed.whole" "$sealed"
@@ -113,7 +113,7 @@ choose_menu f x
 wait_exit
 
 # One byte of record 2 flipped: entry 2 is named, shown empty and left as it was; the others open.
-at=$((header + record + 3000))
+at=$((header + record + 100))
 printf '\x01' | dd of="$sealed" bs=1 seek=$at conv=notrunc status=none
 cp "$sealed" "$e2e_dir/sealed.flipped"
 open_with "$password"

@@ -168,7 +168,7 @@ TEST(SealedPrinting, AnyScriptAndADamagedRecord) {
     std::string file = sealed_testing::journalOf({{"понедельник", "марта 02, 2026", "Привет, мир", 4},
                                                   {"Tuesday", "March 03, 2026", "lost", 2},
                                                   {"水曜日", "2026年3月4日", "今天下雪了。Καλημέρα.", 3}});
-    file[sealed_testing::kHeader + sealed_testing::kRecord + 500] ^= 1;
+    file[sealed_testing::kHeader + sealed_testing::kRecord + 100] ^= 1;
     testing_support::writeBytes(window.folder.file("entries.sealed"), file);
     window.host.expectInput(QStringLiteral("Enter password:"), QString::fromUtf8(sealed_testing::kPassword));
     ASSERT_TRUE(window.load());

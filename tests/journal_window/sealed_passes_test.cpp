@@ -36,7 +36,7 @@ protected:
     void open(const std::vector<TextEntry>& entries, int32_t damaged = 0) {
         std::string file = journalOf(entries);
         if (damaged != 0) {
-            const size_t at = kHeader + (damaged - 1) * kRecord + 700;
+            const size_t at = kHeader + (damaged - 1) * kRecord + 100;
             file[at] = static_cast<char>(file[at] ^ 1);
         }
         writeBytes(sealedPath(), file);

@@ -123,7 +123,7 @@ TEST_F(SealedWindow, TheGateRefusesEachFaultInItsOwnWordsAndWritesNothing) {
     std::string flipped = whole;
     flipped[60] = static_cast<char>(flipped[60] ^ 0x10);
     std::string later = whole;
-    later[8] = 2;
+    later[8] = 3;
     const QString password = QString::fromUtf8(kPassword);
     struct Case {
         const char* name;
@@ -167,7 +167,7 @@ TEST_F(SealedWindow, TheGateRefusesEachFaultInItsOwnWordsAndWritesNothing) {
 
 TEST_F(SealedWindow, ADamagedRecordIsNamedLeftAsItIsAndTheOthersOpen) {
     std::string file = journalOf({kFirst, kSecond, kThird});
-    file[kHeader + kRecord + 500] = static_cast<char>(file[kHeader + kRecord + 500] ^ 1);
+    file[kHeader + kRecord + 100] = static_cast<char>(file[kHeader + kRecord + 100] ^ 1);
     writeBytes(sealedPath(), file);
     const QString damaged = QStringLiteral(
         "Entry 2 of this journal is damaged and cannot be read. It is shown empty and stays as it is in the "

@@ -28,7 +28,10 @@ input=""
 # status and output in $status, $work/out and $work/err.
 run() {
     set +e
+    # The sanitizers' settings go through, so that the suite's suppressions hold here too.
     printf '%s' "$input" | setsid env -i PATH="$PATH" HOME="$home" LC_ALL=C.UTF-8 WENDLE_JOURNAL_TODAY="${today:-2026-05-04}" \
+        ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} \
+        ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
         "$@" >"$work/out" 2>"$work/err"
     status=$?
     set -e
@@ -118,7 +121,7 @@ step "--check reports the encrypted journal without its password, and checks eac
 check() { input=${1:-} run "$export_tool" --folder "$journal" --check -q "${@:2}"; }
 check ""
 expect_status 0 "--check without the password"
-grep -qxF "entries.sealed: an encrypted journal, format version 1, 3 entries (77824 bytes); its header is whole (Argon2id, 1 pass over 8 KiB)" "$work/out" ||
+grep -qxF "entries.sealed: an encrypted journal, format version 2, 3 entries (77824 bytes); its header is whole (Argon2id, 1 pass over 8 KiB)" "$work/out" ||
     fail "--check said: $(cat "$work/out")"
 ! grep -q "entries.dat" "$work/out" || fail "--check took the encrypted journal for a missing plain one: $(cat "$work/out")"
 flip_record 3
@@ -137,7 +140,7 @@ for fault in damaged truncated version; do
     case $fault in
         damaged) printf 'X' | dd of="$journal/entries.sealed" bs=1 seek=300 conv=notrunc status=none; expected="whose header is damaged" ;;
         truncated) truncate -s 2000 "$journal/entries.sealed"; expected="cut short inside its header (2000 bytes of 4096)" ;;
-        version) printf '\002' | dd of="$journal/entries.sealed" bs=1 seek=8 conv=notrunc status=none; expected="format version 2, which this version does not know" ;;
+        version) printf '\003' | dd of="$journal/entries.sealed" bs=1 seek=8 conv=notrunc status=none; expected="format version 3, which this version does not know" ;;
     esac
     check ""
     expect_status 3 "--check of a header $fault"

@@ -67,6 +67,22 @@ TEST_F(SealedHeader, PasswordAndRecoveryKeyBothGiveTheDataKey) {
     EXPECT_TRUE(byRecovery.key->dataKey.sameAs(journal.key.dataKey));
 }
 
+// A journal made before records were sealed in two parts keeps its version through every way of opening
+// it and through Set Password, so that its records are read and written in the layout they were made in.
+TEST_F(SealedHeader, AnEarlierVersionOpensAsItself) {
+    EXPECT_EQ(journal.key.version, sealed::kSealedFormatVersion);
+    EXPECT_EQ(journal.header[8], sealed::kSealedFormatVersion);
+    const auto earlier = sealed::createHeader("correct horse", kCheap, 1);
+    EXPECT_EQ(earlier.header[8], 1);
+    const auto byPassword = sealed::openWithPassword(earlier.header, "correct horse");
+    ASSERT_EQ(byPassword.status, HeaderStatus::Opened);
+    EXPECT_EQ(byPassword.key->version, 1u);
+    EXPECT_EQ(sealed::openWithRecoveryKey(earlier.header, earlier.recoveryKey).key->version, 1u);
+    const Bytes rewrapped = sealed::rewrapPassword(earlier.header, earlier.key, "new", kCheap);
+    EXPECT_EQ(sealed::openWithPassword(rewrapped, "new").key->version, 1u);
+    EXPECT_THROW(sealed::createHeader("x", kCheap, 3), std::invalid_argument);
+}
+
 TEST_F(SealedHeader, TwoJournalsOfOnePasswordShareNothing) {
     const auto other = sealed::createHeader("correct horse", kCheap);
     EXPECT_NE(other.key.id, journal.key.id);
@@ -78,7 +94,9 @@ TEST_F(SealedHeader, TwoJournalsOfOnePasswordShareNothing) {
 
 TEST_F(SealedHeader, EachWayOfFailingIsToldApart) {
     Bytes laterVersion = journal.header;
-    laterVersion[8] = 2;
+    laterVersion[8] = 3;
+    Bytes versionZero = journal.header;
+    versionZero[8] = 0;
     const Bytes oldJournal(6057, ' ');  // what an entries.dat holds: no magic at all
     const Bytes empty;
     struct Case {
@@ -91,6 +109,7 @@ TEST_F(SealedHeader, EachWayOfFailingIsToldApart) {
         {"password in another case", journal.header, "Correct horse", HeaderStatus::WrongKey},
         {"old journal", oldJournal, "correct horse", HeaderStatus::NotSealed},
         {"later version", laterVersion, "correct horse", HeaderStatus::UnknownVersion},
+        {"version 0", versionZero, "correct horse", HeaderStatus::UnknownVersion},
         {"empty file", empty, "correct horse", HeaderStatus::Truncated},
         {"cut inside the magic", Bytes(journal.header.begin(), journal.header.begin() + 5), "correct horse",
          HeaderStatus::Truncated},

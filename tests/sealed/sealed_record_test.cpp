@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -10,6 +13,7 @@
 
 #include "sealed/journal_header.h"
 #include "sealed/sealed_record.h"
+#include "sealed/utf8_text.h"
 
 namespace {
 
@@ -25,9 +29,11 @@ std::string repeated(const std::string& piece, size_t times) {
     return text;
 }
 
-class SealedRecord : public testing::Test {
+// Each test runs on a journal of the current version and on one of version 1, whose records are sealed
+// whole, as an earlier program left them.
+class SealedRecord : public testing::TestWithParam<uint32_t> {
 protected:
-    sealed::NewJournal journal = sealed::createHeader("pw", kCheap);
+    sealed::NewJournal journal = sealed::createHeader("pw", kCheap, GetParam());
 
     SealedEntry roundTrip(const SealedEntry& entry) {
         const Bytes bytes = sealed::sealRecord(journal.key, entry);
@@ -38,7 +44,7 @@ protected:
     }
 };
 
-TEST_F(SealedRecord, EntriesComeBackAsTheyWent) {
+TEST_P(SealedRecord, EntriesComeBackAsTheyWent) {
     const std::string emoji = "\xF0\x9F\x98\x80";  // U+1F600, four bytes
     const SealedEntry cases[] = {
         {"", "", "", 0},
@@ -58,7 +64,7 @@ TEST_F(SealedRecord, EntriesComeBackAsTheyWent) {
     }
 }
 
-TEST_F(SealedRecord, TextBeyondAFieldIsCutAtACharactersEnd) {
+TEST_P(SealedRecord, TextBeyondAFieldIsCutAtACharactersEnd) {
     const std::string emoji = "\xF0\x9F\x98\x80";
     const SealedEntry back =
         roundTrip({repeated("é", 21), repeated("x", 36), repeated(emoji, 6001) + "tail", 1});
@@ -67,7 +73,7 @@ TEST_F(SealedRecord, TextBeyondAFieldIsCutAtACharactersEnd) {
     EXPECT_EQ(back.text, repeated(emoji, 6000));
 }
 
-TEST_F(SealedRecord, TextThatIsNotUtf8IsRefused) {
+TEST_P(SealedRecord, TextThatIsNotUtf8IsRefused) {
     const std::string cases[] = {
         "caf\xE9",           // Windows-1252, not UTF-8
         "\x80",              // a continuation byte alone
@@ -84,7 +90,7 @@ TEST_F(SealedRecord, TextThatIsNotUtf8IsRefused) {
     }
 }
 
-TEST_F(SealedRecord, EverySealIsFresh) {
+TEST_P(SealedRecord, EverySealIsFresh) {
     const SealedEntry entry{"Friday", "May 01, 2026", "Same words.", 4};
     const Bytes first = sealed::sealRecord(journal.key, entry);
     const Bytes second = sealed::sealRecord(journal.key, entry);
@@ -100,7 +106,7 @@ TEST_F(SealedRecord, EverySealIsFresh) {
 
 // Three records back to back, as in the file: whichever byte of the middle one changes, that one is
 // damaged and its neighbours open; the entry it was read into keeps what it held.
-TEST_F(SealedRecord, AChangedByteDamagesOnlyItsRecord) {
+TEST_P(SealedRecord, AChangedByteDamagesOnlyItsRecord) {
     const SealedEntry entries[] = {
         {"Monday", "", "first", 1}, {"Tuesday", "", "second", 2}, {"Wednesday", "", "third", 3}};
     Bytes file;
@@ -112,11 +118,20 @@ TEST_F(SealedRecord, AChangedByteDamagesOnlyItsRecord) {
         return std::span<const unsigned char>(file).subspan((n - 1) * kSealedRecordSize, kSealedRecordSize);
     };
 
+    // In two parts, the second part (the text "second" and its tag) ends at byte 312; after it comes
+    // fill, which holds nothing: a change there changes nothing that is read, and the record opens as
+    // it was. Sealed whole, every byte counts.
+    const size_t sealedEnd = GetParam() == 1 ? kSealedRecordSize : 290 + 6 + 16;
     for (size_t at = 0; at < kSealedRecordSize; ++at) {
         file[kSealedRecordSize + at] ^= 0x04;
         SealedEntry seen{"kept", "", "", 9};
-        ASSERT_FALSE(sealed::openRecord(journal.key, record(2), seen)) << "byte " << at;
-        ASSERT_EQ(seen, (SealedEntry{"kept", "", "", 9}));
+        if (at < sealedEnd) {
+            ASSERT_FALSE(sealed::openRecord(journal.key, record(2), seen)) << "byte " << at;
+            ASSERT_EQ(seen, (SealedEntry{"kept", "", "", 9}));
+        } else {
+            ASSERT_TRUE(sealed::openRecord(journal.key, record(2), seen)) << "byte " << at;
+            ASSERT_EQ(seen, entries[1]);
+        }
         file[kSealedRecordSize + at] ^= 0x04;
     }
     for (size_t n = 1; n <= 3; ++n) {
@@ -126,7 +141,7 @@ TEST_F(SealedRecord, AChangedByteDamagesOnlyItsRecord) {
     }
 }
 
-TEST_F(SealedRecord, WhatIsNoRecordOfThisJournalDoesNotOpen) {
+TEST_P(SealedRecord, WhatIsNoRecordOfThisJournalDoesNotOpen) {
     const Bytes record = sealed::sealRecord(journal.key, {"Monday", "", "mine", 1});
     const auto other = sealed::createHeader("pw", kCheap);
     // The same data key under another journal's id: the id is bound into every record.
@@ -155,9 +170,99 @@ TEST_F(SealedRecord, WhatIsNoRecordOfThisJournalDoesNotOpen) {
         SealedEntry seen;
         EXPECT_FALSE(sealed::openRecord(c.key, c.bytes, seen));
     }
-    // A record opens wherever it stands, as a deletion's block copy moves it: only the bytes count.
+    // A record of the other version under the same key and id: the version is bound into every record.
+    sealed::JournalKey otherVersion{journal.key.id,
+                                    std::move(*sealed::openWithPassword(journal.header, "pw").key).dataKey,
+                                    GetParam() == 1 ? 2u : 1u};
     SealedEntry seen;
+    EXPECT_FALSE(sealed::openRecord(otherVersion, record, seen));
+    // A record opens wherever it stands, as a deletion's block copy moves it: only the bytes count.
     EXPECT_TRUE(sealed::openRecord(journal.key, record, seen));
+}
+
+// The text of one record beside the first part of another never opens, even where both are of the same
+// length: the text's seal is bound to its own first part.
+TEST_P(SealedRecord, PartsOfTwoRecordsDoNotPair) {
+    if (GetParam() == 1) GTEST_SKIP() << "sealed whole, a record has no parts";
+    const Bytes first = sealed::sealRecord(journal.key, {"Monday", "", "secret", 1});
+    const Bytes second = sealed::sealRecord(journal.key, {"Monday", "", "public", 1});
+    Bytes spliced = first;
+    std::copy(second.begin() + 266, second.end(), spliced.begin() + 266);
+    SealedEntry seen;
+    EXPECT_FALSE(sealed::openRecord(journal.key, spliced, seen));
+}
+
+// Nothing of a record tells its text's length: the same entry sealed twice shares no byte in any place
+// to speak of, and a record of one word differs from the fill of a full one nowhere it could be seen.
+TEST_P(SealedRecord, TheFillIsFreshAtEveryWrite) {
+    if (GetParam() == 1) GTEST_SKIP() << "sealed whole, a record has no fill";
+    const SealedEntry entry{"Monday", "", "word", 1};
+    const Bytes a = sealed::sealRecord(journal.key, entry);
+    const Bytes b = sealed::sealRecord(journal.key, entry);
+    size_t same = 0;
+    for (size_t at = 0; at < kSealedRecordSize; ++at) same += a[at] == b[at];
+    // About one byte in 256 agrees by chance; a fill left zero or repeated would agree everywhere.
+    EXPECT_LT(same, 300u);
+}
+
+// Many records sealed at once, on several threads, each opens as its own entry with fresh nonces; a
+// text that is not UTF-8 anywhere among them is refused.
+TEST_P(SealedRecord, ManyAtOnceAreSealedAsOneAtATime) {
+    std::vector<SealedEntry> entries;
+    for (int i = 0; i < 1000; ++i)
+        entries.push_back({"Day " + std::to_string(i), "", repeated("é", static_cast<size_t>(i % 50)),
+                           static_cast<int16_t>(i % 6)});
+    Bytes out(entries.size() * kSealedRecordSize);
+    sealed::sealRecords(journal.key, entries, out.data());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        SealedEntry seen;
+        ASSERT_TRUE(sealed::openRecord(
+            journal.key,
+            std::span<const unsigned char>(out).subspan(i * kSealedRecordSize, kSealedRecordSize), seen))
+            << i;
+        ASSERT_EQ(seen, entries[i]);
+    }
+    EXPECT_NE(Bytes(out.begin(), out.begin() + 24),
+              Bytes(out.begin() + kSealedRecordSize, out.begin() + kSealedRecordSize + 24));
+    entries[700].text = "caf\xE9";
+    EXPECT_THROW(sealed::sealRecords(journal.key, entries, out.data()), std::invalid_argument);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, SealedRecord, testing::Values(sealed::kSealedFormatVersion, 1u),
+                         [](const testing::TestParamInfo<uint32_t>& info) {
+                             return "Version" + std::to_string(info.param);
+                         });
+
+}  // namespace
+
+namespace {
+
+// Characters are counted eight ASCII bytes at a time where they can be: a sequence that breaks a run, or
+// a bad byte just after one, is still seen.
+TEST(Utf8Text, CountsCharactersAndRefusesWhatIsNotUtf8AroundAsciiRuns) {
+    const struct {
+        std::string text;
+        std::optional<size_t> characters;
+    } cases[] = {
+        {"", 0},
+        {"abcdefgh", 8},
+        {"abcdefghi", 9},
+        {"abcdefgh\xC3\xA9"
+         "abcdefgh",
+         17},
+        {"\xF0\x9F\x98\x80"
+         "abcdefghijklmnop",
+         17},
+        {"abcdefghijklmnop\x80", std::nullopt},
+        {"abcdefgh\xC3", std::nullopt},
+        {"abcdefg\xED\xA0\x80"
+         "abcdefgh",
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(sealed::utf8Characters(c.text), c.characters);
+    }
 }
 
 }  // namespace

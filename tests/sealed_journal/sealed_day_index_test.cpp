@@ -24,7 +24,7 @@ TEST(SealedDayIndex, ReadsUtf8StampsAndKeepsADamagedRecordUndated) {
         {"Понедельник", "5 марта 1996", "Мы гуляли 🌞", 3},
     });
     // A byte of record 2's text changed: it no longer opens.
-    bytes[sealed_testing::kHeader + sealed_testing::kRecord + 5000] ^= 0x20;
+    bytes[sealed_testing::kHeader + sealed_testing::kRecord + 295] ^= 0x20;
     testing_support::writeBytes(folder.file(store::kSealedName), bytes);
     journal::Journal journal;
     ASSERT_TRUE(journal.lock(folder.path()));

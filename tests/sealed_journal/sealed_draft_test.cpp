@@ -99,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DraftCase{"a_record_that_does_not_open",
                               [](const TempFolder& folder) {
                                   std::string bytes = readBytes(folder.file(store::kSealedDraftName));
-                                  bytes[30000] = static_cast<char>(bytes[30000] ^ 4);
+                                  // A byte of the sealed record's first part.
+                                  bytes[24700] = static_cast<char>(bytes[24700] ^ 4);
                                   const uint32_t crc = store::crc32Of(
                                       reinterpret_cast<const unsigned char*>(bytes.data()), kSlot - 4);
                                   for (int i = 0; i < 4; ++i)

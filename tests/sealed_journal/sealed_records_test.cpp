@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,37 @@ TEST_F(SealedJournal, SealsEveryWriteAfresh) {
     EXPECT_EQ(read, kGreek);
 }
 
+// The entry last read or stored is kept to tell an unchanged store without opening the record: a record
+// changed since by another path (the walk's write-back, a deletion's copy) is seen to differ, and the
+// entry stored is written, not taken as what the record holds.
+TEST_F(SealedJournal, StoringTheEntryShownIsNotFooledByAChangeMadeElsewhere) {
+    writeBytes(folder_.file(store::kSealedName),
+               journalOf({kCyrillic, {"", "", "unrated", 0}, {"", "", "also unrated", 0}}));
+    journal::Journal journal;
+    open(journal);
+    TextEntry shown;
+    ASSERT_TRUE(journal.readText(2, shown));
+    const std::string before = record(2);
+    journal.storeText(2, shown);
+    EXPECT_EQ(record(2), before) << "an unchanged entry sealed again";
+
+    journal.walkShown(0);  // carries entry 1's rating into entry 2
+    TextEntry walked;
+    ASSERT_TRUE(journal.readText(2, walked));
+    ASSERT_EQ(walked.rating, 5);
+    journal.storeText(2, shown);
+    ASSERT_TRUE(journal.readText(2, walked));
+    EXPECT_EQ(walked, shown);
+
+    // Entry 2 deleted: the kept entry was record 2's, which now holds entry 3.
+    ASSERT_TRUE(journal.readText(2, shown));
+    journal.remove(2);
+    journal.storeText(2, shown);
+    TextEntry moved;
+    ASSERT_TRUE(journal.readText(2, moved));
+    EXPECT_EQ(moved, shown);
+}
+
 // The deletion copies the header and the other records byte for byte, without opening them; they open
 // where they land. The last entry deleted leaves the header and the empty entry 1.
 TEST_F(SealedJournal, DeletesByCopyingTheHeaderAndTheOtherRecords) {
@@ -135,35 +167,42 @@ TEST_F(SealedJournal, DeletesByCopyingTheHeaderAndTheOtherRecords) {
 }
 
 // A record that does not open is told by its number, as a read and as a pass's view, and no pass writes
-// over it; the records around it read as before.
+// over it; the records around it read as before. A byte of the fill after the text changes nothing that
+// is read: the record opens as it was.
 TEST_F(SealedJournal, TellsADamagedRecordByItsNumberAndReadsTheOthers) {
     struct Case {
         const char* name;
-        size_t at;  // the byte of the file changed, in record 2
+        size_t at;  // the byte of record 2 changed
+        bool damaged;
     };
-    for (const Case& c : {Case{"a byte of the nonce", kHeader + kRecord + 3},
-                          Case{"a byte of the text", kHeader + kRecord + 5000},
-                          Case{"a byte of the tag", kHeader + 2 * kRecord - 1}}) {
+    const size_t textEnd = 290 + kGreek.text.size();
+    for (const Case& c :
+         {Case{"a byte of the first nonce", 3, true}, Case{"a byte of the fields", 100, true},
+          Case{"a byte of the fields' tag", 255, true}, Case{"a byte of the text's nonce", 270, true},
+          Case{"a byte of the text", 292, true}, Case{"a byte of the text's tag", textEnd + 15, true},
+          Case{"the first byte of the fill", textEnd + 16, false},
+          Case{"the last byte of the fill", kRecord - 1, false}}) {
         SCOPED_TRACE(c.name);
         writeBytes(folder_.file(store::kSealedName), journalOf({kCyrillic, kGreek, {"", "", "river", 0}}));
-        damage(c.at);
+        damage(kHeader + kRecord + c.at);
         const std::string damaged = record(2);
         journal::Journal journal;
         open(journal);
         TextEntry read{"stale", "stale", "stale", 1};
-        EXPECT_FALSE(journal.readText(2, read));
-        EXPECT_EQ(read, TextEntry{});
+        EXPECT_EQ(journal.readText(2, read), !c.damaged);
+        EXPECT_EQ(read, c.damaged ? TextEntry{} : kGreek);
         EXPECT_TRUE(journal.readText(1, read));
         EXPECT_EQ(read, kCyrillic);
         EXPECT_TRUE(journal.readText(3, read));
         EXPECT_EQ(read.text, "river");
 
-        // The walk writes record 3 back with the rating carried from entry 1, and leaves record 2 alone.
+        // The walk writes record 3 back with the rating carried on, and leaves record 2 alone: damaged,
+        // or whole with a rating of its own.
         const journal::LifeGraphWalk walk = journal.walkShown(0);
-        EXPECT_EQ(walk.selected, 5);
+        EXPECT_EQ(walk.selected, c.damaged ? 5 : 3);
         EXPECT_EQ(record(2), damaged);
         EXPECT_TRUE(journal.readText(3, read));
-        EXPECT_EQ(read.rating, 5);
+        EXPECT_EQ(read.rating, c.damaged ? 5 : 3);
         const auto pattern = matcher::compileTextWildcard("*RIVER*");
         EXPECT_EQ(journal.findFrom(*pattern, 1, 1), 3);
     }
@@ -236,6 +275,30 @@ TEST_F(SealedJournal, SearchesALargeJournalInParts) {
     EXPECT_EQ(journal.findFrom(*heron, 901, 1), 1501);
 }
 
+// A walk over a journal large enough to be read ahead on many threads and sealed back in several runs:
+// every unrated record takes the rating carried on, its text trimmed, and the rated ones stay byte for
+// byte.
+TEST_F(SealedJournal, WalksALargeJournalSealingInRuns) {
+    std::vector<TextEntry> entries(1700, TextEntry{"", "", "  ничего  ", 0});
+    for (size_t i = 0; i < entries.size(); i += 100)
+        entries[i] = {"Пятница", "", "rated", static_cast<int16_t>(1 + i / 100 % 5)};
+    writeBytes(folder_.file(store::kSealedName), journalOf(entries));
+    const std::string rated = record(501);
+    journal::Journal journal;
+    open(journal);
+    journal.walkShown(0);
+    EXPECT_EQ(record(501), rated);
+    const auto all = sealed_testing::openAll(file());
+    ASSERT_TRUE(all);
+    ASSERT_EQ(all->size(), entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        ASSERT_TRUE((*all)[i]) << i;
+        const int16_t carried = static_cast<int16_t>(1 + i / 100 % 5);
+        const TextEntry expected = i % 100 == 0 ? entries[i] : TextEntry{"", "", "ничего", carried};
+        ASSERT_EQ(*(*all)[i], expected) << i;
+    }
+}
+
 TEST_F(SealedJournal, BatchSealsEachRecord) {
     writeBytes(folder_.file(store::kSealedName), journalOf({kCyrillic, kGreek}));
     // A batch through the record format, as a pass writes: an overwrite and an append in one block.
@@ -253,6 +316,47 @@ TEST_F(SealedJournal, BatchSealsEachRecord) {
     EXPECT_EQ(*(*all)[1], kEmoji);
     EXPECT_EQ(*(*all)[2], kCyrillic);
     expectNothingInTheClear(folder_, {kCyrillic, kGreek, kEmoji});
+}
+
+// A journal encrypted before records were sealed in two parts (its header's version 1) opens, and every
+// write to it, a store, an append and the walk's write-back, keeps its records in their own layout:
+// sealed whole, none of them readable as a record of the current version.
+TEST(SealedJournalOfVersion1, KeepsWorkingInItsOwnLayout) {
+    TempFolder folder;
+    const sealed::NewJournal made = sealed::createHeader("old", sealed_testing::kCheap, 1);
+    auto keyOf = [&] { return std::move(*sealed::openWithPassword(made.header, "old").key); };
+    std::string bytes(made.header.begin(), made.header.end());
+    for (const TextEntry& entry : {kCyrillic, TextEntry{"", "", "unrated", 0}}) {
+        const auto record = sealed::sealRecord(made.key, {entry.day, entry.date, entry.text, entry.rating});
+        bytes.append(record.begin(), record.end());
+    }
+    writeBytes(folder.file(store::kSealedName), bytes);
+    {
+        journal::Journal journal;
+        ASSERT_TRUE(journal.lock(folder.path()));
+        journal.openSealed(keyOf());
+        TextEntry read;
+        ASSERT_TRUE(journal.readText(1, read));
+        EXPECT_EQ(read, kCyrillic);
+        journal.storeText(1, kGreek);
+        journal.storeText(3, kEmoji);
+        journal.walkShown(0);
+    }
+    const std::string file = readBytes(folder.file(store::kSealedName));
+    ASSERT_EQ(file.size(), kHeader + 3 * kRecord);
+    sealed::JournalKey asCurrent = keyOf();
+    asCurrent.version = sealed::kSealedFormatVersion;
+    const sealed::JournalKey asItself = keyOf();
+    const TextEntry expected[] = {kGreek, {"", "", "unrated", kGreek.rating}, kEmoji};
+    for (size_t n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n + 1);
+        const auto record =
+            std::span(reinterpret_cast<const unsigned char*>(file.data()) + kHeader + n * kRecord, kRecord);
+        sealed::SealedEntry entry;
+        EXPECT_FALSE(sealed::openRecord(asCurrent, record, entry));
+        ASSERT_TRUE(sealed::openRecord(asItself, record, entry));
+        EXPECT_EQ((TextEntry{entry.day, entry.date, entry.text, entry.rating}), expected[n]);
+    }
 }
 
 TEST(SealedJournalOpen, RefusesAFolderWithoutOneAndAnotherJournalsKey) {
