@@ -68,6 +68,13 @@ std::optional<KeptDraft> Journal::openSealed(sealed::JournalKey key) {
     return kept;
 }
 
+const store::EntryBase& Journal::base() {
+    if (base_.hashes.empty()) {
+        if (std::optional<store::EntryBase> read = store::readEntryBase(folder_)) base_ = std::move(*read);
+    }
+    return base_;
+}
+
 const sealed::JournalKey* Journal::sealedKey() const {
     return sealed_ != nullptr ? &sealed_->key() : nullptr;
 }
@@ -99,6 +106,7 @@ int32_t Journal::append(const store::EntryRecord& record) {
 void Journal::remove(int32_t n) {
     draftWriter_.settle();
     store::RetiredJournal replaced = records_->remove(n, EntryCount);
+    if (!holdsText()) store::noteJournalReplaced(folder_);
     EntryCount = std::max(EntryCount - 1, 1);
     dayIndex_.noteRemoved(n, EntryCount);
     // One close at a time: the one before has long finished by the time another deletion's copy is done.

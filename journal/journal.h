@@ -96,7 +96,9 @@ public:
     std::string takeMergeMessage() { return std::exchange(mergeMessage_, {}); }
     // The plain journal's base as open() loaded it (store/entry_base.h): what each record held then, the
     // side both copies of a synced journal grew from, for a merge with a copy changed elsewhere.
-    const store::EntryBase& base() const { return base_; }
+    // Read from entries.base the first time it is asked for where the start found it right as it stood;
+    // empty where there is none.
+    const store::EntryBase& base();
     // Under the lock, in place of open(): the sealed journal of the folder (entries.sealed) with the key
     // the gate opened from its header. From here on the program makes no core dump. Its start finishes a
     // write cut off, from its own redo file, and stores a draft left behind (entries.sealed-draft), which

@@ -125,6 +125,18 @@ public:
     CopiesMerged run() {
         const std::string journalPath = store::pathIn(folder_, store::kJournalName);
         journal_ = OpenFile(store::openForReading(journalPath), journalPath);
+        std::vector<std::string> names = conflictCopies();
+        // The usual start: no copy, and the journal the same file as when the base was made. What was
+        // written into it since is this side's own (a sync tool puts a new file in the journal's place),
+        // so the base stays the side both grew from; its hashes are read when a merge needs them.
+        if (names.empty() && journal_.fd >= 0) {
+            const std::optional<store::FileIdentity> described = store::peekEntryBase(folder_);
+            const store::FileIdentity current = store::identityOf(journal_.fd, journalPath);
+            if (described && described->device == current.device && described->inode == current.inode) {
+                base_ = {};
+                return {};
+            }
+        }
         std::optional<store::EntryBase> found = store::readEntryBase(folder_);
         const store::FileIdentity now =
             journal_.fd >= 0 ? store::identityOf(journal_.fd, journalPath) : store::FileIdentity{};
@@ -147,7 +159,6 @@ public:
         baseJournal_ = found ? found->journal : store::FileIdentity{};
 
         CopiesMerged merged;
-        std::vector<std::string> names = conflictCopies();
         // A merge cut off after the journal took it: its copy is only moved away, not merged again.
         if (note && hashes_ == note->merged) {
             const auto done = std::find(names.begin(), names.end(), note->copyName);

@@ -34,7 +34,8 @@ std::string keptFromLine(const std::string& copyName);
 // kill or a power cut leaves undone or done (a batch through the redo file, or a new journal renamed
 // over the old), then moved into backups/. Where the base no longer describes the journal (it was
 // replaced while the program did not run) and no copy is left, it is made again from the journal: the
-// journal as loaded. Gives what was merged and, in `base`, the base of the journal now.
+// journal as loaded. Gives what was merged and, in `base`, the base of the journal now; where the base on
+// the disk was found right as it stood, `base` is left without hashes (store::readEntryBase reads them).
 CopiesMerged mergeConflictCopies(const std::string& folder, store::EntryBase& base);
 
 }  // namespace journal

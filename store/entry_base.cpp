@@ -46,6 +46,12 @@ FileIdentity getIdentity(const unsigned char* at) {
             static_cast<int64_t>(getLittle(at + 24, 8))};
 }
 
+// The check of a base's bytes: all after it but the journal's identity, which a deletion's new journal
+// changes in place (noteJournalReplaced).
+uint32_t checkOf(const std::vector<unsigned char>& bytes) {
+    return crc32Of(bytes.data() + kHeader, bytes.size() - kHeader, crc32Of(bytes.data() + 12, 20));
+}
+
 // The whole file's bytes for `base`, in the folder of this device and inode.
 std::vector<unsigned char> baseBytes(const EntryBase& base, uint64_t ownDevice, uint64_t ownInode) {
     size_t noteLength = 0;
@@ -79,7 +85,7 @@ std::vector<unsigned char> baseBytes(const EntryBase& base, uint64_t ownDevice, 
             at += kHash;
         }
     }
-    putLittle(bytes.data() + kCheckAt, crc32Of(bytes.data() + 12, bytes.size() - 12), 4);
+    putLittle(bytes.data() + kCheckAt, checkOf(bytes), 4);
     return bytes;
 }
 
@@ -87,8 +93,7 @@ std::vector<unsigned char> baseBytes(const EntryBase& base, uint64_t ownDevice, 
 std::optional<EntryBase> parseBase(const std::vector<unsigned char>& bytes, uint64_t ownDevice,
                                    uint64_t ownInode) {
     if (bytes.size() < kHeader + 4 || std::memcmp(bytes.data(), kMagic, 8) != 0) return std::nullopt;
-    if (getLittle(bytes.data() + kCheckAt, 4) != crc32Of(bytes.data() + 12, bytes.size() - 12))
-        return std::nullopt;
+    if (getLittle(bytes.data() + kCheckAt, 4) != checkOf(bytes)) return std::nullopt;
     if (getLittle(bytes.data() + 16, 8) != ownDevice || getLittle(bytes.data() + 24, 8) != ownInode)
         return std::nullopt;
     const uint64_t count = getLittle(bytes.data() + 12, 4);
@@ -133,13 +138,12 @@ std::pair<uint64_t, uint64_t> folderIdentity(const std::string& folder) {
     const int fd = openFolder(AT_FDCWD, where);
     if (fd < 0) failWithErrno(where, "open the folder");
     struct stat info {};
-    const int looked = sysCalls().fstat(fd, &info);
-    const int error = errno;
-    sysCalls().close(fd);
-    if (looked != 0) {
-        errno = error;
-        failWithErrno(where, "look at the folder");
+    if (sysCalls().fstat(fd, &info) != 0) {
+        const int error = errno;
+        sysCalls().close(fd);
+        throw StoreError(where, "look at the folder", error);
     }
+    closeFile(fd, where);
     return {info.st_dev, info.st_ino};
 }
 
@@ -219,6 +223,63 @@ std::optional<EntryBase> readEntryBase(const std::string& folder) {
         if (isConflictCopyName(name, ".base"))
             if (std::optional<EntryBase> base = readBaseFile(folder, name)) return base;
     return std::nullopt;
+}
+
+std::optional<FileIdentity> peekEntryBase(const std::string& folder) {
+    const std::string path = pathIn(folder, kBaseName);
+    try {
+        const CheckedOpen opened = tryOpenChecked(AT_FDCWD, path, path, O_RDONLY, "open");
+        if (opened.fd < 0) return std::nullopt;
+        std::optional<FileIdentity> journal;
+        try {
+            unsigned char header[kHeader];
+            unsigned char note[4];
+            if (readAt(opened.fd, path, header, kHeader, 0) == kHeader &&
+                std::memcmp(header, kMagic, 8) == 0) {
+                const uint64_t count = getLittle(header + 12, 4);
+                const auto [device, inode] = folderIdentity(folder);
+                if (count <= kMostRecords && getLittle(header + 16, 8) == device &&
+                    getLittle(header + 24, 8) == inode &&
+                    readAt(opened.fd, path, note, 4, static_cast<int64_t>(kHeader + kHash * count)) == 4 &&
+                    getLittle(note, 4) == 0)
+                    journal = getIdentity(header + 32);
+            }
+        } catch (const StoreError&) {
+            journal.reset();
+        }
+        sysCalls().close(opened.fd);
+        return journal;
+    } catch (const StoreError&) {
+        return std::nullopt;
+    }
+}
+
+void noteJournalReplaced(const std::string& folder) {
+    const std::string path = pathIn(folder, kBaseName);
+    const std::string journalPath = pathIn(folder, kJournalName);
+    const CheckedOpen opened = tryOpenChecked(AT_FDCWD, path, path, O_RDWR, "open");
+    if (opened.fd < 0) return;
+    int journal = -1;
+    try {
+        unsigned char header[kHeader];
+        const auto [device, inode] = folderIdentity(folder);
+        // Only our own base is changed; another is no base, and stays as it is.
+        if (readAt(opened.fd, path, header, kHeader, 0) == kHeader && std::memcmp(header, kMagic, 8) == 0 &&
+            getLittle(header + 16, 8) == device && getLittle(header + 24, 8) == inode) {
+            journal = openForReading(journalPath);
+            if (journal >= 0) {
+                unsigned char field[32];
+                putIdentity(field, identityOf(journal, journalPath));
+                writeAt(opened.fd, path, field, sizeof field, 32);
+            }
+        }
+    } catch (...) {
+        if (journal >= 0) sysCalls().close(journal);
+        sysCalls().close(opened.fd);
+        throw;
+    }
+    if (journal >= 0) closeFile(journal, journalPath);
+    closeFile(opened.fd, path);
 }
 
 void writeEntryBase(const std::string& folder, const EntryBase& base) {

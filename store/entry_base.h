@@ -52,14 +52,15 @@ struct MergeNote {
 //
 //   offset  size  field
 //        0     8  "WJBASE01"
-//        8     4  CRC-32 of every byte after this field
+//        8     4  CRC-32 of every byte after this field but bytes 32 to 63
 //       12     4  k, the number of records, 32-bit unsigned
 //       16     8  device and
 //       24     8  inode of the folder it was written in
 //       32     8  the journal's device,
 //       40     8  inode,
 //       48     8  length (64-bit signed) and
-//       56     8  time of the last change of its bytes, in nanoseconds since 1970 (64-bit signed)
+//       56     8  time of the last change of its bytes, in nanoseconds since 1970 (64-bit signed); these
+//                  four written in place where this program put a new journal in the old one's place
 //       64   16k  the records' hashes, record 1 first, each XXH3-128: its low 64 bits, then its high 64
 //     then     4  the length of the merge note after it, 0 for none; the note:
 //                    8  the length of the conflict copy being merged, 8  its time of change (ns),
@@ -85,6 +86,17 @@ bool isConflictCopyName(std::string_view name, std::string_view extension);
 // Our own base in `folder`: entries.base where it is ours, or else a conflict copy of it that is.
 // Nothing where there is none, it is damaged, or the folder cannot be read.
 std::optional<EntryBase> readEntryBase(const std::string& folder);
+
+// What entries.base says of the journal without reading its hashes: the journal it describes, where it is
+// ours (this folder's) and holds no merge note. A start that finds the journal so needs no more of it.
+// Not checked against damage; readEntryBase checks the whole.
+std::optional<FileIdentity> peekEntryBase(const std::string& folder);
+
+// A deletion has put a new journal file in the place of the old: the base, still the base of its records
+// (a deletion is this side's change), names the new file, so that the next start does not take it for
+// one a sync tool brought. Nothing where there is no base of ours; a failure throws StoreError naming the
+// file, once the journal is whole and new.
+void noteJournalReplaced(const std::string& folder);
 
 // Writes the base as a fresh file: entries.base-tmp, flushed, renamed over entries.base, the folder
 // flushed. Throws StoreError naming the file.

@@ -19,6 +19,7 @@
 
 namespace {
 
+using store::RecordHash;
 using testing_support::fileExists;
 using testing_support::readBytes;
 using testing_support::recordBytes;
@@ -85,9 +86,9 @@ TEST_F(SyncStartTest, ChangesOfBothSidesComeTogetherAndTheCopyGoesToTheBackups) 
     EXPECT_EQ(journal(), journalOf({"one", "two, ours", "four", "five"}));
 }
 
-// The two machines apart, each with the program: this side stores entry 2 and adds an entry, the other
-// changed entry 3. The base is the journal as the program loaded it, the side both grew from, so that
-// what this side stored since is this side's change and not taken back by the copy's older version.
+// The two machines apart, each with the program: this side stores entry 2 and adds an entry, over two
+// runs, the other changed entry 3. The base is the journal as the program loaded it, the side both grew from,
+// so that what this side stored since is this side's change and not taken back by the copy's older version.
 TEST_F(SyncStartTest, WhatThisSideStoredSinceTheStartIsKeptWhereTheCopyHasTheOlderVersion) {
     writeBytes(folder_.file(store::kJournalName), journalOf({"one", "two", "three"}));
     {
@@ -102,6 +103,17 @@ TEST_F(SyncStartTest, WhatThisSideStoredSinceTheStartIsKeptWhereTheCopyHasTheOld
         journal.append(record);
         journal.endNormally();
     }
+    // A start before the copy comes, with a deletion: the journal is still this side's, and its base
+    // stays the side both grew from.
+    const std::vector<RecordHash> before = store::readEntryBase(folder_.path())->hashes;
+    {
+        journal::Journal journal;
+        ASSERT_TRUE(journal.lock(folder_.path()));
+        journal.open();
+        journal.remove(journal.append(store::EntryRecord{}));
+        journal.endNormally();
+    }
+    EXPECT_EQ(store::readEntryBase(folder_.path())->hashes, before);
     writeBytes(folder_.file(kCopy), journalOf({"one", "two", "three, theirs"}));
     openAndEnd(folder_.path());
     EXPECT_EQ(journal(), journalOf({"one", "two!", "three, theirs", "one"}));
