@@ -256,8 +256,9 @@ BackupKinds countBackups(int folderFd, const std::string& folder) {
 // start knows that this removal was cut off, and does it again. The backups go with it, as they hold
 // the entries in the clear.
 void removePlainJournal(int folderFd, const std::string& folder) {
-    for (const char* name : {store::kPasswordName, store::kPasswordScratchName, store::kDraftName,
-                             store::kRedoName, store::kScratchName, store::kWordListName})
+    for (const char* name :
+         {store::kPasswordName, store::kPasswordScratchName, store::kDraftName, store::kRedoName,
+          store::kScratchName, store::kWordListName, store::kBaseName, store::kBaseScratchName})
         removeIfPresent(folder, name);
     removeTree(folderFd, folder, store::kBackupsName);
     removeIfPresent(folder, store::kJournalName);

@@ -43,7 +43,9 @@ void forbidCoreDumps() {
 
 std::optional<KeptDraft> Journal::open(StartSteps steps) {
     RecordLength = store::kEntryRecordLength;
-    const StartReport start = startUp(folder_, steps);
+    StartReport start = startUp(folder_, steps);
+    if (start.merged.any()) mergeMessage_ = mergedMessage(start.merged);
+    base_ = std::move(start.base);
     openLegacyRecords();
     if (start.draft.outcome != store::RecoveredDraft::Outcome::Stored) return std::nullopt;
     return KeptDraft{start.draft.number, start.draft.record, {}};
@@ -65,6 +67,13 @@ std::optional<KeptDraft> Journal::openSealed(sealed::JournalKey key) {
     kept.number = draft->first;
     kept.text = std::move(draft->second);
     return kept;
+}
+
+const store::EntryBase& Journal::base() {
+    if (base_.hashes.empty()) {
+        if (std::optional<store::EntryBase> read = store::readEntryBase(folder_)) base_ = std::move(*read);
+    }
+    return base_;
 }
 
 const sealed::JournalKey* Journal::sealedKey() const {
@@ -123,6 +132,7 @@ void Journal::remove(int32_t n) {
     }
     store::RetiredJournal replaced = records_->remove(n, EntryCount);
     seenNumber_ = 0;
+    if (!holdsText()) store::noteJournalReplaced(folder_);
     EntryCount = std::max(EntryCount - 1, 1);
     dayIndex_.noteRemoved(n, EntryCount);
     // One close at a time: the one before has long finished by the time another deletion's copy is done.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "journal/day_index.h"
@@ -15,6 +16,7 @@
 #include "journal/record_format.h"
 #include "journal/start_up.h"
 #include "sealed/secret_key.h"
+#include "store/entry_base.h"
 #include "store/entry_record.h"
 #include "store/journal_lock.h"
 
@@ -106,6 +108,13 @@ public:
     // Whether the folder holds a sealed journal (entries.sealed), which openSealed opens in place of
     // open(). Asked under the lock, once a conversion cut off has been finished.
     bool sealedPresent() const;
+    // What open() merged of the conflict copies a sync tool left, told once; empty where there were none.
+    std::string takeMergeMessage() { return std::exchange(mergeMessage_, {}); }
+    // The plain journal's base as open() loaded it (store/entry_base.h): what each record held then, the
+    // side both copies of a synced journal grew from, for a merge with a copy changed elsewhere.
+    // Read from entries.base the first time it is asked for where the start found it right as it stood;
+    // empty where there is none.
+    const store::EntryBase& base();
     // Under the lock, in place of open(): the sealed journal of the folder (entries.sealed) with the key
     // the gate opened from its header. From here on the program makes no core dump. Its start finishes a
     // write cut off, from its own redo file, and stores a draft left behind (entries.sealed-draft), which
@@ -228,6 +237,8 @@ private:
     bool rereadIfChangedOutside();
     void refuseWhileReadOnly() const;
     void openLegacyRecords();
+    // The journal just read again from outside becomes the base of a later merge (outside_store.cpp).
+    void takeJournalAsBase();
 
     std::string folder_;
     store::JournalLock lock_;
@@ -245,6 +256,8 @@ private:
     bool ended_ = false;
     bool readOnly_ = false;
     OpenMark openMark_;
+    std::string mergeMessage_;
+    store::EntryBase base_;
     DayIndex dayIndex_;
     // The thread that closes the file the last deletion replaced.
     std::thread closing_;

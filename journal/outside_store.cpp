@@ -4,10 +4,40 @@
 // top of it.
 #include "journal/journal.h"
 #include "journal/legacy_records.h"
+#include "store/descriptor.h"
+#include "store/entry_base.h"
 #include "store/file_io.h"
 #include "store/journal_files.h"
+#include "store/record_blocks.h"
+#include "store/store_error.h"
+#include "store/sys_calls.h"
 
 namespace journal {
+
+// What came in from outside is whole, the other machine's version as the sync tool wrote it: the state
+// both sides held. It becomes the base of a later merge before anything typed here goes on top of it;
+// left as it was, the next start would take the journal with this side's changes in it for the base, and
+// a conflict copy's older version of a record changed here would then win over it.
+void Journal::takeJournalAsBase() {
+    if (readOnly_) return;
+    const std::string path = store::pathIn(folder_, store::kJournalName);
+    try {
+        const int fd = store::openForReading(path);
+        if (fd < 0) return;
+        const store::Descriptor file(fd);
+        store::EntryBase base;
+        base.journal = store::identityOf(file.fd(), path);
+        base.hashes.reserve(static_cast<size_t>(EntryCount));
+        store::RecordBlockReader reader(file.fd(), path, 1, EntryCount);
+        while (const unsigned char* record = reader.next())
+            base.hashes.push_back(store::hashRecord(record, store::kEntryRecordLength));
+        store::writeEntryBase(folder_, base);
+        base_ = std::move(base);
+    } catch (const store::StoreError&) {
+        // The base only helps a later merge: one that cannot be made is left out, as the start leaves it.
+        store::sysCalls().unlink(store::pathIn(folder_, store::kBaseName).c_str());
+    }
+}
 
 void Journal::openLegacyRecords() {
     auto legacy = std::make_unique<LegacyRecords>(folder_, lock_.folderFd());
@@ -25,6 +55,7 @@ bool Journal::rereadIfChangedOutside() {
     draftWriter_.settle();
     const int32_t seenNumber = seenNumber_;
     openLegacyRecords();
+    takeJournalAsBase();
     seenNumber_ = seenNumber;
     if (!outsideNotice_) outsideNotice_.emplace();
     outsideNotice_->reread = true;

@@ -18,7 +18,10 @@ StartReport startUp(const std::string& folder, StartSteps steps) {
     }
     report.journalFromScratch = store::recoverJournal(folder);
     store::replayRedo(folder);
-    if (steps == StartSteps::Everything) report.draft = store::recoverDraft(folder);
+    if (steps == StartSteps::Everything) {
+        report.draft = store::recoverDraft(folder);
+        report.merged = mergeConflictCopies(folder, report.base);
+    }
     return report;
 }
 

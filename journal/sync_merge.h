@@ -1,20 +1,17 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "store/entry_base.h"
+
 namespace journal {
 
-// What a record held, in 16 bytes: the base side file keeps one for every record, as it stood at the
-// last store or load by this program, so that a later look can tell which side of a sync changed it.
+// What a record held (store/entry_base.h): the base side file keeps one for every record, as it stood at
+// the last store or load by this program, so that a later look can tell which side of a sync changed it.
 // The records have no ids or times; these hashes are the only thing that pairs them across two copies.
-struct RecordHash {
-    std::array<uint8_t, 16> bytes{};
-    bool operator==(const RecordHash&) const = default;
-    auto operator<=>(const RecordHash&) const = default;
-};
+using store::RecordHash;
 
 // The two copies a merge brings together: the journal itself (entries.dat, which keeps its version where
 // both sides changed a record) and the other copy (a sync tool's conflict copy, or the file a sync tool

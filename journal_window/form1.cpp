@@ -249,6 +249,8 @@ void Form1::Form_Load() {
     // The start-up finishes what a kill or a power cut left, and stores a draft left behind.
     tellKeptDraft(
         journal_.open(journal_.readOnly() ? journal::StartSteps::LookOnly : journal::StartSteps::Everything));
+    if (const std::string merged = journal_.takeMergeMessage(); !merged.empty())
+        platform::inform(host_, this, QString::fromStdString(merged));
     startSpelling();
     CurrentEntry = journal_.entryCount();
     updatePasswordMenu();

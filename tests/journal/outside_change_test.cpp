@@ -10,6 +10,8 @@
 #include <string>
 
 #include "journal/journal.h"
+#include "store/entry_base.h"
+#include "store/entry_record.h"
 #include "store/fixed_text.h"
 #include "store/store_error.h"
 #include "tests/support/file_bytes.h"
@@ -199,3 +201,22 @@ TEST(OutsideChange, RemovedJournalIsAFailureThatNamesIt) {
 }
 
 }  // namespace
+
+// What came in from outside is what both machines held: it becomes the base of a later merge, and what
+// is typed here on top of it stays this side's change, so that a conflict copy's older version of that
+// entry can never be taken over it.
+TEST(OutsideChange, TheFileFromOutsideBecomesTheBaseOfALaterMerge) {
+    TempFolder folder;
+    OpenJournal open(folder);
+    const std::string outside = journalBytes({entry("ONE"), entry("two"), entry("three")});
+    replaceByRename(folder, outside);
+    open.journal.store(2, entryWith("two, typed", 3));
+
+    const std::optional<store::EntryBase> base = store::readEntryBase(folder.path());
+    ASSERT_TRUE(base);
+    std::vector<store::RecordHash> expected;
+    for (size_t at = 0; at < outside.size(); at += store::kEntryRecordLength)
+        expected.push_back(store::hashRecord(reinterpret_cast<const unsigned char*>(outside.data() + at),
+                                             store::kEntryRecordLength));
+    EXPECT_EQ(base->hashes, expected);
+}

@@ -303,7 +303,12 @@ int cutMkdirat(int d, const char* p, mode_t m) {
 }
 int cutRenameat(int a, const char* p, int b, const char* q) {
     count();
-    return real().renameat(a, p, b, q);
+    const int result = real().renameat(a, p, b, q);
+    // A name moved from the folder into another one (a conflict copy into backups/) is, for the folder's
+    // disk, a name removed.
+    if (result == 0 && gFolderFds.count(a) != 0 && gFolderFds.count(b) == 0 && gNow.names.count(p) != 0)
+        gNow.change({NameChange::Unlink, p, {}, 0});
+    return result;
 }
 int cutUnlinkat(int d, const char* p, int f) {
     count();
