@@ -8,6 +8,8 @@
 #   2. The desktop has typed into entry 4 and not stored it when the laptop's change to entry 3 arrives
 #      and Syncthing puts it in the place of entries.dat under the running program; the desktop's Exit
 #      keeps the laptop's change and its own text, and tells the person.
+#   3. The link cut again, both sides write on in entry 4; the desktop's next start keeps the version of
+#      its entries.dat as entry 4 and the other as entry 5 after it, with a line saying where it came from.
 # Each journal file is checked byte for byte on both sides. The test also prints how long Syncthing took
 # to carry a change and to make the conflict copy, and the names it gave the copies.
 #   synced_folder.sh <program>
@@ -244,4 +246,53 @@ step "side b kept the laptop's change and its own, and said so"
 st_scan b
 wait_synced "side b's store on side a" same_file "$a/entries.dat" "$b/entries.dat"
 expect_journal "$a/entries.dat" "side a at the end" < <(merged "$laptop3$laptop3b" "$typed4")
+
+# ---- 3. Both sides wrote on in the same entry while the link was cut.
+st_pause
+ending_a=" The laptop's ending."
+ending_b=" The desktop's ending."
+for side in a b; do
+    folder=$a ending=$ending_a
+    [ "$side" = a ] || folder=$b ending=$ending_b
+    start_and_press_ok "$folder"
+    wait_window '^Wendle Journal Entry  4/ 4$'
+    click_text3
+    xdotool key ctrl+End
+    type_text "$ending"
+    choose_menu f x
+    wait_exit
+    step "side $side: a line added to entry 4"
+done
+st_resume
+st_scan a
+st_scan b
+wait_synced "a conflict copy of entries.dat on both sides" both_hold_conflict
+copy=$(conflict_copies "$b")
+won=$ending_b lost=$ending_a
+[[ $(stored_text "$b/entries.dat" 4) == *"$ending_b" ]] || won=$ending_a lost=$ending_b
+step "Syncthing kept the entry 4 ending in \"$won\" in entries.dat, and made $copy of the other"
+
+# This time the desktop's start merges: the journal's version stays entry 4, and the other side's follows
+# it as entry 5, its text beginning with a line that says where it came from.
+start_told "$b"
+wait_window '^Wendle Journal Entry '
+shown=$(window_name)
+choose_menu f x
+wait_exit
+[ "$shown" = "Wendle Journal Entry  5/ 5" ] ||
+    fail "the start on side b shows \"$shown\": the conflict copy $copy was not merged at start (its entry 4 is not kept beside the journal's)"
+head -c $((4 * 6057)) "$b/entries.dat" >"$e2e_dir/first-four.dat"
+expect_journal "$e2e_dir/first-four.dat" "entries 1 to 4 on side b after keeping both" < <(
+    merged "$laptop3$laptop3b" "$typed4$won")
+[ "$(stat -c %s "$b/entries.dat")" = $((5 * 6057)) ] || fail "side b's entries.dat is not 5 entries long"
+kept=$(stored_text "$b/entries.dat" 5)
+first_line=${kept%%$'\r\n'*}
+[ -n "$first_line" ] && [ "$kept" = "$first_line"$'\r\n'"$desktop4$typed4$lost" ] ||
+    fail "entry 5 on side b holds \"$kept\", expected a line naming where it came from, then \"$desktop4$typed4$lost\""
+step "entry 5 begins with \"$first_line\""
+[ -z "$(conflict_copies "$b")" ] || fail "the start on side b left the conflict copy beside entries.dat: $copy"
+[ -f "$b/backups/$copy" ] || fail "the conflict copy $copy is not in backups/ on side b"
+[ "$told" = told ] || fail "the start that kept both versions of entry 4 told the person nothing"
+st_scan b
+wait_synced "the journal of both versions on side a" same_file "$a/entries.dat" "$b/entries.dat"
 step "MEASURE: whole run $SECONDS s"
