@@ -28,6 +28,10 @@ inline constexpr char kSealedHeaderRedoName[] = "entries.sealed-header";
 inline constexpr char kSealedPartialName[] = "entries.sealed.partial";
 inline constexpr char kJournalPartialName[] = "entries.dat.partial";
 inline constexpr char kPasswordPartialName[] = "password.dat.partial";
+// For each record of entries.dat, a hash of what it held at the last store or load by this program, so
+// that a copy changed on another machine can be merged record by record (see entry_base.h). A new base is written under the second name first and renamed over it.
+inline constexpr char kBaseName[] = "entries.base";
+inline constexpr char kBaseScratchName[] = "entries.base-tmp";
 // The draft of the entry being typed (see entry_draft.h).
 inline constexpr char kDraftName[] = "entries.draft";
 // The sealed journal's draft (see sealed_draft.h): its records only ever sealed.
