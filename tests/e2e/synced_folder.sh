@@ -203,6 +203,8 @@ click_text3
 xdotool key ctrl+End
 type_text "$typed4"
 set_aside
+# lib.sh works one program at a time: what it needs to take this one back after the laptop's run.
+desktop_status=$app_status
 step "side b: typed into entry 4, not stored"
 
 start_and_press_ok "$a"
@@ -220,10 +222,10 @@ wait_synced "side a's entry 3 in side b's entries.dat" same_file "$a/entries.dat
 step "MEASURE: Syncthing carried the change from a to b in $(ms_since "$started") ms after the scan"
 
 # Back to the desktop, still running: it stores at its Exit.
-app_pid=$aside_pid app_wrapper_pid=$aside_wrapper_pid aside_pid="" aside_wrapper_pid=""
-rm -f "$e2e_dir/aside.pid"
+app_pid=$aside_pid app_wrapper_pid=$aside_wrapper_pid app_status=$desktop_status
+aside_pid="" aside_wrapper_pid=""
 echo "$app_pid" >"$e2e_dir/app.pid"
-app_status="$e2e_dir/run-$((app_runs - 1)).status"
+rm -f "$e2e_dir/aside.pid"
 wait_window '^Wendle Journal Entry  4/ 4$'
 choose_menu f x
 told=untold
