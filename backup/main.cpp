@@ -87,6 +87,28 @@ int daily(const std::string& folder, const std::string& day, bool beside) {
 
 std::string entries(int32_t n) { return std::to_string(n) + (n == 1 ? " entry" : " entries"); }
 
+// An entry typed and not yet saved when the program last ended, kept in the draft and stored first.
+void tellDraftStored(int32_t number) {
+    if (number > 0)
+        std::printf("Entry %d, typed and not yet saved when Wendle Journal last ended, was saved first.\n",
+                    number);
+}
+
+// backups/ may hold backups of both kinds: the plain journal's, which hold the entries unencrypted, and
+// those of the time the journal was encrypted before, which hold them under the password of that time.
+void tellBackupsRemoved(const journal::EncryptOutcome& outcome) {
+    if (outcome.backupsRemoved > 0)
+        std::printf("Its %d backups held the entries unencrypted and were removed with the plain journal.\n",
+                    outcome.backupsRemoved);
+    if (outcome.sealedBackupsRemoved > 0)
+        std::printf(
+            "Its %d backups from when it was encrypted before held the entries encrypted, under the password "
+            "of that time, and were removed too.\n",
+            outcome.sealedBackupsRemoved);
+    if (outcome.wordListRemoved)
+        std::printf("The spelling's word list (words.txt) held its words unencrypted and was removed too.\n");
+}
+
 int list(const std::string& folder) {
     const std::vector<backup::BackupInfo> backups = backup::listBackups(folder);
     if (backups.empty()) {
@@ -308,17 +330,11 @@ int encrypt(const std::string& folder, const std::string& from) {
         }
         std::printf("Encrypted the journal: %s, in %s/%s.\n", entries(outcome.entryCount).c_str(),
                     folder.c_str(), journal::kSealedName);
-        if (outcome.draftStored > 0)
-            std::printf(
-                "Entry %d, typed and not yet saved when Wendle Journal last ended, was saved first.\n",
-                outcome.draftStored);
+        tellDraftStored(outcome.draftStored);
         if (outcome.tailBytesFilled > 0)
             std::printf("Its last entry was cut short; the %d bytes it lacked are kept as blanks.\n",
                         outcome.tailBytesFilled);
-        if (outcome.backupsRemoved > 0)
-            std::printf(
-                "Its %d backups held the entries unencrypted and were removed with the plain journal.\n",
-                outcome.backupsRemoved);
+        tellBackupsRemoved(outcome);
         std::printf(
             "\nThe recovery key opens the journal where the password is forgotten. It is shown this once:\n\n"
             "    %s\n\n"
@@ -347,6 +363,8 @@ int decrypt(const std::string& folder, const std::string& from, bool byRecoveryK
     key.byRecoveryKey = byRecoveryKey;
     try {
         const journal::DecryptOutcome outcome = journal::decryptJournal(folder, key, {fold});
+        // Stored into the encrypted journal before it was judged, so it stays there after a refusal too.
+        if (outcome.result != journal::ConversionResult::Done) tellDraftStored(outcome.draftStored);
         switch (outcome.result) {
             case journal::ConversionResult::Done: break;
             case journal::ConversionResult::JournalOpen:
@@ -384,6 +402,7 @@ int decrypt(const std::string& folder, const std::string& from, bool byRecoveryK
         }
         std::printf("Decrypted the journal: %s, in %s/%s.\n", entries(outcome.entryCount).c_str(),
                     folder.c_str(), store::kJournalName);
+        tellDraftStored(outcome.draftStored);
         if (!outcome.entries.empty()) {
             std::printf(
                 "Characters the plain journal cannot keep were written as the window keeps a paste:\n");

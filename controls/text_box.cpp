@@ -72,6 +72,19 @@ void TextBox::tellUnkeptOfInsert(const QString& text) {
                       QString::fromUcs4(reinterpret_cast<const char32_t*>(lost.constData()), lost.size()));
 }
 
+bool TextBox::replaceRange(int start, int end, const QString& text) {
+    if (isReadOnly()) return false;
+    QTextCursor cursor(document());
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    const QString kept = filtered(text);
+    if (!takesTyped(kept)) return false;
+    cursor.insertText(kept);
+    setTextCursor(cursor);
+    return true;
+}
+
 bool TextBox::takesTyped(const QString& text) {
     if (fits(text)) return true;
     emit typedPastLimit();

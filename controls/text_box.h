@@ -37,6 +37,12 @@ public:
     using CanKeep = std::function<bool(char32_t)>;
     void setCanKeep(CanKeep canKeep) { canKeep_ = std::move(canKeep); }
 
+    // Puts `text` in place of the characters from `start` to `end` as typing it over them would: through
+    // the filter and within the limit, as one step of the undo history, with the change signalled as any
+    // typing. A choice from a list (a spelling suggestion) edits the entry this way, so that it is kept
+    // and undone as typing is. False where it does not fit (typedPastLimit) and nothing changed.
+    bool replaceRange(int start, int end, const QString& text);
+
 signals:
     void typedPastLimit();
     // Characters of a paste or a drop, as they were after the filter, that were left out.

@@ -25,6 +25,7 @@
 #include "store/journal_lock.h"
 #include "store/pending_restore.h"
 #include "store/record_blocks.h"
+#include "store/record_shape.h"
 #include "store/store_error.h"
 #include "store/sys_calls.h"
 #include "store/text_fold.h"
@@ -225,11 +226,25 @@ void removeTree(int folderFd, const std::string& folderPath, const std::string& 
         store::failWithErrno(path, "delete");
 }
 
-int countBackups(int folderFd, const std::string& folder) {
+// The backups by kind: a backup folder that holds entries.sealed is one of a sealed journal, any other
+// one of the plain journal. Nothing is followed.
+struct BackupKinds {
+    int plain = 0;
+    int sealed = 0;
+};
+
+BackupKinds countBackups(int folderFd, const std::string& folder) {
+    BackupKinds kinds;
     const int fd = store::openFolder(folderFd, store::kBackupsName, O_NOFOLLOW);
-    if (fd < 0) return 0;
+    if (fd < 0) return kinds;
     const store::Descriptor held(fd);
-    return static_cast<int>(store::namesInFolder(held.fd(), pathIn(folder, store::kBackupsName)).size());
+    for (const std::string& name : store::namesInFolder(held.fd(), pathIn(folder, store::kBackupsName))) {
+        const int inside = store::sysCalls().openat(held.fd(), (name + "/" + kSealedName).c_str(),
+                                                    O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
+        if (inside >= 0) store::sysCalls().close(inside);
+        ++(inside >= 0 ? kinds.sealed : kinds.plain);
+    }
+    return kinds;
 }
 
 // Everything of the plain journal, entries.dat last: while it stands beside entries.sealed, the next
@@ -237,7 +252,7 @@ int countBackups(int folderFd, const std::string& folder) {
 // the entries in the clear.
 void removePlainJournal(int folderFd, const std::string& folder) {
     for (const char* name : {store::kPasswordName, store::kPasswordScratchName, store::kDraftName,
-                             store::kRedoName, store::kScratchName})
+                             store::kRedoName, store::kScratchName, store::kWordListName})
         removeIfPresent(folder, name);
     removeTree(folderFd, folder, store::kBackupsName);
     removeIfPresent(folder, store::kJournalName);
@@ -398,7 +413,10 @@ EncryptOutcome encryptHeldJournal(int folderFd, const std::string& folder, std::
     store::renameFile(pathIn(folder, kSealedPartialName), pathIn(folder, kSealedName));
     store::syncFolder(folder);
 
-    outcome.backupsRemoved = countBackups(folderFd, folder);
+    const BackupKinds backups = countBackups(folderFd, folder);
+    outcome.backupsRemoved = backups.plain;
+    outcome.sealedBackupsRemoved = backups.sealed;
+    outcome.wordListRemoved = present(folder, store::kWordListName);
     removePlainJournal(folderFd, folder);
     outcome.recoveryKey = sealed::recoveryKeyText(made.recoveryKey);
     outcome.key = std::move(made.key);
@@ -480,6 +498,7 @@ DecryptOutcome decryptUnderLock(int folderFd, const std::string& folder, const S
         store::replayRedo(folder, store::kSealedJournal);
         if (const auto draft = recoverSealedDraft(folder, journalKey)) outcome.draftStored = draft->first;
     }
+    // Measured after the start's steps, which may have added the record a New Entry was writing.
     const int64_t length = store::fileLength(file.fd(), sealedPath);
     outcome.entryCount = recordsTouched(length, sealed::kSealedRecordSize, sealed::kHeaderSize);
 

@@ -51,8 +51,14 @@ struct EncryptOutcome {
     int32_t entryCount = 0;
     // The recovery key, to be shown once and then wiped (sodium_memzero).
     std::string recoveryKey;
-    // The backups of the plain journal hold its entries in the clear: they are removed with it.
+    // The backups removed with the plain journal: those of the plain journal, which hold its entries in
+    // the clear, and those of a sealed journal it was before (backups/ keeps both kinds), which hold
+    // them sealed under the password of that time.
     int backupsRemoved = 0;
+    int sealedBackupsRemoved = 0;
+    // The spelling's personal word list (words.txt) held words of the diary in the clear: it went too.
+    // An encrypted journal keeps the words added for the session only.
+    bool wordListRemoved = false;
     // Where entries.dat ended inside its last record, the bytes that record lacked: it is sealed as the
     // program reads it, the missing bytes those of the empty entry.
     int32_t tailBytesFilled = 0;
@@ -117,9 +123,11 @@ struct SealedKey {
     bool byRecoveryKey = false;
 };
 
-// Under the folder's lock, opens entries.sealed and writes entries.dat (and password.dat, see
-// DecryptOutcome) from it, then removes entries.sealed. Refuses, changing nothing, a wrong key, a
-// damaged header or entry, and, unless `fold.fold`, an entry the code page cannot hold.
+// Under the folder's lock, opens entries.sealed and, once the key opens it, runs the sealed start's steps
+// (a write cut off finished from entries.sealed-redo, a draft left in entries.sealed-draft stored); then
+// writes entries.dat (and password.dat, see DecryptOutcome) from it and removes entries.sealed. Refuses,
+// changing nothing, a wrong key or a damaged header; refuses, changing nothing but those steps, a
+// damaged entry and, unless `fold.fold`, an entry the code page cannot hold.
 DecryptOutcome decryptJournal(const std::string& folder, const SealedKey& key, const FoldUnkept& fold);
 // The same under the lock the caller holds, with the key the journal was opened with: no password.dat is
 // written, so the plain journal has no password. A header of another journal than `key` is NotSealed.

@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <exception>
 #include <map>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
 #include "journal/entry_matcher.h"
 #include "journal/journal.h"
+#include "matcher/text_case.h"
+#include "matcher/text_word.h"
 #include "store/code_page.h"
 #include "store/fixed_text.h"
 #include "store/record_blocks.h"
@@ -32,9 +35,8 @@ bool isUtf8Continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 bool isDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
 
-bool isLetter(unsigned char byte, bool utf8) {
+bool isLetter(unsigned char byte) {
     if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')) return true;
-    if (utf8) return byte >= 0x80;
     // The code page's letters: Š Œ Ž š œ ž Ÿ and À to ÿ but × and ÷.
     switch (byte) {
         case 0x8A:
@@ -48,7 +50,69 @@ bool isLetter(unsigned char byte, bool utf8) {
     }
 }
 
-bool isTagByte(unsigned char byte, bool utf8) { return isLetter(byte, utf8) || isDigit(byte) || byte == '_'; }
+bool isTagByte(unsigned char byte) { return isLetter(byte) || isDigit(byte) || byte == '_'; }
+
+bool isTagCharacter(char32_t c) { return c == U'_' || matcher::wordClass(c) != matcher::WordClass::Other; }
+
+// Over UTF-8: `count` characters back from byte `at`, or forward, never past `floor` or `ceiling`. Each
+// step lands on a character's first byte.
+std::size_t charactersBack(std::string_view text, std::size_t at, std::size_t count, std::size_t floor) {
+    for (; count > 0 && at > floor; --count) {
+        --at;
+        while (at > floor && isUtf8Continuation(static_cast<unsigned char>(text[at]))) --at;
+    }
+    return at;
+}
+
+std::size_t charactersForward(std::string_view text, std::size_t at, std::size_t count, std::size_t ceiling) {
+    for (; count > 0 && at < ceiling; --count) {
+        ++at;
+        while (at < ceiling && isUtf8Continuation(static_cast<unsigned char>(text[at]))) ++at;
+    }
+    return at;
+}
+
+// A UTF-8 text's case keys, as the search compares it, and the byte where each character begins, with the
+// text's length after the last, so that a match found in characters is marked at their edges.
+void keysWithPlaces(std::string_view text, std::u32string& keys, std::vector<std::size_t>& places) {
+    keys.clear();
+    places.clear();
+    std::size_t at = 0;
+    while (at < text.size()) {
+        places.push_back(at);
+        keys.push_back(matcher::caseKey(matcher::nextCharacter(text, at)));
+    }
+    places.push_back(text.size());
+}
+
+std::vector<TagPlace> textTagsIn(std::string_view text) {
+    std::vector<TagPlace> tags;
+    for (std::size_t i = text.find('#'); i != std::string_view::npos; i = text.find('#', i + 1)) {
+        // A "#" within a word or after another "#" begins no tag (C#, x##y).
+        if (i > 0) {
+            std::size_t before = charactersBack(text, i, 1, 0);
+            const char32_t c = matcher::nextCharacter(text, before);
+            if (before == i && (c == U'#' || isTagCharacter(c))) continue;
+        }
+        std::size_t end = i + 1;
+        bool letter = false;
+        while (end < text.size()) {
+            std::size_t next = end;
+            const char32_t c = matcher::nextCharacter(text, next);
+            if (!isTagCharacter(c)) break;
+            letter = letter || matcher::wordClass(c) == matcher::WordClass::Letter;
+            end = next;
+        }
+        if (!letter) continue;
+        const std::string_view tag = text.substr(i + 1, end - i - 1);
+        const std::string key = tagKey(tag, true);
+        const bool seen = std::any_of(tags.begin(), tags.end(),
+                                      [&](const TagPlace& t) { return tagKey(t.tag, true) == key; });
+        if (!seen) tags.push_back({tag, i});
+        i = end - 1;
+    }
+    return tags;
+}
 
 using Parts = std::vector<std::pair<int32_t, int32_t>>;
 
@@ -103,26 +167,37 @@ void inParts(const Parts& ranges, Work&& work) {
     }
 }
 
-// The line of `text` that holds byte `at`, cut around it where it is long; over UTF-8 every cut falls at
-// a character's start, so that the line decodes.
+// The line of `text` that holds byte `at`, cut around it where it is long. Over UTF-8 the line is
+// measured in characters, not bytes, so that a line of Cyrillic or Greek shows as much as one of Latin
+// letters, and every cut falls at a character's start, so that the line decodes.
 void putLine(FoundEntry& entry, std::string_view text, std::size_t at, std::size_t length, bool utf8) {
     auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
     std::size_t start = at;
     while (start > 0 && !isBreak(text[start - 1])) --start;
     std::size_t end = at;
     while (end < text.size() && !isBreak(text[end])) ++end;
-    auto toCharStart = [&](std::size_t i) {
-        while (utf8 && i > start && i < text.size() &&
-               isUtf8Continuation(static_cast<unsigned char>(text[i])))
-            --i;
-        return i;
-    };
+    if (utf8) {
+        const std::size_t from = charactersBack(text, at, kMostBefore, start);
+        if (from > start) {
+            start = from;
+            entry.cutBefore = true;
+        }
+        const std::size_t to = charactersForward(text, start, kMostLine, end);
+        if (to < end) {
+            end = std::max(to, std::min(end, at + length));
+            entry.cutAfter = true;
+        }
+        entry.line.assign(text.substr(start, end - start));
+        entry.markAt = at - start;
+        entry.markLength = std::min(length, end - at);
+        return;
+    }
     if (at - start > kMostBefore) {
-        start = toCharStart(at - kMostBefore);
+        start = at - kMostBefore;
         entry.cutBefore = true;
     }
     if (end - start > kMostLine) {
-        end = std::max(toCharStart(start + kMostLine), std::min(end, at + length));
+        end = std::max(start + kMostLine, std::min(end, at + length));
         entry.cutAfter = true;
     }
     entry.line.assign(text.substr(start, end - start));
@@ -142,67 +217,113 @@ FoundEntry foundFrom(const RecordView& record) {
 
 }  // namespace
 
-std::optional<FindPattern> FindPattern::compile(std::string_view searchPattern) {
-    if (searchPattern.size() < 2 || searchPattern.front() != '*' || searchPattern.back() != '*') return {};
-    const std::string_view core = searchPattern.substr(1, searchPattern.size() - 2);
-    std::optional<matcher::WildcardPattern> whole = matcher::compileWildcard(searchPattern);
-    std::optional<matcher::WildcardPattern> fromStart = matcher::compileWildcard(searchPattern.substr(1));
-    std::optional<matcher::WildcardPattern> exact = matcher::compileWildcard(core);
-    if (!whole || !fromStart || !exact) return {};
-    FindPattern found(std::move(*whole), std::move(*fromStart), std::move(*exact));
-    // Outside a list only these four are not the character itself ("]", "!" and "-" are).
-    constexpr std::string_view kWildcards = "?*#[";
-    if (core.find_first_of(kWildcards) == std::string_view::npos) {
-        found.plain_ = std::string(core);
-    } else if (!core.empty() && kWildcards.find(core.front()) == std::string_view::npos) {
-        found.first_ = static_cast<unsigned char>(core.front());
-    }
-    return found;
+namespace {
+
+// Outside a list only these four are not the character itself ("]", "!" and "-" are).
+constexpr std::string_view kWildcards = "?*#[";
+
+bool ofSearchShape(std::string_view pattern) {
+    return pattern.size() >= 2 && pattern.front() == '*' && pattern.back() == '*';
 }
 
-// Only entries that match come here, one in many, so the place is sought by trying each start in turn:
-// the first from which the rest of the text matches is the earliest, and from it the shortest run the
-// search text takes within the line.
-std::size_t FindPattern::startIn(std::string_view upper) const {
-    if (plain_) return std::min(upper.find(*plain_), upper.size());
+// The earliest start in `text` from which `fromStart` matches the rest. Only entries that match come
+// here, one in many, so the place is sought by trying each start in turn, and only where the first
+// character can stand, so that the match is tried at a few places, not at each.
+template <class Form, class Text>
+std::size_t earliestStart(const Form& form, Text text) {
+    if (form.plain) return std::min(text.find(*form.plain), text.size());
     std::size_t at = 0;
-    while (at < upper.size()) {
-        // Only where the first character can stand: the match is tried at a few places, not at each.
-        if (first_ >= 0) {
-            at = upper.find(static_cast<char>(first_), at);
-            if (at == std::string_view::npos) return upper.size();
+    while (at < text.size()) {
+        if (form.first) {
+            at = text.find(*form.first, at);
+            if (at == Text::npos) return text.size();
         }
-        if (fromStart_.matches(upper.substr(at))) return at;
+        if (form.fromStart.matches(text.substr(at))) return at;
         ++at;
     }
     return at;
 }
 
-std::size_t FindPattern::lengthAt(std::string_view upper, std::size_t at, std::size_t within) const {
-    if (plain_) return std::min(plain_->size(), within);
-    const std::size_t most = std::min(within, upper.size() - std::min(at, upper.size()));
+// From there, the shortest run the search text takes, up to `within`.
+template <class Form, class Text>
+std::size_t shortestRun(const Form& form, Text text, std::size_t at, std::size_t within) {
+    if (form.plain) return std::min(form.plain->size(), within);
+    const std::size_t most = std::min(within, text.size() - std::min(at, text.size()));
     for (std::size_t length = 0; length <= most; ++length) {
-        if (exact_.matches(upper.substr(at, length))) return length;
+        if (form.exact.matches(text.substr(at, length))) return length;
     }
     return most;
 }
 
+}  // namespace
+
+std::optional<FindPattern> FindPattern::compile(std::string_view searchPattern) {
+    if (!ofSearchShape(searchPattern)) return {};
+    const std::string_view core = searchPattern.substr(1, searchPattern.size() - 2);
+    std::optional<matcher::WildcardPattern> whole = matcher::compileWildcard(searchPattern);
+    std::optional<matcher::WildcardPattern> fromStart = matcher::compileWildcard(searchPattern.substr(1));
+    std::optional<matcher::WildcardPattern> exact = matcher::compileWildcard(core);
+    if (!whole || !fromStart || !exact) return {};
+    FindPattern found;
+    auto& form = found.bytes_.emplace(Form<matcher::WildcardPattern, std::string>{
+        std::move(*whole), std::move(*fromStart), std::move(*exact), {}, {}});
+    if (core.find_first_of(kWildcards) == std::string_view::npos) {
+        form.plain = std::string(core);
+    } else if (!core.empty() && kWildcards.find(core.front()) == std::string_view::npos) {
+        form.first = core.front();
+    }
+    return found;
+}
+
+std::optional<FindPattern> FindPattern::compileText(std::string_view utf8SearchPattern) {
+    if (!ofSearchShape(utf8SearchPattern)) return {};
+    const std::string_view core = utf8SearchPattern.substr(1, utf8SearchPattern.size() - 2);
+    std::optional<matcher::TextPattern> whole = matcher::compileTextWildcard(utf8SearchPattern);
+    std::optional<matcher::TextPattern> fromStart = matcher::compileTextWildcard(utf8SearchPattern.substr(1));
+    std::optional<matcher::TextPattern> exact = matcher::compileTextWildcard(core);
+    if (!whole || !fromStart || !exact) return {};
+    FindPattern found;
+    auto& form = found.text_.emplace(Form<matcher::TextPattern, std::u32string>{
+        std::move(*whole), std::move(*fromStart), std::move(*exact), {}, {}});
+    // The wildcards are ASCII, so the bytes tell where they stand; the plain text is looked for in keys.
+    std::u32string keys;
+    matcher::caseKeysInto(core, keys);
+    if (core.find_first_of(kWildcards) == std::string_view::npos) {
+        form.plain = keys;
+    } else if (!core.empty() && kWildcards.find(core.front()) == std::string_view::npos) {
+        form.first = keys.front();
+    }
+    return found;
+}
+
+std::size_t FindPattern::startIn(std::string_view upper) const { return earliestStart(*bytes_, upper); }
+
+std::size_t FindPattern::lengthAt(std::string_view upper, std::size_t at, std::size_t within) const {
+    return shortestRun(*bytes_, upper, at, within);
+}
+
+std::size_t FindPattern::startIn(std::u32string_view keys) const { return earliestStart(*text_, keys); }
+
+std::size_t FindPattern::lengthAt(std::u32string_view keys, std::size_t at, std::size_t within) const {
+    return shortestRun(*text_, keys, at, within);
+}
+
 std::vector<TagPlace> tagsIn(std::string_view text, bool utf8) {
+    if (utf8) return textTagsIn(text);
     std::vector<TagPlace> tags;
     for (std::size_t i = text.find('#'); i != std::string_view::npos; i = text.find('#', i + 1)) {
         // A "#" within a word or after another "#" begins no tag (C#, x##y).
-        if (i > 0 && (text[i - 1] == '#' || isTagByte(static_cast<unsigned char>(text[i - 1]), utf8)))
-            continue;
+        if (i > 0 && (text[i - 1] == '#' || isTagByte(static_cast<unsigned char>(text[i - 1])))) continue;
         std::size_t end = i + 1;
         bool letter = false;
-        while (end < text.size() && isTagByte(static_cast<unsigned char>(text[end]), utf8)) {
-            letter = letter || isLetter(static_cast<unsigned char>(text[end]), utf8);
+        while (end < text.size() && isTagByte(static_cast<unsigned char>(text[end]))) {
+            letter = letter || isLetter(static_cast<unsigned char>(text[end]));
             ++end;
         }
         if (!letter) continue;
         const std::string_view tag = text.substr(i + 1, end - i - 1);
         const bool seen = std::any_of(tags.begin(), tags.end(), [&](const TagPlace& t) {
-            return tagKey(t.tag, utf8) == tagKey(tag, utf8);
+            return tagKey(t.tag, false) == tagKey(tag, false);
         });
         if (!seen) tags.push_back({tag, i});
         i = end - 1;
@@ -211,15 +332,24 @@ std::vector<TagPlace> tagsIn(std::string_view text, bool utf8) {
 }
 
 std::string tagKey(std::string_view tag, bool utf8) {
-    std::string key(tag);
-    for (char& c : key) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (!utf8) {
-            c = static_cast<char>(store::upperCaseByte(byte));
-        } else if (byte >= 'a' && byte <= 'z') {
-            c = static_cast<char>(byte - 'a' + 'A');
+    if (utf8) {
+        std::string key;
+        key.reserve(tag.size());
+        std::size_t at = 0;
+        while (at < tag.size()) {
+            const std::size_t start = at;
+            const char32_t c = matcher::nextCharacter(tag, at);
+            // A byte that begins no character is kept as it is: it is no part of a tag the texts hold.
+            if (at == start + 1 && static_cast<unsigned char>(tag[start]) >= 0x80) {
+                key += tag[start];
+            } else {
+                matcher::appendUtf8(key, matcher::caseKey(c));
+            }
         }
+        return key;
     }
+    std::string key(tag);
+    for (char& c : key) c = static_cast<char>(store::upperCaseByte(static_cast<unsigned char>(c)));
     return key;
 }
 
@@ -229,18 +359,46 @@ void Journal::findAll(const FindQuery& query, int32_t first, int32_t last, std::
     last = std::min(last, EntryCount);
     if (first > last) return;
     const bool utf8 = holdsText();
+    // A pattern runs over the journal of its kind only: code-page bytes would match UTF-8 text byte by
+    // byte, a wildcard taking a piece of a character.
+    if (query.pattern && query.pattern->text() != utf8)
+        throw std::logic_error("Find All: a pattern of the other kind of journal");
     const std::string tag = tagKey(query.tag, utf8);
     const Parts parts = partsOf(first, last, mostThreads);
     std::vector<std::vector<FoundEntry>> partFound(parts.size());
     inParts(parts, [&](std::size_t k, int32_t from, int32_t to) {
         std::vector<FoundEntry>& out = partFound[k];
         std::optional<EntryMatcher> matcher;
-        if (query.pattern) matcher.emplace(query.pattern->whole());
+        std::optional<TextEntryMatcher> textMatcher;
+        if (query.pattern && utf8) {
+            textMatcher.emplace(query.pattern->wholeText());
+        } else if (query.pattern) {
+            matcher.emplace(query.pattern->whole());
+        }
         std::string upper;
+        std::u32string keys;
+        std::vector<std::size_t> places;
         const std::unique_ptr<RecordBlocks> blocks = records_->blocks(from, to);
         while (const RecordView* record = blocks->next()) {
             if (record->damaged) continue;
-            if (matcher) {
+            if (textMatcher) {
+                if (!textMatcher->matches(record->text)) continue;
+                const std::string_view stored = record->text;
+                const std::string_view text = store::trimSpaces(stored);
+                const std::size_t lead = static_cast<std::size_t>(text.data() - stored.data());
+                // Found and marked in characters, as the search compares them, then given back in bytes
+                // at the characters' edges.
+                keysWithPlaces(text, keys, places);
+                const std::size_t at = query.pattern->startIn(std::u32string_view(keys));
+                std::size_t lineEnd = at;
+                while (lineEnd < keys.size() && keys[lineEnd] != U'\r' && keys[lineEnd] != U'\n') ++lineEnd;
+                const std::size_t length =
+                    query.pattern->lengthAt(std::u32string_view(keys), at, lineEnd - at);
+                FoundEntry entry = foundFrom(*record);
+                putLine(entry, stored.substr(0, lead + text.size()), lead + places[at],
+                        places[at + length] - places[at], utf8);
+                out.push_back(std::move(entry));
+            } else if (matcher) {
                 if (!matcher->matches(record->text)) continue;
                 const std::string_view stored = record->text;
                 const std::string_view text = store::trimSpaces(stored);

@@ -241,9 +241,11 @@ void FindAllWindow::find() {
         shownQuery_ = tagText_;
     } else {
         tagText_.clear();
-        const SearchText search = searchTextFrom(typed);
+        // By the rules of the journal's own Search: the code page's, or those of UTF-8 text in any script.
+        const SearchText search = searchTextFor(journalWindow_.journal(), typed);
         shownQuery_ = search.shown;
-        pattern_ = journal::FindPattern::compile(search.pattern);
+        pattern_ = search.text ? journal::FindPattern::compileText(search.pattern)
+                               : journal::FindPattern::compile(search.pattern);
         if (!pattern_) {
             // As the search says of it: an unclosed "[" is no search text.
             count_->setText(QStringLiteral("Text : ") + search.shown +

@@ -49,6 +49,7 @@ Form1::Form1(platform::Host& host, QWidget* parent)
     ui_ = createControls(*this);
     ui_.background->installEventFilter(this);
     createHints();
+    createSpelling();
     connectEvents();
     createKeys();
     connectKeeping();
@@ -230,6 +231,7 @@ void Form1::Form_Load() {
     handover_.serve(platform::folderPath(host_));
     if (journal_.sealedPresent()) {
         openSealedJournal();
+        startSpelling();
         CurrentEntry = journal_.entryCount();
         updatePasswordMenu();
         ShowEntry();
@@ -242,6 +244,7 @@ void Form1::Form_Load() {
     }
     // The start-up finishes what a kill or a power cut left, and stores a draft left behind.
     tellKeptDraft(journal_.open());
+    startSpelling();
     CurrentEntry = journal_.entryCount();
     updatePasswordMenu();
     ShowEntry();

@@ -33,6 +33,10 @@ namespace matcher {
 class WildcardPattern;
 }
 
+namespace spelling {
+class SpellChecking;
+}
+
 namespace journal_window {
 
 // The journal window: one entry at a time, its commands, and the open journal file for the whole run.
@@ -110,6 +114,10 @@ private:
     void createHints();
     // The usual keys of a desktop program, on the menu items they run (keys.cpp).
     void createKeys();
+    // Spell checking of the entry's text and its menu; its word list once the journal is open
+    // (spelling_menu.cpp).
+    void createSpelling();
+    void startSpelling();
     void connectEvents();
     // The draft's timer, the limit of the text box and the requests to end, in entry_keeping.cpp.
     void connectKeeping();
@@ -263,6 +271,7 @@ private:
 
     // The entry the calendar's person chose, for GoToDate_Chosen.
     int32_t chosenEntry_ = 0;
+    spelling::SpellChecking* spelling_ = nullptr;
 
     // The graph window while it is open; it deletes itself on closing.
     QPointer<graph::Form2> graphWindow_;

@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "controls/announcer.h"
 #include "journal_window/form1.h"
 
 namespace journal_window {
@@ -50,9 +49,8 @@ QStringList menuKeys(const QMenuBar& bar) {
 
 }  // namespace
 
-// A small window of its own, which Escape or Enter closes. A screen reader reads only the focused button
-// of a dialog as it opens, not its labels (a message box's text neither), so the list is also said to it
-// through an announcer once the window is in front.
+// A small window of its own, which Escape or Enter closes. A screen reader reads the list as the window
+// opens, as the text of a dialog's label that labels no control, then the focused button.
 void Form1::mnuHelpKeys_Click() {
     QStringList lines = {QStringLiteral("Keys of Wendle Journal 95")};
     lines << menuKeys(*menuBar());
@@ -79,9 +77,6 @@ void Form1::mnuHelpKeys_Click() {
     layout->addWidget(buttons);
     buttons->button(QDialogButtonBox::Close)->setDefault(true);
     buttons->button(QDialogButtonBox::Close)->setFocus();
-    auto* announcer = new controls::Announcer(&keys);
-    announcer->setObjectName(QStringLiteral("announcer"));
-    announcer->announce(lines.join(QStringLiteral(". ")));
     keys.exec();
     journal_.leaveIfEnded();
 }

@@ -285,6 +285,11 @@ void Form1::mnuPasswordEncryptJournal_Click() {
                 : QStringLiteral(", and with it its %1 backups, which held its entries unencrypted too")
                       .arg(outcome.backupsRemoved);
     }
+    if (outcome.sealedBackupsRemoved > 0)
+        removed += QStringLiteral(", as were %1 encrypted backups from an earlier time")
+                       .arg(outcome.sealedBackupsRemoved);
+    if (outcome.wordListRemoved)
+        removed += QStringLiteral("; the spelling's word list, which held its words unencrypted, went too");
     platform::inform(
         host_, this,
         removed + QStringLiteral(". A removed file's blocks may survive on a disk until they are written "

@@ -37,6 +37,9 @@ inline constexpr char kDraftName[] = "entries.draft";
 // The sealed journal's draft (see sealed_draft.h): its records only ever sealed.
 inline constexpr char kSealedDraftName[] = "entries.sealed-draft";
 
+// The person's own words for the spelling checker, one a line in UTF-8 (see spelling/word_list.h).
+inline constexpr char kWordListName[] = "words.txt";
+
 // The password records (see password/password_file.h).
 inline constexpr char kPasswordName[] = "password.dat";
 // A new password is written here first and then renamed over password.dat, so that the folder holds the

@@ -538,7 +538,16 @@ stop_orca() {
         (exit "$status") || e2e_cleanup
     fi
 }
-spoken() { sed -n "s/^[0-9:.]* - SPEECH OUTPUT: '\(.*\)' *{'established.*/\1/p" "$orca_log" 2>/dev/null; }
+# Each utterance on one line. Orca logs a text with line breaks in it (a dialog's list read as it opens)
+# over several lines of the log, each after the first indented: those are joined with a blank.
+spoken() {
+    awk '
+        /^[0-9:.]* - SPEECH OUTPUT: \x27/ { text = $0; sub(/^[0-9:.]* - SPEECH OUTPUT: \x27/, "", text); open = 1 }
+        open && !/^[0-9:.]* - SPEECH OUTPUT: \x27/ { line = $0; sub(/^ */, "", line); text = text " " line }
+        open && /\x27 *\{\x27established/ { sub(/\x27 *\{\x27established.*/, "", text); print text; open = 0 }
+        open && /^[0-9:.]* - / && !/SPEECH OUTPUT/ { open = 0 }
+    ' "$orca_log" 2>/dev/null
+}
 settle() {
     local count=-1 now
     local deadline=$((SECONDS + e2e_wait))

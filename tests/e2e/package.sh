@@ -49,7 +49,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | sort >"$work/depends"
 # Printing is Qt's print support; the export's PDF is cairo's and Pango's.
 for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libcairo2 libpango-1.0-0 libpangocairo-1.0-0 \
-    libdeflate0 libsodium23 libc6 libstdc++6 fonts-liberation; do
+    libdeflate0 libsodium23 libhunspell-1.7-0 libc6 libstdc++6 fonts-liberation; do
     grep -qxF "$package" "$work/depends" || fail "the package does not depend on $package: Depends: $depends"
 done
 # The pictures are drawn when the program is built and the second start's socket is a plain one: neither
@@ -58,8 +58,10 @@ for package in libqt6svg6 libqt6network6; do
     ! grep -qxF "$package" "$work/depends" || fail "the package depends on $package: Depends: $depends"
 done
 step "Depends: $depends"
-# Without XWayland the program runs on Wayland itself, through Qt's plugin for it.
-[ "$(dpkg-deb -f "$deb" Recommends)" = qt6-wayland ] || fail "the package recommends \"$(dpkg-deb -f "$deb" Recommends)\", expected qt6-wayland"
+# Without XWayland the program runs on Wayland itself, through Qt's plugin for it; spell checking wants a
+# dictionary, American English first, any other language's as the person likes.
+[ "$(dpkg-deb -f "$deb" Recommends)" = "qt6-wayland, hunspell-en-us" ] || fail "the package recommends \"$(dpkg-deb -f "$deb" Recommends)\", expected qt6-wayland, hunspell-en-us"
+[ "$(dpkg-deb -f "$deb" Suggests)" = hunspell-dictionary ] || fail "the package suggests \"$(dpkg-deb -f "$deb" Suggests)\", expected hunspell-dictionary"
 
 # What the system would do with it: apt resolves the dependencies against this machine's packages. Where the
 # same version is installed already, a plain install would do nothing and say so; --reinstall has apt

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "journal/journal.h"
+#include "journal/sealed_records.h"
 #include "sealed/journal_header.h"
 #include "sealed/sealed_record.h"
 #include "store/entry_draft.h"
@@ -150,10 +151,19 @@ TEST(Conversion, AfterSealingNoWordOfAnyEntryIsInAnyFileOfTheFolder) {
     std::filesystem::create_directories(folder.file("backups/1996-03-01"));
     writeBytes(folder.file("backups/1996-03-01/entries.dat"), plain);
     writeBytes(folder.file("backups/1996-03-01/password.dat"), pwRecord("OCELOT7"));
+    // Backups of the time the journal was sealed before, which backups/ keeps beside the plain ones.
+    for (const char* day : {"1996-02-01", "1996-02-02"}) {
+        std::filesystem::create_directories(folder.file("backups/") + day);
+        writeBytes(folder.file("backups/") + day + "/entries.sealed", garbage(sealed::kHeaderSize, 3));
+    }
+    // The spelling's personal word list: the names and words of the diary that the dictionary lacks.
+    writeBytes(folder.file("words.txt"), "Quetzalwood\nOCELOT7\n");
 
     const journal::EncryptOutcome sealedOne = journal::encryptJournal(folder.path(), kPassword, kCheap);
     ASSERT_EQ(sealedOne.result, ConversionResult::Done);
     EXPECT_EQ(sealedOne.backupsRemoved, 1);
+    EXPECT_EQ(sealedOne.sealedBackupsRemoved, 2);
+    EXPECT_TRUE(sealedOne.wordListRemoved);
 
     const std::map<std::string, std::string> files = filesUnder(folder.path());
     ASSERT_EQ(files.size(), 1u) << files.begin()->first;
@@ -164,6 +174,7 @@ TEST(Conversion, AfterSealingNoWordOfAnyEntryIsInAnyFileOfTheFolder) {
         if (word.size() >= 5) words.insert(word);
     ASSERT_GT(words.size(), 50u);
     words.insert("OCELOT7");
+    words.insert("Quetzalwood");
     words.insert(kPassword);
     for (const std::string& word : words)
         EXPECT_EQ(files.at("entries.sealed").find(word), std::string::npos) << word;
@@ -339,6 +350,64 @@ TEST(Conversion, ADamagedEntryRefusesTheDecryptAndIsNamed) {
     EXPECT_EQ(back.result, ConversionResult::DamagedEntries);
     EXPECT_EQ(back.entries, std::vector<int32_t>{3});
     EXPECT_FALSE(fileExists(folder.file("entries.dat")));
+}
+
+// The key of the sealed journal in `folder`, as the gate opens it with kPassword.
+sealed::JournalKey keyOf(const std::string& folder) {
+    const std::string file = readBytes(folder + "/entries.sealed");
+    const std::vector<unsigned char> header(file.begin(), file.begin() + sealed::kHeaderSize);
+    sealed::OpenedHeader opened = sealed::openWithPassword(header, kPassword);
+    EXPECT_EQ(opened.status, sealed::HeaderStatus::Opened);
+    return std::move(*opened.key);
+}
+
+// The power goes at each call of a Save into the sealed journal; the decrypt that follows on every disk
+// the cut can leave finishes the write from the redo file as the program's start would, so the entry
+// comes back old or new and is never refused as damaged. The redo file names the journal by its inode,
+// so each disk comes back in the folder where the cut happened, over the very file.
+TEST(ConversionPowerCut, ADecryptAfterACutSaveFinishesItFromTheRedoFile) {
+    const std::string plain = proseJournal(3);
+    const std::string after = plain.substr(0, kRecord) +
+                              recordBytes("Monday", "1 March 1996", "Written over at dawn.", 2) +
+                              plain.substr(2 * kRecord);
+    int finishedFromRedo = 0;
+    bool completed = false;
+    for (int cutAt = 1; !completed && !HasFailure(); ++cutAt) {
+        for (size_t which = 0;; ++which) {
+            SCOPED_TRACE("the power goes before call " + std::to_string(cutAt) + ", disk " +
+                         std::to_string(which));
+            MemoryFolder live;
+            writeBytes(live.file("entries.dat"), plain);
+            ASSERT_EQ(journal::encryptJournal(live.path(), kPassword, kCheap).result, ConversionResult::Done);
+            std::vector<std::pair<std::string, PowerCut::Disk>> disks;
+            {
+                PowerCut cut(live.path(), cutAt);
+                {
+                    journal::SealedRecords records(live.path(), keyOf(live.path()));
+                    records.writeText(2, {"Monday", "1 March 1996", "Written over at dawn.", 2});
+                }
+                cut.takePicture();
+                completed = cutAt > cut.calls();
+                for (const auto& [fate, name, choice] : PowerCut::fates(static_cast<unsigned>(cutAt))) {
+                    for (size_t names = 0; names <= cut.unflushedNameChanges(); ++names)
+                        disks.emplace_back(fate, cut.disk(choice, names));
+                }
+            }
+            if (which >= disks.size()) break;
+            const auto& [fate, disk] = disks[which];
+            const PowerBack back(disk, live.path());
+            finishedFromRedo += fileExists(live.file("entries.sealed-redo"));
+            const journal::DecryptOutcome outcome = decryptWith(live.path(), kPassword);
+            ASSERT_EQ(outcome.result, ConversionResult::Done) << fate;
+            const std::string bytes = readBytes(live.file("entries.dat"));
+            EXPECT_TRUE(bytes == plain || bytes == after) << fate;
+            if (completed) {
+                EXPECT_EQ(bytes, after) << fate;
+            }
+            EXPECT_FALSE(fileExists(live.file("entries.sealed-redo"))) << fate;
+        }
+    }
+    EXPECT_GT(finishedFromRedo, 0) << "no cut left a redo file to finish";
 }
 
 TEST(Conversion, AFolderHeldByTheProgramIsRefused) {

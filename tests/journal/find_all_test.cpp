@@ -112,12 +112,32 @@ TEST(Tags, AreWordsAfterAHash) {
         for (const journal::TagPlace& each : journal::tagsIn(c.text, false)) tags.emplace_back(each.tag);
         EXPECT_EQ(tags, c.tags);
     }
-    // In UTF-8 every character beyond ASCII is a letter of a tag, and only ASCII letters fold.
-    std::vector<std::string> tags;
-    for (const journal::TagPlace& each : journal::tagsIn("#\xD0\xB4\xD0\xBE\xD0\xBC #Caf\xC3\xA9.", true))
-        tags.emplace_back(each.tag);
-    EXPECT_EQ(tags, (std::vector<std::string>{"\xD0\xB4\xD0\xBE\xD0\xBC", "Caf\xC3\xA9"}));
-    EXPECT_EQ(journal::tagKey("Caf\xC3\xA9", true), "CAF\xC3\xA9");
+}
+
+// Over UTF-8 a tag is of letters of any script with their accents and vowel signs, digits of any script
+// and "_"; punctuation beyond ASCII and emoji end it, and letter case is Unicode's.
+TEST(Tags, AreWordsOfAnyScriptInUtf8) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> tags;
+    };
+    const Case cases[] = {
+        {"#слово и #λέξη.", {"слово", "λέξη"}},
+        {"#Слово #СЛОВО #слово", {"Слово"}},
+        {"#λέξης and #ΛΈΞΗΣ, final sigma or not", {"λέξης"}},
+        {"«#слово» #λέξη\u2014more #café\u2026", {"слово", "λέξη", "café"}},
+        {"#हिंदी #\u0661\u0662 #x\u0661", {"हिंदी", "x\u0661"}},
+        {"#e\u0301t\u00e9 #\U0001F389party #\U0001F389", {"e\u0301t\u00e9"}},
+        {"слово#тег and λέξη_#x are no tags", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> tags;
+        for (const journal::TagPlace& each : journal::tagsIn(c.text, true)) tags.emplace_back(each.tag);
+        EXPECT_EQ(tags, c.tags);
+    }
+    EXPECT_EQ(journal::tagKey("Caf\xC3\xA9", true), "CAF\xC3\x89");
+    EXPECT_EQ(journal::tagKey("сЛово", true), journal::tagKey("СЛОВО", true));
 }
 
 // Each tag counted once an entry, in any letter case, spelt as its first entry spells it; the entries of

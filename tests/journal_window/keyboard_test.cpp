@@ -223,7 +223,9 @@ TEST_F(KeyboardTest, TheUsualKeysRunTheirMenuCommands) {
     const std::string first = recordBytes("Monday", "March 02, 2026", "First", 5);
     const QString keys = QStringLiteral(
         "Keys of Wendle Journal 95\nCtrl+N: New Entry\nCtrl+S: Save Entry\nCtrl+P: Print\nCtrl+Q: Exit\n"
-        "Ctrl+Shift+F: Find All\nF3: Find Next\nShift+F3: Find Previous\nCtrl+G: Go to Date\nF1: Keys\n"
+        "Ctrl+Shift+F: Find All\nF3: Find Next\nShift+F3: Find Previous\nCtrl+G: Go to Date\nF7: Check "
+        "Spelling\n"
+        "F1: Keys\n"
         "Ctrl+F: Search\nCtrl+W: Close the window (the entry is saved)\n"
         "Alt and the underlined letter: open a menu");
     open({first});

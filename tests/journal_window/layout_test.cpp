@@ -189,8 +189,14 @@ TEST_F(LayoutTest, MenusInOrderWithAccessKeys) {
           {"mnuFindStatistics", "&Statistics...", ""}}},
         {"mnuHelp", "&Help", {{"mnuHelpKeys", "&Keys...", "F1"}}},
     };
-    const QList<QAction*> bar = form_->menuBar()->actions();
-    ASSERT_EQ(bar.size(), std::size(menus));
+    // The Spelling menu stands before Help; its items depend on the dictionaries installed
+    // (tests/spelling/).
+    QList<QAction*> bar = form_->menuBar()->actions();
+    ASSERT_EQ(bar.size(), std::size(menus) + 1);
+    ASSERT_NE(bar[bar.size() - 2]->menu(), nullptr);
+    EXPECT_EQ(bar[bar.size() - 2]->menu()->objectName(), QStringLiteral("mnuSpelling"));
+    EXPECT_EQ(bar[bar.size() - 2]->menu()->title(), QStringLiteral("&Spelling"));
+    bar.removeAt(bar.size() - 2);
     for (size_t m = 0; m < std::size(menus); ++m) {
         SCOPED_TRACE(menus[m].name);
         QMenu* menu = bar[static_cast<qsizetype>(m)]->menu();

@@ -33,7 +33,9 @@ expect_status() {
 # One record of the old file: the three text fields filled with blanks, and the rating.
 record() { printf '%-20s%-35s%-6000s' "$1" "$2" "$3"; printf "$4"; }
 
-mkdir -p "$journal/backups/2024-03-01"
+mkdir -p "$journal/backups/2024-03-01" "$journal/backups/2024-02-01"
+# A backup of the time the journal was encrypted before: its sealed bytes alone.
+head -c 8192 /dev/urandom >"$journal/backups/2024-02-01/entries.sealed"
 {
     record Friday "1 March 2024" "Zanzibar in the rain, and tea." '\003\000'
     record Saturday "2 March 2024" "Quetzalcoatl at the museum." '\377\377'
@@ -53,7 +55,9 @@ input=$'ocelot7\n' run --encrypt --password-stdin
 expect_status 0 "encrypting"
 grep -q "Encrypted the journal: 2 entries" "$work/out" || fail "encrypting said: $(cat "$work/out")"
 grep -q "on paper" "$work/out" || fail "no advice to keep the recovery key on paper"
-grep -q "backups held the entries unencrypted and were removed" "$work/out" || fail "the backups' removal is not told"
+grep -q "Its 1 backups held the entries unencrypted and were removed" "$work/out" || fail "the backups' removal is not told"
+grep -q "Its 1 backups from when it was encrypted before held the entries encrypted" "$work/out" ||
+    fail "the sealed backup's removal is not told apart: $(cat "$work/out")"
 key=$(grep -Eo '^    ([0-9A-Z]{4}-){12}[0-9A-Z]{4}$' "$work/out" | tr -d ' ')
 [ -n "$key" ] || fail "no recovery key in: $(cat "$work/out")"
 left=$(cd "$journal" && find . -mindepth 1 | sort | tr '\n' ' ')

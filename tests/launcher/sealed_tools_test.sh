@@ -28,7 +28,10 @@ input=""
 # status and output in $status, $work/out and $work/err.
 run() {
     set +e
+    # The sanitizers' settings go through, so that the suite's suppressions hold here too.
     printf '%s' "$input" | setsid env -i PATH="$PATH" HOME="$home" LC_ALL=C.UTF-8 WENDLE_JOURNAL_TODAY="${today:-2026-05-04}" \
+        ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} \
+        ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
         "$@" >"$work/out" 2>"$work/err"
     status=$?
     set -e
