@@ -6,8 +6,9 @@
 #      of the other's; the next start on side a merges the copy, tells the person, moves it into backups/,
 #      and the merged journal goes back to side b.
 #   2. The desktop has typed into entry 4 and not stored it when the laptop's change to entry 3 arrives
-#      and Syncthing puts it in the place of entries.dat under the running program; the desktop's Exit
-#      keeps the laptop's change and its own text, and tells the person.
+#      and Syncthing puts it in the place of entries.dat under the running program; the desktop's next
+#      store (cmdPrevious) keeps the laptop's change and its own text, tells the person, and shows entry 3
+#      as the laptop wrote it.
 #   3. The link cut again, both sides write on in entry 4; the desktop's next start keeps the version of
 #      its entries.dat as entry 4 and the other as entry 5 after it, with a line saying where it came from.
 # Each journal file is checked byte for byte on both sides. The test also prints how long Syncthing took
@@ -70,10 +71,9 @@ previous_entry() {
     wait_window "$1"
 }
 
-# Goes past the title window, and past a message the start puts up before the journal window; sets told
-# to whether one came.
-start_told() {
-    start_and_press_ok "$1"
+# Waits for a message of the program or for a window whose name matches; answers the message with Enter,
+# and sets told to whether one came. Only for a window that is not shown before the message is answered.
+await_told() {
     local deadline=$((SECONDS + e2e_wait))
     while [ "$SECONDS" -lt "$deadline" ]; do
         if found=$(find_windows --name '^Wendle Journal 95$' | head -n 1) && [ -n "$found" ]; then
@@ -82,13 +82,19 @@ start_told() {
             told=told
             return 0
         fi
-        if [ -n "$(find_windows --name '^Wendle Journal Entry' | head -n 1)" ]; then
+        if [ -n "$(find_windows --name "$1" | head -n 1)" ]; then
             told=untold
             return 0
         fi
         sleep 0.1
     done
-    fail "waited ${e2e_wait}s for a message or the journal window after OK"
+    fail "waited ${e2e_wait}s for a message or a window named like \"$1\""
+}
+
+# Goes past the title window, and past a message the start puts up before the journal window.
+start_told() {
+    start_and_press_ok "$1"
+    await_told '^Wendle Journal Entry'
 }
 
 start_x
@@ -184,7 +190,7 @@ shown=$(window_name)
 choose_menu f x
 wait_exit
 [ "$shown" = "Wendle Journal Entry  4/ 4" ] ||
-    fail "the start on side a shows \"$shown\": the conflict copy $copy was not merged at start (its entry 4 is missing)"
+    fail "the start on side a shows \"$shown\", expected entry 4 of 4: the conflict copy $copy merged at start; it is $([ -e "$a/$copy" ] && echo "still beside entries.dat" || echo "gone")"
 expect_journal "$a/entries.dat" "side a after the merge at start" < <(merged "$laptop3" "")
 [ -z "$(conflict_copies "$a")" ] || fail "the start on side a left the conflict copy beside entries.dat: $copy"
 [ -f "$a/backups/$copy" ] || fail "the conflict copy $copy is not in backups/ on side a"
@@ -221,28 +227,30 @@ st_scan a
 wait_synced "side a's entry 3 in side b's entries.dat" same_file "$a/entries.dat" "$b/entries.dat"
 step "MEASURE: Syncthing carried the change from a to b in $(ms_since "$started") ms after the scan"
 
-# Back to the desktop, still running: it stores at its Exit.
+# Back to the desktop, still running: cmdPrevious stores entry 4 before it shows entry 3.
 app_pid=$aside_pid app_wrapper_pid=$aside_wrapper_pid app_status=$desktop_status
 aside_pid="" aside_wrapper_pid=""
 echo "$app_pid" >"$e2e_dir/app.pid"
 rm -f "$e2e_dir/aside.pid"
 wait_window '^Wendle Journal Entry  4/ 4$'
+# cmdPrevious lies in Panel3D4 at 360, 5160 of the client area.
+click_control $((360 + 120)) $((5160 + 120)) 3975 495
+# The entry is shown anew before the message comes, so the window's name tells nothing: the message is
+# waited for.
+message_up() { [ -n "$(find_windows --name '^Wendle Journal 95$' | head -n 1)" ]; }
+wait_for "the message that side b's journal was changed from outside (the look before a store)" message_up
+wait_dialog "Wendle Journal 95"
+xdotool key Return
+wait_window '^Wendle Journal Entry  3/ 4$'
+click_text3
+shown=$(window_text)
+[ "$shown" = "$text3$laptop3$laptop3b" ] ||
+    fail "side b shows entry 3 as \"$shown\", expected the laptop's \"$text3$laptop3$laptop3b\""
+step "side b shows the laptop's entry 3"
 choose_menu f x
-told=untold
-deadline=$((SECONDS + e2e_wait))
-until ended; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "waited ${e2e_wait}s for side b's program to end after Exit"
-    if found=$(find_windows --name '^Wendle Journal 95$' | head -n 1) && [ -n "$found" ]; then
-        wait_dialog "Wendle Journal 95"
-        xdotool key Return
-        told=told
-    fi
-    sleep 0.1
-done
 wait_exit
-expect_journal "$b/entries.dat" "side b after its Exit over the file Syncthing put in place" < <(
+expect_journal "$b/entries.dat" "side b after its store over the file Syncthing put in place" < <(
     merged "$laptop3$laptop3b" "$typed4")
-[ "$told" = told ] || fail "side b stored over a journal changed from outside and told the person nothing"
 step "side b kept the laptop's change and its own, and said so"
 
 st_scan b
@@ -282,7 +290,7 @@ shown=$(window_name)
 choose_menu f x
 wait_exit
 [ "$shown" = "Wendle Journal Entry  5/ 5" ] ||
-    fail "the start on side b shows \"$shown\": the conflict copy $copy was not merged at start (its entry 4 is not kept beside the journal's)"
+    fail "the start on side b shows \"$shown\", expected entry 5 of 5: both versions of entry 4 kept; entry 4 holds \"$(stored_text "$b/entries.dat" 4)\", the conflict copy $copy is $([ -e "$b/$copy" ] && echo "still beside entries.dat" || echo "gone")"
 head -c $((4 * 6057)) "$b/entries.dat" >"$e2e_dir/first-four.dat"
 expect_journal "$e2e_dir/first-four.dat" "entries 1 to 4 on side b after keeping both" < <(
     merged "$laptop3$laptop3b" "$typed4$won")
