@@ -64,7 +64,7 @@ expect_journal() {
 ms_since() { echo $(((${EPOCHREALTIME/[.,]/} - $1) / 1000)); }
 now_us() { echo "${EPOCHREALTIME/[.,]/}"; }
 
-# The text of entry n, copied out of the window: cmdPrevious until the window shows it.
+# cmdPrevious, and the window named like $1 after it.
 previous_entry() {
     # cmdPrevious lies in Panel3D4 at 360, 5160 of the client area.
     click_control $((360 + 120)) $((5160 + 120)) 3975 495
@@ -227,13 +227,13 @@ st_scan a
 wait_synced "side a's entry 3 in side b's entries.dat" same_file "$a/entries.dat" "$b/entries.dat"
 step "MEASURE: Syncthing carried the change from a to b in $(ms_since "$started") ms after the scan"
 
-# Back to the desktop, still running: cmdPrevious stores entry 4 before it shows entry 3.
+# Back to the desktop, still running: cmdPrevious (at 360, 5160 in Panel3D4) stores entry 4 before it
+# shows entry 3.
 app_pid=$aside_pid app_wrapper_pid=$aside_wrapper_pid app_status=$desktop_status
 aside_pid="" aside_wrapper_pid=""
 echo "$app_pid" >"$e2e_dir/app.pid"
 rm -f "$e2e_dir/aside.pid"
 wait_window '^Wendle Journal Entry  4/ 4$'
-# cmdPrevious lies in Panel3D4 at 360, 5160 of the client area.
 click_control $((360 + 120)) $((5160 + 120)) 3975 495
 # The entry is shown anew before the message comes, so the window's name tells nothing: the message is
 # waited for.
