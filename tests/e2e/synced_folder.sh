@@ -191,8 +191,8 @@ choose_menu f x
 wait_exit
 [ "$shown" = "Wendle Journal Entry  4/ 4" ] ||
     fail "the start on side a shows \"$shown\", expected entry 4 of 4: the conflict copy $copy merged at start; it is $([ -e "$a/$copy" ] && echo "still beside entries.dat" || echo "gone")"
-expect_journal "$a/entries.dat" "side a after the merge at start" < <(merged "$laptop3" "")
 [ -z "$(conflict_copies "$a")" ] || fail "the start on side a left the conflict copy beside entries.dat: $copy"
+expect_journal "$a/entries.dat" "side a after the merge at start" < <(merged "$laptop3" "")
 [ -f "$a/backups/$copy" ] || fail "the conflict copy $copy is not in backups/ on side a"
 [ "$told" = told ] || fail "the start that merged the conflict copy told the person nothing"
 step "the start on side a merged the conflict copy and said so"
