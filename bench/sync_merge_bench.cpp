@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "journal/journal.h"
@@ -73,18 +74,19 @@ struct MergeFiles {
             opened.endNormally();
         }
         bench_support::freshCopy(aside, store::pathIn(folder, kCopy));
-        for (const char* name : kNames)
+        for (const std::string& name : names())
             bench_support::freshCopy(store::pathIn(folder, name), store::pathIn(made.path(), name));
     }
 
     // The folder as the run starts from it, every file flushed.
     void putBack() const {
         std::filesystem::remove_all(store::pathIn(folder, store::kBackupsName));
-        for (const char* name : kNames)
+        for (const std::string& name : names())
             bench_support::freshCopy(store::pathIn(made.path(), name), store::pathIn(folder, name));
     }
 
-    static constexpr const char* kNames[] = {store::kJournalName, store::kBaseName, kCopy};
+    // The folder's base is named after the folder it was written in.
+    std::vector<std::string> names() const { return {store::kJournalName, store::baseNameOf(folder), kCopy}; }
     testing_support::TempFolder run;
     testing_support::TempFolder made;
     std::string folder;

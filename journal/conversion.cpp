@@ -22,6 +22,7 @@
 #include "sealed/utf8_text.h"
 #include "store/code_page.h"
 #include "store/descriptor.h"
+#include "store/entry_base.h"
 #include "store/entry_file.h"
 #include "store/entry_record.h"
 #include "store/file_io.h"
@@ -256,10 +257,13 @@ BackupKinds countBackups(int folderFd, const std::string& folder) {
 // start knows that this removal was cut off, and does it again. The backups go with it, as they hold
 // the entries in the clear.
 void removePlainJournal(int folderFd, const std::string& folder) {
-    for (const char* name :
-         {store::kPasswordName, store::kPasswordScratchName, store::kDraftName, store::kRedoName,
-          store::kScratchName, store::kWordListName, store::kBaseName, store::kBaseScratchName})
+    for (const char* name : {store::kPasswordName, store::kPasswordScratchName, store::kDraftName,
+                             store::kRedoName, store::kScratchName, store::kWordListName})
         removeIfPresent(folder, name);
+    // The bases of every copy of the folder: hashes of the entries in the clear would let a guessed text
+    // be confirmed.
+    for (const std::string& name : store::namesInFolder(folderFd, folder))
+        if (store::isBaseName(name)) removeIfPresent(folder, name.c_str());
     removeTree(folderFd, folder, store::kBackupsName);
     removeIfPresent(folder, store::kJournalName);
     store::syncFolder(folder);

@@ -35,7 +35,7 @@ void Journal::takeJournalAsBase() {
         base_ = std::move(base);
     } catch (const store::StoreError&) {
         // The base only helps a later merge: one that cannot be made is left out, as the start leaves it.
-        store::sysCalls().unlink(store::pathIn(folder_, store::kBaseName).c_str());
+        store::sysCalls().unlink(store::pathIn(folder_, store::baseNameOf(folder_)).c_str());
     }
 }
 

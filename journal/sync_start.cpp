@@ -197,7 +197,7 @@ public:
         } catch (const store::StoreError&) {
             // The base only helps a later merge: one that cannot be written is left out, and the journal
             // opens all the same.
-            store::sysCalls().unlink(store::pathIn(folder_, store::kBaseName).c_str());
+            store::sysCalls().unlink(store::pathIn(folder_, store::baseNameOf(folder_)).c_str());
         }
         return merged;
     }
@@ -280,8 +280,8 @@ private:
         if (ancestor) {
             between.hashes = *ancestor;
             store::writeEntryBase(folder_, between);
-        } else if (store::isPresent(folder_, store::kBaseName)) {
-            store::removeFile(store::pathIn(folder_, store::kBaseName));
+        } else if (const std::string name = store::baseNameOf(folder_); store::isPresent(folder_, name)) {
+            store::removeFile(store::pathIn(folder_, name));
         }
     }
 

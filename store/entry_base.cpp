@@ -7,6 +7,7 @@
 #include <xxh_x86dispatch.h>
 #endif
 
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -175,6 +176,21 @@ std::optional<EntryBase> readBaseFile(const std::string& folder, const std::stri
 
 }  // namespace
 
+std::string baseNameOf(const std::string& folder) {
+    const auto [device, inode] = folderIdentity(folder);
+    const uint64_t identity = device * 0x9E3779B97F4A7C15ull ^ inode;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(identity));
+    return std::string(kBaseName) + "-" + hex;
+}
+
+std::string baseScratchNameOf(const std::string& folder) { return baseNameOf(folder) + "-tmp"; }
+
+bool isBaseName(std::string_view name) {
+    return name == kBaseName || (name.starts_with(kBaseName) && name.size() > sizeof kBaseName &&
+                                 name[sizeof kBaseName - 1] == '-');
+}
+
 RecordHash hashRecord(const unsigned char* bytes, size_t length) {
 #if defined(__x86_64__)
     // The widest vector unit of the processor, chosen when the program runs (AVX2 where there is one):
@@ -208,7 +224,11 @@ bool isConflictCopyName(std::string_view name, std::string_view extension) {
 }
 
 std::optional<EntryBase> readEntryBase(const std::string& folder) {
-    if (std::optional<EntryBase> base = readBaseFile(folder, kBaseName)) return base;
+    try {
+        if (std::optional<EntryBase> base = readBaseFile(folder, baseNameOf(folder))) return base;
+    } catch (const StoreError&) {
+        return std::nullopt;
+    }
     // A sync tool that took the other machine's base may have moved ours aside under a conflict name.
     const int folderFd = openFolder(AT_FDCWD, folder.empty() ? "." : folder);
     if (folderFd < 0) return std::nullopt;
@@ -226,8 +246,8 @@ std::optional<EntryBase> readEntryBase(const std::string& folder) {
 }
 
 std::optional<FileIdentity> peekEntryBase(const std::string& folder) {
-    const std::string path = pathIn(folder, kBaseName);
     try {
+        const std::string path = pathIn(folder, baseNameOf(folder));
         const CheckedOpen opened = tryOpenChecked(AT_FDCWD, path, path, O_RDONLY, "open");
         if (opened.fd < 0) return std::nullopt;
         std::optional<FileIdentity> journal;
@@ -255,7 +275,7 @@ std::optional<FileIdentity> peekEntryBase(const std::string& folder) {
 }
 
 void noteJournalReplaced(const std::string& folder) {
-    const std::string path = pathIn(folder, kBaseName);
+    const std::string path = pathIn(folder, baseNameOf(folder));
     const std::string journalPath = pathIn(folder, kJournalName);
     const CheckedOpen opened = tryOpenChecked(AT_FDCWD, path, path, O_RDWR, "open");
     if (opened.fd < 0) return;
@@ -283,8 +303,9 @@ void noteJournalReplaced(const std::string& folder) {
 }
 
 void writeEntryBase(const std::string& folder, const EntryBase& base) {
-    const std::string scratchPath = pathIn(folder, kBaseScratchName);
-    if (isPresent(folder, kBaseScratchName)) removeFile(scratchPath);
+    const std::string scratchName = baseScratchNameOf(folder);
+    const std::string scratchPath = pathIn(folder, scratchName);
+    if (isPresent(folder, scratchName)) removeFile(scratchPath);
     int fd = openNewFile(scratchPath);
     try {
         const auto [device, inode] = folderIdentity(folder);
@@ -292,7 +313,7 @@ void writeEntryBase(const std::string& folder, const EntryBase& base) {
         writeAt(fd, scratchPath, bytes.data(), bytes.size(), 0);
         syncFile(fd, scratchPath);
         closeFile(std::exchange(fd, -1), scratchPath);
-        renameFile(scratchPath, pathIn(folder, kBaseName));
+        renameFile(scratchPath, pathIn(folder, baseNameOf(folder)));
     } catch (...) {
         if (fd >= 0) sysCalls().close(fd);
         sysCalls().unlink(scratchPath.c_str());

@@ -83,6 +83,15 @@ struct EntryBase {
 // Nextcloud), entries_conflict-*.dat (Nextcloud's older clients).
 bool isConflictCopyName(std::string_view name, std::string_view extension);
 
+// The name of this copy of the folder's own base, "entries.base-" and the folder's device and inode as
+// 16 hex digits, and of its scratch file ("-tmp" after it): a sync tool carries every machine's base to
+// the others, so under one shared name the other machine's would come in over ours. Throws StoreError
+// where the folder cannot be looked at.
+std::string baseNameOf(const std::string& folder);
+std::string baseScratchNameOf(const std::string& folder);
+// Whether `name` is a base of any copy of the folder, or its scratch file.
+bool isBaseName(std::string_view name);
+
 // Our own base in `folder`: entries.base where it is ours, or else a conflict copy of it that is.
 // Nothing where there is none, it is damaged, or the folder cannot be read.
 std::optional<EntryBase> readEntryBase(const std::string& folder);

@@ -28,14 +28,15 @@ inline constexpr char kSealedHeaderRedoName[] = "entries.sealed-header";
 inline constexpr char kSealedPartialName[] = "entries.sealed.partial";
 inline constexpr char kJournalPartialName[] = "entries.dat.partial";
 inline constexpr char kPasswordPartialName[] = "password.dat.partial";
-// For each record of entries.dat, a hash of what it held at the last store or load by this program, so
-// that a copy changed on another machine can be merged record by record (see entry_base.h). A new base is
-// written under the second name first and renamed over it.
+// For each record of entries.dat, a hash of what it held when both machines last held the same journal,
+// so that a copy changed on another machine can be merged record by record (see entry_base.h). Each
+// copy of the folder names its own after this stem and the folder's identity
+// (store::baseNameOf, "entries.base-" and 16 hex digits), since a sync tool carries every machine's base
+// to the others; a new base is written under that name and "-tmp" first and renamed over it.
 inline constexpr char kBaseName[] = "entries.base";
 // The mark of a program that has the journal open, naming its machine and since when, for a start on
 // another machine that shares the folder through a sync tool (see journal/open_mark.h).
 inline constexpr char kOpenMarkName[] = "entries.open";
-inline constexpr char kBaseScratchName[] = "entries.base-tmp";
 // The draft of the entry being typed (see entry_draft.h).
 inline constexpr char kDraftName[] = "entries.draft";
 // The sealed journal's draft (see sealed_draft.h): its records only ever sealed.

@@ -118,9 +118,11 @@ st_scan a
 wait_synced "entries.dat on side b" same_file "$a/entries.dat" "$b/entries.dat"
 carried=$(ms_since "$started")
 step "MEASURE: Syncthing carried the new journal from a to b in $carried ms after the scan"
-if [ -e "$a/entries.base" ]; then
-    wait_synced "entries.base on side b" same_file "$a/entries.base" "$b/entries.base"
-fi
+# Each side's base has a name of its own, and the sync tool carries it to the other side as it is.
+for base in "$a"/entries.base-*; do
+    [ -e "$base" ] || continue
+    wait_synced "${base##*/} on side b" same_file "$base" "$b/${base##*/}"
+done
 # What the person sees on the desktop before the trip: the laptop's journal.
 expect_file_bytes "$b/entries.dat" "side b before the link is cut" <"$e2e_dir/first.dat"
 

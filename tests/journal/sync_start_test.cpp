@@ -152,9 +152,9 @@ TEST_F(SyncStartTest, WithoutABaseWhatDiffersIsKeptBothWays) {
     EXPECT_EQ(textOf(merged, 5).substr(0, 11), "[Kept from ");
 }
 
-// A base that a sync tool brought from the other machine is not ours: it is not taken, and the merge
-// keeps both ways what differs rather than take the other machine's base for our journal's. Ours, moved
-// aside under a conflict name by the sync tool, is found there.
+// A base that a sync tool brought from the other machine is not ours: it comes under the other folder's
+// name and ours stays; copied over ours, it names another folder and is no base, and the merge keeps both
+// ways what differs rather than take the other machine's base for our journal's.
 TEST_F(SyncStartTest, ABaseFromTheOtherMachineIsNoBase) {
     TempFolder otherMachine;
     writeBytes(otherMachine.file(store::kJournalName), journalOf({"one", "two"}));
@@ -163,13 +163,16 @@ TEST_F(SyncStartTest, ABaseFromTheOtherMachineIsNoBase) {
     const std::optional<store::EntryBase> ours = store::readEntryBase(folder_.path());
     ASSERT_TRUE(ours.has_value());
 
-    std::filesystem::rename(folder_.file(store::kBaseName), folder_.file("entries.sync-conflict-1-2-X.base"));
-    std::filesystem::copy_file(otherMachine.file(store::kBaseName), folder_.file(store::kBaseName));
+    // The other machine's base comes in under its own name, and ours stays.
+    std::filesystem::copy_file(otherMachine.file(store::baseNameOf(otherMachine.path())),
+                               folder_.file(store::baseNameOf(otherMachine.path())));
     const std::optional<store::EntryBase> found = store::readEntryBase(folder_.path());
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->hashes, ours->hashes);
 
-    std::filesystem::remove(folder_.file("entries.sync-conflict-1-2-X.base"));
+    std::filesystem::copy_file(otherMachine.file(store::baseNameOf(otherMachine.path())),
+                               folder_.file(store::baseNameOf(folder_.path())),
+                               std::filesystem::copy_options::overwrite_existing);
     EXPECT_FALSE(store::readEntryBase(folder_.path()).has_value());
     // Merged without a base: the copy's "two" is kept beside ours.
     openAndEnd(folder_.path());
