@@ -22,12 +22,16 @@
 #include "journal_window/form1.h"
 #include "journal_window/row_list.h"
 #include "store/sys_calls.h"
+#include "tests/support/active_window.h"
 #include "tests/support/fault_injection.h"
 #include "tests/support/journal_window_fixture.h"
 
 namespace {
 
 using journal_window::FindAllWindow;
+using testing_support::activate;
+using testing_support::focused;
+using testing_support::press;
 using testing_support::recordBytes;
 using testing_support::storedText;
 
@@ -38,23 +42,6 @@ protected:
         form_ = start();
         form_->show();
         activate(form_.get());
-    }
-
-    static void activate(QWidget* window) {
-        window->activateWindow();
-        QApplication::setActiveWindow(window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    }
-
-    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWidget* window = QApplication::activeWindow();
-        ASSERT_NE(window, nullptr);
-        QTest::keyClick(window->windowHandle(), key, modifiers);
-    }
-
-    static QString focused() {
-        QWidget* widget = QApplication::focusWidget();
-        return widget ? widget->objectName() : QStringLiteral("(none)");
     }
 
     FindAllWindow* findAll() const { return form_->findChild<FindAllWindow*>(QStringLiteral("FindAll")); }

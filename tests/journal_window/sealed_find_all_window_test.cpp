@@ -19,13 +19,26 @@
 #include "journal_window/form1.h"
 #include "journal_window/row_list.h"
 #include "tests/sealed_journal/sealed_journal_fixture.h"
+#include "tests/support/active_window.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/journal_window_fixture.h"
 
 namespace {
 
+using testing_support::activate;
+using testing_support::focused;
+using testing_support::press;
+
 using journal::TextEntry;
 using journal_window::FindAllWindow;
+
+// Each character as a key of its own to the control with the focus, with no key code: as a Cyrillic or
+// Greek layout types it.
+void typeInto(const QString& text) {
+    QWidget* field = QApplication::focusWidget();
+    ASSERT_NE(field, nullptr);
+    testing_support::typeText(field, text);
+}
 
 class SealedFindAllWindow : public testing_support::JournalTest {
 protected:
@@ -47,36 +60,6 @@ protected:
         activate(form_.get());
     }
 
-    static void activate(QWidget* window) {
-        window->activateWindow();
-        QApplication::setActiveWindow(window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    }
-
-    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWidget* window = QApplication::activeWindow();
-        ASSERT_NE(window, nullptr);
-        QTest::keyClick(window->windowHandle(), key, modifiers);
-    }
-
-    // Each character as a key of its own, with no key code: as a Cyrillic or Greek layout types it.
-    static void typeText(const QString& text) {
-        QWidget* field = QApplication::focusWidget();
-        ASSERT_NE(field, nullptr);
-        for (char32_t ch : text.toUcs4()) {
-            const QString one = QString::fromUcs4(&ch, 1);
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, one);
-            QApplication::sendEvent(field, &press);
-            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, one);
-            QApplication::sendEvent(field, &release);
-        }
-    }
-
-    static QString focused() {
-        QWidget* widget = QApplication::focusWidget();
-        return widget ? widget->objectName() : QStringLiteral("(none)");
-    }
-
     FindAllWindow* findAll() const { return form_->findChild<FindAllWindow*>(QStringLiteral("FindAll")); }
     QListView* results() const { return testing_support::control<QListView>(*findAll(), "results"); }
     const QAbstractItemModel* table() const { return findAll()->findChild<QHeaderView*>()->model(); }
@@ -91,7 +74,7 @@ protected:
         testing_support::control<QLineEdit>(*findAll(), "findWhat")->setFocus();
         ASSERT_EQ(focused(), QStringLiteral("findWhat"));
         press(Qt::Key_A, Qt::ControlModifier);
-        typeText(typed);
+        typeInto(typed);
         press(Qt::Key_Return);
         QElapsedTimer waited;
         waited.start();
