@@ -168,11 +168,25 @@ both_hold_conflict() {
     has_conflict_copy "$a" && has_conflict_copy "$b" && same_file "$a/entries.dat" "$b/entries.dat" &&
         [ "$(conflict_copies "$a")" = "$(conflict_copies "$b")" ]
 }
+# The same, asking both sides to scan again every few seconds meanwhile: with the watcher off, a scan
+# asked while a folder is still coming back from its pause may find nothing to do, and on a loaded
+# machine (two cores and the sanitizers) that is what happens.
+last_scan=0
+both_hold_conflict_rescanning() {
+    both_hold_conflict && return 0
+    if [ $((SECONDS - last_scan)) -ge 3 ]; then
+        st_scan a
+        st_scan b
+        last_scan=$SECONDS
+    fi
+    return 1
+}
 st_resume
 started=$(now_us)
 st_scan a
 st_scan b
-wait_synced "a conflict copy of entries.dat on both sides" both_hold_conflict
+last_scan=$SECONDS
+e2e_wait=60 wait_synced "a conflict copy of entries.dat on both sides" both_hold_conflict_rescanning
 step "MEASURE: Syncthing made the conflict copy and carried it to both sides in $(ms_since "$started") ms after the join"
 step "conflict copies of Syncthing on side a: $(all_conflict_copies "$a" | tr '\n' ' ')"
 copy=$(conflict_copies "$a")
@@ -278,7 +292,8 @@ done
 st_resume
 st_scan a
 st_scan b
-wait_synced "a conflict copy of entries.dat on both sides" both_hold_conflict
+last_scan=$SECONDS
+e2e_wait=60 wait_synced "a conflict copy of entries.dat on both sides" both_hold_conflict_rescanning
 copy=$(conflict_copies "$b")
 won=$ending_b lost=$ending_a
 [[ $(stored_text "$b/entries.dat" 4) == *"$ending_b" ]] || won=$ending_a lost=$ending_b
