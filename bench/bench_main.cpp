@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QLocale>
 
+#include "bench/bench_support.h"
+
 namespace {
 
 QtMessageHandler qtDefaultHandler = nullptr;
@@ -28,9 +30,7 @@ int main(int argc, char** argv) {
     qtDefaultHandler = qInstallMessageHandler(quietHandler);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication app(argc, argv);
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPointSizeF(8.25);
-    QApplication::setFont(font);
+    bench_support::useWindowFont();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

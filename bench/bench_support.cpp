@@ -14,9 +14,18 @@
 #include <utility>
 #include <vector>
 
+#include <QApplication>
+#include <QFont>
+
 #include "store/entry_record.h"
 
 namespace bench_support {
+
+void useWindowFont() {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(8.25);
+    QApplication::setFont(font);
+}
 namespace {
 
 [[noreturn]] void fail(const std::string& what) {

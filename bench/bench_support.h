@@ -18,6 +18,10 @@ using testing_support::JournalShape;
 
 // Writes a journal of `entries` whole records to `path`, replacing what stood there: a person's journal of
 // that shape (tests/support/prose_journal.h). 100,000 entries take a few seconds.
+// The journal window's font for the whole application, as the program sets it (after the QApplication is
+// made), so that a benchmark lays out and paints what the program does.
+void useWindowFont();
+
 void writeJournal(const std::string& path, int32_t entries, JournalShape shape = JournalShape::AsKept);
 
 // A folder holding entries.dat of `entries` records of that shape, written on the first call and kept for
