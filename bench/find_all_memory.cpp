@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFont>
 #include <QLocale>
 #include <cstdio>
 #include <cstdlib>

@@ -9,7 +9,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QFont>
 #include <QLocale>
 #include <cstdio>
 #include <cstdlib>

@@ -6,7 +6,6 @@
 #include <sys/resource.h>
 
 #include <QApplication>
-#include <QFont>
 #include <QLocale>
 #include <cstdio>
 #include <cstdlib>
